@@ -1,0 +1,24 @@
+// The log window: eight consecutive contacts with the entry line among them, and the
+// navigation that moves the entry line over the log.
+#pragma once
+#include <string_view>
+
+enum class Anchor { top, bottom };
+
+void DrawLogWindow();
+void FillLogWindow();
+void RedrawLogWindow(Anchor anchor);
+// Current window back to the log window's interior (columns 2-60, rows 10-17), green
+// background, white text.
+void UseLogWindow();
+void ShowLogLine(int n, int row);
+void ShowCell(int column, int row, int width, std::string_view text);
+void LineUp();
+void LineDown();
+void PageUp();
+void PageDown();
+void ScrollToFirst();
+void ScrollToLast();
+void JumpToFirst();
+void JumpToLast();
+void JumpToQso();

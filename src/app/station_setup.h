@@ -1,0 +1,33 @@
+// StationSetup: own call, district, operator, addresses, category, the keyer's port
+// register, the twelve CW messages and the worked time; the contest's .PAR file.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+constexpr int cwMessageCount = 12;
+
+struct StationSetup {
+    std::string stationCall;      // up to 35 (the form edits 14)
+    std::string categoryNote;     // up to 3, only from the file
+    std::string district;         // up to 35 (the form edits 4)
+    std::string operatorName;     // up to 35
+    std::string homeAddress;      // up to 35
+    std::string portableAddress;  // up to 35
+    std::string category;         // "SINGLE-OP", "MULTI-ONE" or "CHECKLOG"
+    std::string cwMessage[cwMessageCount + 1];  // 1..12, up to 35 each
+};
+
+extern StationSetup station;
+
+// Worked time in clock ticks (about 18.2 a second): counted by the slow tick while
+// `workedTimeCounting` is set, read whole by the foreground, saved on line 21 of the .PAR.
+extern std::atomic<int32_t> workedTimeTicks;
+extern std::atomic<bool> workedTimeCounting;
+
+// Fills the form, or ends the program ("Program aborted by user..."). Sets `firstRun`.
+void RunSetupForm();
+void ReadStationSetup();
+void WriteStationSetup();
+// The twelve default messages for the current call and district.
+void SetDefaultMessages();

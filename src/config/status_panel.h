@@ -1,0 +1,10 @@
+// The status panel (rows 1-8), the clock and help corners, and the help window.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+void DrawStatusPanel(std::string_view portName, std::string_view configName);
+void ShowHelp();
+// The 55 lines of the help window (index 0 is line 1).
+const std::vector<std::string>& HelpText();

@@ -1,0 +1,42 @@
+// Dupes, multipliers per band, QSO points and the claimed score.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "app/qso_log.h"
+
+constexpr int multiplierListCapacity = 400;
+
+struct MultiplierList {
+    std::string slots[multiplierListCapacity];  // 0..4 characters; ends at the first empty
+};
+
+struct BandTally {
+    uint16_t qsoCount = 0;
+    int32_t points = 0;
+    uint16_t multiplierCount = 0;
+    bool needed = false;
+};
+
+struct ScoreTally {
+    BandTally band[bandCount + 1];  // indexed by BandIndex
+    int32_t totalMultipliers = 0;
+    int32_t totalPoints = 0;
+    int32_t ClaimedScore() const { return totalMultipliers * totalPoints; }
+};
+
+extern MultiplierList multiplierLists[bandCount + 1];  // indexed by BandIndex
+extern ScoreTally score;
+
+// Start-up step 4: every list empty, every counter 0.
+void ClearScore();
+bool IsNewMultiplier(int qso, bool registerIt);
+void MarkNeededBands(std::string_view multiplier);
+std::string NormalizeCall(std::string_view call);
+bool CheckDupe(std::string_view call, std::string_view band);
+void RecountScore(int editedQso);
+void ResetQsoScore(int qso);
+void WipeEntry();
+// Number of filled slots of a band's list (up to the first empty one).
+int CountMultipliers(int band);

@@ -1,0 +1,42 @@
+// The contest directory: every file of the system lives in one directory (the current one
+// for the real program, a scratch directory in tests). Names are looked up without regard
+// to case; new files get the name as the system forms it. Writing never leaves a half
+// file where a good one was: a record is written in place and synced, a whole file is
+// written to a temporary file, synced and renamed over the old one.
+// Every failure throws RunTimeError (platform.h) naming the operation, the file and errno.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Directory that holds the contest files ("." unless set).
+void SetFileDirectory(const std::string& directory);
+const std::string& FileDirectory();
+// The path of a name inside the contest directory.
+std::string PathOf(std::string_view name);
+
+// The name of the existing file that equals `name` without regard to case.
+std::optional<std::string> FindFile(std::string_view name);
+bool FileExists(std::string_view name);
+// Names of the directory entries matching a pattern such as "*.PAR" ("*" and "?", without
+// regard to case), in directory order; "." and ".." are left out.
+std::vector<std::string> ListFiles(std::string_view pattern);
+// Free bytes on the drive that holds the contest directory.
+uint64_t FreeDiskBytes();
+
+// Whole contents of an existing file (found without regard to case).
+std::string ReadWholeFile(std::string_view name);
+// Splits text into lines at CR LF, LF or CR; the line ends are not kept.
+std::vector<std::string> SplitLines(std::string_view text);
+// Size in bytes of an existing file.
+uint64_t FileSize(std::string_view name);
+
+// Writes bytes at an offset of the file (created when missing, never truncated), syncs
+// them to the disk and closes the file.
+void WriteAt(std::string_view name, uint64_t offset, const void* bytes, size_t count);
+// Replaces the file by `contents` atomically: temporary file, sync, rename, sync directory.
+void ReplaceFile(std::string_view name, std::string_view contents);
+
+[[noreturn]] void FailFile(std::string_view operation, std::string_view name, int error);

@@ -1,0 +1,111 @@
+// Headless platform operations.
+#include "platform/headless.h"
+
+#include <stdlib.h>
+
+#include <deque>
+#include <filesystem>
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/platform.h"
+#include "platform/video.h"
+
+HeadlessState headless;
+
+struct ScriptItem {
+    uint8_t byte = 0;
+    std::function<void()> action;
+};
+
+static std::deque<ScriptItem> keyScript;
+
+// Runs the actions at the head of the script so that a pending test sees the next key.
+static void RunLeadingActions() {
+    while (!keyScript.empty() && keyScript.front().action) {
+        auto action = std::move(keyScript.front().action);
+        keyScript.pop_front();
+        action();
+    }
+}
+
+static void HeadlessPresent() { ++headless.presents; }
+
+static bool HeadlessPollKey() {
+    RunLeadingActions();
+    return !keyScript.empty();
+}
+
+static uint8_t HeadlessReadKeyByte() {
+    RunLeadingActions();
+    if (keyScript.empty()) throw KeyScriptEnded{};
+    uint8_t byte = keyScript.front().byte;
+    keyScript.pop_front();
+    return byte;
+}
+
+static void HeadlessSleepMs(uint32_t ms) {
+    headless.sleptMs += ms;
+    AdvanceFakeClock(int64_t{ms} * 1000);
+}
+
+static void HeadlessSetCursorShape(uint8_t startLine, uint8_t endLine) {
+    headless.cursorStart = startLine;
+    headless.cursorEnd = endLine;
+}
+
+static void HeadlessSetTone(uint16_t hz) { headless.tones.push_back({MonotonicMicros(), hz}); }
+
+void StartHeadless(const std::string& directory) {
+    platformOps.present = HeadlessPresent;
+    platformOps.pollKey = HeadlessPollKey;
+    platformOps.readKeyByte = HeadlessReadKeyByte;
+    platformOps.sleepMs = HeadlessSleepMs;
+    platformOps.setCursorShape = HeadlessSetCursorShape;
+    platformOps.setTone = HeadlessSetTone;
+    headless = HeadlessState{};
+    keyScript.clear();
+    ResetCells();
+    ResetConsole();
+    UseFakeClock(EpochMicros(2026, 5, 9, 12, 0, 0));
+    SetFileDirectory(directory);
+}
+
+void PushKeys(std::string_view keys) {
+    for (char c : keys) keyScript.push_back({static_cast<uint8_t>(c), {}});
+}
+
+void PushKey(uint16_t code) {
+    if (code < 256) {
+        keyScript.push_back({static_cast<uint8_t>(code), {}});
+    } else {
+        keyScript.push_back({0, {}});
+        keyScript.push_back({static_cast<uint8_t>(code >> 8), {}});
+    }
+}
+
+void PushAction(std::function<void()> action) { keyScript.push_back({0, std::move(action)}); }
+
+size_t PendingScriptItems() { return keyScript.size(); }
+void ClearKeyScript() { keyScript.clear(); }
+
+std::string ScreenText(int column, int row, int count) {
+    std::string text;
+    for (int i = 0; i < count && column - 1 + i < screenColumns; ++i)
+        text += static_cast<char>(ReadCell(column - 1 + i, row - 1).ch);
+    return text;
+}
+
+std::string ScreenRow(int row) { return ScreenText(1, row, screenColumns); }
+
+uint8_t ScreenAttr(int column, int row) { return ReadCell(column - 1, row - 1).attr; }
+
+int ScreenCursorColumn() { return console.cursorColumn + 1; }
+int ScreenCursorRow() { return console.cursorRow + 1; }
+
+std::string MakeScratchDirectory(std::string_view label) {
+    std::string pattern = (std::filesystem::temp_directory_path() / ("varno-" + std::string(label) + "-XXXXXX")).string();
+    if (!mkdtemp(pattern.data())) throw RunTimeError{"create directory", pattern, errno, {}};
+    return pattern;
+}

@@ -1,0 +1,49 @@
+// The window toolkit: a stack of framed windows that save the cells they cover, direct
+// cell writes clipped to the current window, the highlight bar and the menus built on it,
+// line input, the double box, the named cursor shapes and the message bar.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/video.h"
+
+// Frame characters: top-left, top, top-right, left, right, bottom-left, bottom, bottom-right.
+extern const char activeFrameChars[9];
+extern const char inactiveFrameChars[9];
+
+// Empties the window stack (before anything is drawn).
+void InitWindows();
+// Number of open windows (0 when none).
+int OpenWindowCount();
+void OpenWindow(int x1, int y1, int x2, int y2, std::string_view title, uint8_t titleColour,
+                uint8_t frameColour);
+void CloseWindow();
+void RedrawTopFrame(bool active);
+void DrawFrame(std::string_view title, const char* frameChars, uint8_t titleColour,
+               uint8_t frameColour);
+std::vector<Cell> SaveCells();
+void RestoreCells(const std::vector<Cell>& buffer);
+
+void PutText(int x, int y, std::string_view text, uint8_t attr);
+void PutTextCurrent(int x, int y, std::string_view text);
+void PutChars(int x, int y, int count, char ch, uint8_t attr);
+void BlankField(int x, int y, int count);
+void InvertCells(int x, int y, int count, uint8_t mask);
+
+// 0-based index of the row picked, 255 for Esc.
+uint8_t PickItem(int x1, int y1, int x2, int y2, int initial, uint8_t mask, std::string_view hotKeys);
+// As PickItem, but Esc gives back the initial index.
+uint8_t PickItemKeep(int x1, int y1, int x2, int y2, int initial, uint8_t mask, std::string_view hotKeys);
+std::string ReadLine(int x, int y, int width, std::string_view initial);
+void DrawDoubleBox(int x1, int y1, int x2, int y2, uint8_t colour);
+
+void SetCursorShape(uint8_t startLine, uint8_t endLine);
+void CursorHidden();
+void CursorNormal();
+void CursorBlock();
+void CursorUnderline();
+void CursorHalfBlock();
+
+void ShowMessageBar(int row, std::string_view message);
