@@ -2,3 +2,5 @@
 #pragma once
 constexpr char versionText[] = "2.2\xE1";
 constexpr char versionPlain[] = "2.2";
+// Where the newest version is published (help line 55, README "Home").
+constexpr char projectHome[] = "the VARNO repository (README)";

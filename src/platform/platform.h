@@ -41,3 +41,8 @@ struct RunTimeError {
     std::string detail;
     std::string Report() const;
 };
+
+// SIGTERM or SIGHUP (a closed terminal) asked for the orderly end. Thrown by the terminal
+// platform's key read and wait once the signal has been noted; RunLogger runs the orderly
+// end (setup and log written) without asking.
+struct EndRequested {};
