@@ -201,3 +201,7 @@ WEAK uint32_t BitClear(uint32_t value, int) { return value; }
 WEAK void WaitMs(uint32_t) {}
 WEAK void FallingText(std::string_view) {}
 WEAK std::string PadNumber(long value, int) { return std::to_string(value); }
+WEAK bool ContestNameFromParameter(std::string_view parameter, std::string& name, std::string&) {
+    name = std::string(parameter);
+    return true;
+}

@@ -2,6 +2,7 @@
 // the files bound to it and the flags that start-up hands to the other parts.
 #pragma once
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct StartupOptions {
@@ -13,6 +14,11 @@ extern std::string logFileName;    // contestName + ".LOG"
 extern std::string setupFileName;  // contestName + ".PAR"
 extern bool firstRun;              // the setup form created the setup file in this run
 extern bool recheckLog;            // started with UPD
+
+// The contest name from the first command-line parameter: upper-cased and cut to 8. A
+// name that could leave the contest directory or that IsValidName refuses gives false
+// and a message for the operator in `error`.
+bool ContestNameFromParameter(std::string_view parameter, std::string& name, std::string& error);
 
 // Runs start-up and the entry cycle. Returns only by throwing ProgramEnd (orderly end,
 // early end) or another platform exception.

@@ -19,6 +19,8 @@ struct PlatformOps {
     void (*setCursorShape)(uint8_t startLine, uint8_t endLine) = nullptr;
     // Starts the sidetone at hz, or silences it with 0. Never called from the tick.
     void (*setTone)(uint16_t hz) = nullptr;
+    // The real platform runs the keyer tick on its own thread; tests call the tick by hand.
+    bool runsTickThread = false;
 };
 
 extern PlatformOps platformOps;
