@@ -22,7 +22,7 @@ struct ShortString {
     void Set(std::string_view value) {
         length = static_cast<uint8_t>(std::min(value.size(), maxLength));
         std::memset(chars, 0, maxLength);
-        std::memcpy(chars, value.data(), length);
+        if (length > 0) std::memcpy(chars, value.data(), length);
     }
     void Clear() { Set({}); }
     bool operator==(std::string_view other) const { return View() == other; }

@@ -37,6 +37,10 @@ uint8_t PickItem(int x1, int y1, int x2, int y2, int initial, uint8_t mask, std:
 // As PickItem, but Esc gives back the initial index.
 uint8_t PickItemKeep(int x1, int y1, int x2, int y2, int initial, uint8_t mask, std::string_view hotKeys);
 std::string ReadLine(int x, int y, int width, std::string_view initial);
+// The console's line read with echo at the cursor: keys of code 32 and above are echoed
+// and kept up to maxLength (further ones are dropped), Backspace takes the last one back,
+// Esc wipes the line, extended keys are ignored, Enter ends.
+std::string ReadEchoLine(int maxLength);
 void DrawDoubleBox(int x1, int y1, int x2, int y2, uint8_t colour);
 
 void SetCursorShape(uint8_t startLine, uint8_t endLine);

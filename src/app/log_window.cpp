@@ -1,0 +1,195 @@
+// The log window: its frame and column header, the eight log lines around the entry line,
+// and the navigation that moves the entry line by line, page, to either end or to a number.
+#include "app/log_window.h"
+
+#include <string>
+
+#include "app/field_editor.h"
+#include "app/qso_log.h"
+#include "platform/console.h"
+#include "screen/text_helpers.h"
+#include "screen/windows.h"
+
+constexpr int logRows = 8;
+constexpr int logColumns = 59;
+
+// The header over the top edge of the frame, from screen column 7 of row 9.
+static constexpr std::string_view logHeader =
+    "#\xCD\xCDUTC\xCD\xCD\xCD\xCD"
+    "CALL\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
+    "BAND\xCD\xCDRS\xCD\xCDRR\xCDNRR\xCD\xCDPOI\xCD\xCDMULT";
+
+void DrawLogWindow() {
+    SetWindow(1, 1, screenColumns, screenRows);
+    NormalVideo();
+    DrawDoubleBox(1, 9, 61, 18, 7);
+    for (size_t i = 0; i < logHeader.size(); ++i) {
+        uint8_t attr = logHeader[i] == '\xCD' ? 7 : 11;
+        PutText(7 + static_cast<int>(i), 9, logHeader.substr(i, 1), attr);
+    }
+    SetBackground(2);
+    SetWindow(2, 10, 60, 17);
+    ClearWindow();
+    SetTextColor(15);
+}
+
+void UseLogWindow() {
+    SetWindow(2, 10, 60, 17);
+    SetBackground(2);
+    SetTextColor(15);
+}
+
+// Blanks width + 1 cells and writes the text from the first (not cut); the cursor ends
+// behind the text, where cursor output would have left it.
+void ShowCell(int column, int row, int width, std::string_view text) {
+    PutChars(column, row, width + 1, ' ', console.textAttr);
+    PutTextCurrent(column, row, text);
+    MoveCursor(column, row);
+    MoveCursor(column + static_cast<int>(text.size()), row);
+}
+
+void ShowLogLine(int n, int row) {
+    if (n < 1 || n > qsoLog.capacity) {
+        // No such slot: the row stays empty rather than showing another record.
+        PutChars(1, row, logColumns, ' ', console.textAttr);
+        return;
+    }
+    const QsoRecord& record = RecordAt(n);
+    ShowCell(4, row, 4, DisplayNumber(record));
+    ShowCell(9, row, 4, record.time.View());
+    ShowCell(14, row, 14, record.call.View());
+    ShowCell(29, row, 3, record.band.View());
+    ShowCell(33, row, 3, record.rstSent.View());
+    ShowCell(37, row, 3, record.rstRcvd.View());
+    ShowCell(41, row, 3, record.nrr.View());
+    ShowCell(47, row, 3, std::to_string(record.points));
+    ShowCell(52, row, 6, record.multiplier.View());
+}
+
+void FillLogWindow() {
+    int loaded = qsoLog.currentQso;
+    qsoLog.entryRow = 1;
+    int first = loaded > 7 ? loaded - 7 : 1;
+    int line = 1;
+    for (int n = first; n <= loaded + 1; ++n) {
+        ShowLogLine(n, line);
+        if (line > 7) {
+            MoveCursor(1, logRows);
+            EndLine();  // the window scrolls up by one line
+        } else {
+            ++line;
+            ++qsoLog.entryRow;
+        }
+    }
+    --qsoLog.entryRow;
+    qsoLog.currentQso = qsoLog.nextQso;
+}
+
+void RedrawLogWindow(Anchor anchor) {
+    int current = qsoLog.currentQso;
+    if (anchor == Anchor::top) {
+        for (int row = 1; row <= logRows; ++row) ShowLogLine(current + row - 1, row);
+        return;
+    }
+    if (current < 7) return;
+    for (int row = 1; row <= logRows; ++row) {
+        int n = current - logRows + row;
+        if (n >= 1) ShowLogLine(n, row);
+    }
+}
+
+static void StepUp() {
+    if (qsoLog.currentQso <= 1) return;
+    --qsoLog.currentQso;
+    if (qsoLog.entryRow == 1) {
+        RedrawLogWindow(Anchor::top);
+    } else {
+        --qsoLog.entryRow;
+    }
+}
+
+static void StepDown() {
+    if (qsoLog.currentQso >= qsoLog.nextQso) return;
+    ++qsoLog.currentQso;
+    if (qsoLog.entryRow == logRows) {
+        RedrawLogWindow(Anchor::bottom);
+    } else {
+        ++qsoLog.entryRow;
+    }
+}
+
+void LineUp() { StepUp(); }
+void LineDown() { StepDown(); }
+
+// Steps with the cursor hidden until the end of the log, maxSteps steps, or (when asked)
+// a waiting key; the step is made at least once, the end test follows it.
+static void StepRepeatedly(bool down, int maxSteps, bool stopOnKey) {
+    CursorHidden();
+    int steps = 0;
+    auto atEnd = [down] {
+        return down ? qsoLog.currentQso >= qsoLog.nextQso : qsoLog.currentQso <= 1;
+    };
+    if (!atEnd()) {
+        do {
+            if (down) {
+                StepDown();
+            } else {
+                StepUp();
+            }
+            ++steps;
+        } while (!atEnd() && steps != maxSteps && !(stopOnKey && KeyPending()));
+    }
+    if (stopOnKey) FlushKeys();
+    SetEditCursor();
+}
+
+void PageUp() { StepRepeatedly(false, logRows, false); }
+void PageDown() { StepRepeatedly(true, logRows, false); }
+void ScrollToFirst() { StepRepeatedly(false, -1, true); }
+void ScrollToLast() { StepRepeatedly(true, -1, true); }
+
+void JumpToFirst() {
+    if (qsoLog.nextQso < 8) return;
+    qsoLog.currentQso = 1;
+    qsoLog.entryRow = 1;
+    RedrawLogWindow(Anchor::top);
+    MoveCursor(14, 1);
+}
+
+void JumpToLast() {
+    if (qsoLog.nextQso < 8) return;
+    qsoLog.currentQso = qsoLog.nextQso;
+    qsoLog.entryRow = logRows;
+    RedrawLogWindow(Anchor::bottom);
+    MoveCursor(14, logRows);
+}
+
+// A 16-bit unsigned number, or -1 when the text is not one.
+static long ParseQsoNumber(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    if (text.empty() || text.size() > 5) return -1;
+    long value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value <= 65535 ? value : -1;
+}
+
+void JumpToQso() {
+    OpenWindow(23, 22, 41, 24, " JUMP TO ", 11, 12);
+    ClearWindow();
+    SetTextColor(15);
+    MoveCursor(3, 1);
+    WriteText("QSO Nr : ");
+    // The rest of the one-row window, so that the echo never wraps.
+    std::string answer = ReadEchoLine(console.windowRight - console.cursorColumn);
+    CloseWindow();
+    long number = ParseQsoNumber(answer);
+    if (number < 1 || number > qsoLog.nextQso - 1) return;
+    qsoLog.currentQso = static_cast<uint16_t>(number);
+    qsoLog.entryRow = 1;
+    RedrawLogWindow(Anchor::top);
+    MoveCursor(14, 1);
+}

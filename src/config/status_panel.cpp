@@ -1,0 +1,186 @@
+// The status panel at the top of the screen with the clock and help corners, and the
+// full-screen help window that pages through the commands and keys.
+#include "config/status_panel.h"
+
+#include <cmath>
+#include <mutex>
+
+#include "app/startup.h"
+#include "app/station_setup.h"
+#include "app/version.h"
+#include "keyer/keyer_state.h"
+#include "platform/console.h"
+#include "platform/keys.h"
+#include "platform/tick.h"
+#include "screen/text_helpers.h"
+#include "screen/windows.h"
+
+const std::vector<std::string>& HelpText() {
+    static const std::vector<std::string> lines = {
+    "Running program with param. :  VARNO <file_name> <UPD> will invoke",
+    "log-check procedure. Multipliers, duplicates and score will be updated.",
+    "IMPORTANT! - be sure that you have STACKS=8,256 in your CONFIG.SYS",
+    "",
+    "  C O M M A N D S :            PAGE   1        ESC,PgUp,PgDn,\x18,\x19",
+    " ================",
+    "SOUNDnnn,/SOUND  -  CW sidetone ON / OFF  (nnn = freq)",
+    "COM1..4,LPT1..2  -  CW port (COM1..4,LPT1..3)",
+    "ABBREV           -  CW abbreviaton ON /OFF",
+    "CQCQnn           -  CQ loop ON /OFF  nn = delay(sek).",
+    "QRQnn            -  CW acceleration (nn = WPM)",
+    "MEM              -  memory available",
+    "MULT             -  multiplier list on current band",
+    "TIME  (Alt-T)    -  adjust system time / date",
+    "HELP (Alt-H)     -  this help screen",
+    "PRINTLOG         -  postcontest log printing (ASCII files)",
+    "LOG/RES          -  log convertion to .RES",
+    "ADIF             -  log convertion to ADIF",
+    "STAT             -  statistics",
+    "QUIT (Alt-X)     -  save log and quit",
+    "",
+    "",
+    "  K E Y S :                    PAGE   2           ESC,PgUp,PgDn,\x18,\x19",
+    " ===========",
+    "F1..F10,INS        -  send CW buffers (INS = F10)",
+    "PgUp,PgDn          -  page up/down",
+    "Ctr-PgUp,Ctr-PgDn  -  CW speed UP / DOWN by 10LPM",
+    "Ctr-ArR,Ctr_ArL    -  CW speed UP / DOWN by 2 LPM",
+    "CapsLock           -  toggle transmit/receiving",
+    "Alt-F1,Alt-F2      -  band UP /DOWN",
+    "Alt-F3,Alt-F4      -  change mode SSB/CW",
+    "Sft-F1..Sft-F10    -  CW buffers setup",
+    "Alt-I              -  toggle INSERT/OVERWRITE write mode",
+    "Alt-K              -  keyboard CW ON / OFF",
+    "Alt-F              -  QSOs TIME / DATE edit",
+    "Alt-P              -  partial call check",
+    "Alt-F8,F11,Alt-W   -  delete last recorded QSO",
+    "Ctr-Home,Ctr-End   -  scroll to BEGINING /END of the log",
+    "Home,End           -  jump to BEGINING / END of the field",
+    "SPACJA             -  cursor jump CALL <-> NRR and back",
+    "Alt-B,Alt-E        -  jump to BEGINING / END of the log",
+    "Alt-1              -  jump to #QSO",
+    "Ctr-F1..Ctr-F4     -  CW weight adjust",
+    "Tab                -  back to previous field",
+    "Alt-S              -  serch CALL and #QSO field",
+    "Alt-M              -  screen saver",
+    "Alt-N              -  notebook, (Ctr-Ent = copy record to log)",
+    "Alt-Del            -  reset pkt=0,mult=0 for recorded QSO",
+    "Ctr-P              -  change points for recorded QSO(keys \x18,\x19,"
+    "ESC)",
+    "Ctr-N              -  save note-book on disk",
+    "Ctr-D              -  save default configuration",
+    "Ctr-S              -  save operator related configuration",
+    "Ctr-L              -  load operator configuration",
+    "+ (end of line)    -  save QSO  + send F3",
+        std::string("Newest program updates always on :  ") + projectHome,
+    };
+    return lines;
+}
+
+// The keyer settings the panel shows, copied in one step because the tick may change the
+// speed while it works through the send buffer.
+struct PanelSettings {
+    int qrq = 0, toneHz = 0, speed = 0;
+    bool sidetone = false, abbreviations = false, cqLoop = false;
+    int32_t cqLoopTicks = 0;
+};
+
+static PanelSettings ReadPanelSettings() {
+    std::lock_guard lock(keyerLock);
+    return {keyer.qrq,      keyer.toneHz,        keyer.speed, keyer.sidetone,
+            keyer.abbreviations, keyer.cqLoop, keyer.cqLoopTicks};
+}
+
+static void WriteAt(int x, int y, const std::string& text) {
+    MoveCursor(x, y);
+    WriteText(text);
+}
+
+static std::string Cut(std::string_view text, size_t length) {
+    return std::string(text.substr(0, std::min(text.size(), length)));
+}
+
+static void DrawCorners() {
+    SetBackground(3);
+    SetTextColor(15);
+    SetWindow(62, 1, 80, 1);
+    ClearWindow();
+    WriteText(" Time -");
+    SetWindow(62, 24, 80, 25);
+    ClearWindow();
+    WriteText("   Alt-H   HELP");
+    EndLine();
+}
+
+static void DrawSettingLines(std::string_view portName, std::string_view configName) {
+    SetTextColor(15);
+    WriteAt(5, 4, "F I L E   :   " + UpperText(contestName));
+    WriteAt(5, 5, "C A L L   :   " + station.stationCall);
+    WriteAt(5, 6, "PROV ABBR.:   " + station.district);
+    WriteAt(5, 7, "PORT CW   :   " + Cut(portName, 4));
+    WriteAt(5, 8, "CONFIG.   :   " + Cut(configName, 12) + "  ");
+
+    PanelSettings settings = ReadPanelSettings();
+    WriteAt(33, 4, "CW QRQ    :  " + std::to_string(settings.qrq) + " WPM");
+    WriteAt(33, 5, settings.sidetone ? "CW TONE   :  " + std::to_string(settings.toneHz) + " Hz"
+                                     : std::string("CW TONE   :  OFF    "));
+    WriteAt(33, 6, "CW SPEED  :  " + std::to_string(settings.speed) + " WPM  ");
+    WriteAt(33, 7, std::string("CW ABBREV :  ") + (settings.abbreviations ? "ON " : "OFF"));
+    std::string loop = "F1 LOOP   :  ";
+    if (settings.cqLoop) {
+        loop += "ON " + std::to_string(std::lround(settings.cqLoopTicks / 18.0)) + " sec.";
+    } else {
+        loop += "OFF     ";
+    }
+    WriteAt(33, 8, loop);
+}
+
+void DrawStatusPanel(std::string_view portName, std::string_view configName) {
+    DrawCorners();
+    SetBackground(4);
+    SetWindow(1, 1, 61, 8);
+    ClearWindow();
+    DrawDoubleBox(5, 1, 54, 3, 15);
+    WriteAt(8, 2, std::string("V A R N O (OK) ver ") + versionText);
+    DrawSettingLines(portName, configName);
+}
+
+constexpr int helpPageRows = 23;
+constexpr int lastHelpTop = 32;  // 55 lines - 23 rows
+
+static void ShowHelpPage(int top) {
+    ClearWindow();
+    const std::vector<std::string>& lines = HelpText();
+    uint8_t background = console.textAttr & 0x70;
+    for (int row = 1; row <= helpPageRows; ++row) {
+        const std::string& line = lines[static_cast<size_t>(top + row - 1)];
+        uint8_t colour = !line.empty() && line[0] == ' ' ? 11 : 14;
+        PutText(4, row, line, static_cast<uint8_t>(background | colour));
+    }
+}
+
+// The first line shown after an extended key.
+static int NextHelpTop(int top, uint16_t key) {
+    switch (key) {
+        case keyUp: return top > 0 ? top - 1 : top;
+        case keyDown: return top < lastHelpTop ? top + 1 : top;
+        case keyPgDn: return top < 9 ? top + helpPageRows : lastHelpTop;
+        case keyPgUp: return top > helpPageRows ? top - helpPageRows : 0;
+        default: return top;
+    }
+}
+
+void ShowHelp() {
+    CursorHidden();
+    SetBackground(1);
+    OpenWindow(1, 1, 80, 25, " P O M O C ", 11, 12);
+    ClearWindow();
+    int top = 0;
+    while (true) {
+        ShowHelpPage(top);
+        uint16_t key = ReadKeyCode();
+        if (key == keyEsc) break;
+        if (key >= 256) top = NextHelpTop(top, key);
+    }
+    CloseWindow();
+}
