@@ -14,6 +14,11 @@ struct KeyDecoder {
     int64_t pendingSince = 0;   // when the first of them arrived
 };
 
+// How a reader uses it: feed every read as it arrives; while KeyDecoderWaitMicros is not -1,
+// wait for more input at most that long, and when none came call FlushKeyDecoder. The
+// terminal should stay in raw mode without CR/LF translation (Enter is CR, Ctrl-J is LF),
+// and with the application keypad on (ESC =) the keypad's Enter is Enter, not Ctrl-J.
+
 // Feeds bytes that arrived at `nowMicros`; appends the PC key bytes of every complete key
 // to `out`. Unknown sequences are dropped whole.
 void FeedKeyBytes(KeyDecoder& decoder, std::string_view input, int64_t nowMicros, std::string& out);
