@@ -29,18 +29,10 @@
 #define WEAK __attribute__((weak))
 
 // app/
-WEAK StationSetup station;
-WEAK std::atomic<int32_t> workedTimeTicks{0};
-WEAK std::atomic<bool> workedTimeCounting{true};
 WEAK void RunSetupForm() {}
 WEAK void ReadStationSetup() {}
 WEAK void WriteStationSetup() {}
 WEAK void SetDefaultMessages() {}
-WEAK std::string contestName;
-WEAK std::string logFileName;
-WEAK std::string setupFileName;
-WEAK bool firstRun = false;
-WEAK bool recheckLog = false;
 WEAK void RunStartup(const StartupOptions&) { throw ProgramEnd{0}; }
 WEAK void OrderlyEnd() { throw ProgramEnd{0}; }
 WEAK void EarlyEnd(const std::string&) { throw ProgramEnd{0}; }
@@ -51,10 +43,6 @@ WEAK void RunEntryCycle() { throw ProgramEnd{0}; }
 WEAK void Beep(int) {}
 WEAK std::string DateText() { return {}; }
 WEAK std::string TimeText() { return {}; }
-WEAK uint8_t fieldCursor = 1;
-WEAK bool insertMode = false;
-WEAK bool fieldEdited = false;
-WEAK bool restartNeeded = false;
 WEAK uint8_t EditCallField(int, const uint8_t&, int, std::string&) { return editAccept; }
 WEAK uint8_t EditRstField(int, const uint8_t&, int, std::string&) { return editAccept; }
 WEAK uint8_t EditNrrField(int, const uint8_t&, int, std::string&) { return editAccept; }
@@ -97,15 +85,11 @@ WEAK void CheckClock() {}
 WEAK void EditContactTime() {}
 
 // contest/
-WEAK PrefixTable prefixTable;
-WEAK bool prefixFound = false;
 WEAK void LoadPrefixTable() {}
 WEAK void ParsePrefixFile(std::string_view, bool) {}
 WEAK bool LookupPrefix(int, bool) { return false; }
 WEAK std::string ReduceSlashedCall(std::string_view, int) { return {}; }
 WEAK std::string PrefixOfCall(std::string_view) { return {}; }
-WEAK MultiplierList multiplierLists[bandCount + 1];
-WEAK ScoreTally score;
 WEAK void ClearScore() {}
 WEAK bool IsNewMultiplier(int, bool) { return false; }
 WEAK void MarkNeededBands(std::string_view) {}
@@ -129,7 +113,6 @@ WEAK bool MatchesSearch(int, std::string_view) { return false; }
 WEAK void ShowMultiplierList() {}
 
 // keyer/
-WEAK KeyerState keyer;
 WEAK void ResetKeyer() {}
 WEAK void InstallKeyer() {}
 WEAK void RemoveKeyer() {}
@@ -156,7 +139,6 @@ WEAK void AppendToSendBuffer(const std::string&) {}
 WEAK bool KeyerIdle() { return true; }
 
 // platform/
-WEAK PortTables portTables;
 WEAK void FillPortTables(const std::vector<PortPin>&) {}
 WEAK void SetPortTables(int, int) {}
 

@@ -25,8 +25,20 @@ void KeyUp();
 void IdleLines();
 void StopSending();
 void ReleasePort();
+// ToneOn does nothing for 18 Hz or less. From the foreground the tone changes at once;
+// from the tick only the wanted tone is noted (the tick never calls audio).
 void ToneOn(uint16_t hz);
 void ToneOff();
+// The tone the keyer wants now (0 = silence), for the platform to apply outside the tick.
+uint16_t KeyerToneWanted();
+// The register image of a port as the line operations last wrote it (0 before any write).
+uint8_t PortRegisterImage(uint16_t portRegister);
+// Sets a port's register image to the state its device reports when it is opened.
+void SeedPortRegisterImage(uint16_t portRegister, uint8_t value);
+// Before a COM or LPT command chooses a port: the current port's lines released, for a
+// serial port OUT2 and DTR cleared when a serial port comes next, DTR and RTS when a
+// parallel one does; a parallel port gets its released levels (control bits 0, 1, 3 set).
+void ReleaseForPortChange(bool serialNext);
 
 // Message keys: F1-F10, F12 and Ins as their scan codes (3Bh-44h, 86h, 52h).
 void SendMessage(uint8_t scanCode);
