@@ -2,6 +2,11 @@
 // where every way out (orderly end, early end, error, signal) releases the tick, the key
 // line and the tone and restores the terminal.
 #pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/ports.h"
 
 // Parses the options and runs the logger; returns the exit status.
 int RunProgram(int argc, char** argv);
@@ -12,3 +17,33 @@ constexpr int scriptEndedStatus = 99;
 int RunLogger(int argc, char** argv);
 // Releases the tick, the key line and the tone (every way out calls it).
 void ReleaseHardware();
+
+// The way out of a run, for any body: ProgramEnd gives its status, a used-up key script
+// `scriptEndedStatus`, a RunTimeError its report and 1, EndRequested the orderly end
+// without asking. The hardware is released on every way. RunLogger runs start-up in it.
+int RunGuarded(const std::function<void()>& body);
+// The report of the last run's failure (empty after a good end). It is printed once the
+// terminal is back to normal, or at once when no terminal is in use.
+const std::string& LastEndReport();
+// Exit statuses besides the logger's own.
+constexpr int usageErrorStatus = 2;  // unknown option, unusable value, bad contest name
+
+// The command line as RunProgram reads it.
+struct ProgramOptions {
+    bool help = false;
+    bool version = false;
+    bool listPorts = false;
+    std::vector<std::string> parameters;  // NAME and UPD
+    std::vector<PortPin> pins;            // --com, --lpt
+    std::string tone = "auto";
+    std::string keylog;
+};
+// False with a message for the operator when the command line is not usable.
+bool ParseProgramOptions(const std::vector<std::string>& args, ProgramOptions& options,
+                         std::string& error);
+std::string UsageText();
+
+// The text last written before the run ended, read from the screen: the cursor's line of
+// the current window, or the line above when the cursor stands on an empty one (a message
+// ended with a line end). Code page 437 bytes, trailing blanks cut.
+std::string LastScreenLine();

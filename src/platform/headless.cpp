@@ -64,6 +64,7 @@ void StartHeadless(const std::string& directory) {
     platformOps.sleepMs = HeadlessSleepMs;
     platformOps.setCursorShape = HeadlessSetCursorShape;
     platformOps.setTone = HeadlessSetTone;
+    platformOps.runsTickThread = false;
     headless = HeadlessState{};
     keyScript.clear();
     ResetCells();

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 constexpr int maxSerialPorts = 4;
@@ -12,6 +13,9 @@ constexpr int maxParallelPorts = 3;
 constexpr uint16_t serialPortBases[maxSerialPorts] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
 constexpr uint16_t parallelPortBases[maxParallelPorts] = {0x378, 0x278, 0x3BC};
 
+// Port n (from 1) exists for n <= count and always has the PC base of its number. Its
+// device is the Linux device behind it; an empty device is a number with no line behind it
+// (a gap left below a pinned number when too few devices were found).
 struct PortTables {
     int serialCount = 0;
     uint16_t serialBase[maxSerialPorts + 1] = {};  // indexed from 1
@@ -36,3 +40,23 @@ void FillPortTables(const std::vector<PortPin>& pins);
 // Sets the tables to `serialCount` serial and `parallelCount` parallel ports at the PC
 // bases, without devices (tests, and machines without any line).
 void SetPortTables(int serialCount, int parallelCount);
+
+// The numbering rule on its own: each pinned device takes its number, the devices found
+// (in the order found) take the free numbers from 1 up, as many as the table holds; a
+// found device that is also pinned is listed once, at its pinned number. The count is the
+// highest number taken.
+PortTables BuildPortTables(const std::vector<std::string>& serialFound,
+                           const std::vector<std::string>& parallelFound,
+                           const std::vector<PortPin>& pins);
+
+// Serial devices that answer TIOCMGET: /dev/ttyUSB*, /dev/ttyACM*, /dev/ttyS* in that
+// order (numerically within each), at most `limit`. Every device opened has DTR and RTS
+// lowered at once, so that looking at a port never keys a transmitter.
+std::vector<std::string> FindSerialDevices(int limit);
+// /dev/parport0-2 that exist as character devices (not claimed).
+std::vector<std::string> FindParallelDevices();
+
+// "N=DEVICE" of --com (serial) or --lpt; false with a message for an unusable text.
+bool ParsePortPin(std::string_view text, bool serial, PortPin& pin, std::string& error);
+// The tables as --list-ports prints them, one port a line.
+std::string PortTableText(const PortTables& tables);

@@ -1,0 +1,14 @@
+// The program's options that reach the platform and the keyer: the recording line, the
+// sidetone backend and the port pins, as RunProgram read them from the command line.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/ports.h"
+
+// --keylog FILE: the recording line's file (empty: no recording line).
+extern std::string keylogFile;
+// --tone auto|alsa|pcspkr|none.
+extern std::string toneChoice;
+// --com N=DEVICE and --lpt N=DEVICE, in the order given.
+extern std::vector<PortPin> portPins;

@@ -1,0 +1,31 @@
+// Signals on the real platform. SIGTERM, SIGHUP (the terminal closed) and SIGINT ask for
+// the orderly end: the handler only notes it, and the terminal's key read and wait throw
+// EndRequested at the next chance, so the run unwinds to RunLogger. SIGWINCH notes a
+// resize for the renderer. A crash signal puts the terminal back as it was and releases
+// the key line (both with async-signal-safe calls only), then dies of the signal.
+#pragma once
+#include <termios.h>
+
+#include <string_view>
+
+void InstallSignalHandlers();
+// Puts back the actions that were there before InstallSignalHandlers.
+void RemoveSignalHandlers();
+
+// Throws EndRequested when an end has been asked for since the last throw.
+void ThrowIfEndRequested();
+bool EndRequestPending();
+// Asks for the end as the signals do (the terminal's input ended: a hang-up).
+void NoteEndRequest();
+void ClearEndRequest();
+
+// True once after each resize signal.
+bool TakeResizeNote();
+
+// What a crash writes to the terminal before dying: `bytes` (reset sequences) to `fd`,
+// then the terminal modes `modes` put back on it. At most 255 bytes are kept.
+void SetCrashTerminalRestore(int fd, const termios& modes, std::string_view bytes);
+void ClearCrashTerminalRestore();
+// Called by a crash after the terminal is restored: must itself be async-signal-safe
+// (an ioctl that drops the key line, no allocation, no locks). Null for none.
+void SetCrashReleaseHook(void (*hook)());

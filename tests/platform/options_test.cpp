@@ -1,0 +1,196 @@
+// The program's command line, the ways out of a run and what the operator is shown
+// after the terminal is restored.
+#include <gtest/gtest.h>
+
+#include "app/program.h"
+#include "platform/console.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "platform/video.h"
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+struct GoodCase {
+    Args args;
+    ProgramOptions wanted;
+};
+
+ProgramOptions With(void (*change)(ProgramOptions&)) {
+    ProgramOptions options;
+    change(options);
+    return options;
+}
+
+TEST(ProgramOptionsParse, AcceptedCommandLines) {
+    const GoodCase cases[] = {
+        {{}, ProgramOptions{}},
+        {{"contest1", "upd"}, With([](ProgramOptions& o) {
+             o.parameters = {"contest1", "upd"};
+         })},
+        {{"--help"}, With([](ProgramOptions& o) { o.help = true; })},
+        {{"-h"}, With([](ProgramOptions& o) { o.help = true; })},
+        {{"--version"}, With([](ProgramOptions& o) { o.version = true; })},
+        {{"--list-ports", "--com", "2=/dev/ttyUSB0"}, With([](ProgramOptions& o) {
+             o.listPorts = true;
+             o.pins = {{true, 2, "/dev/ttyUSB0"}};
+         })},
+        {{"TEST", "--com=1=/dev/ttyS0", "--lpt", "1=/dev/parport0"}, With([](ProgramOptions& o) {
+             o.parameters = {"TEST"};
+             o.pins = {{true, 1, "/dev/ttyS0"}, {false, 1, "/dev/parport0"}};
+         })},
+        {{"--tone", "none", "TEST"}, With([](ProgramOptions& o) {
+             o.tone = "none";
+             o.parameters = {"TEST"};
+         })},
+        {{"--tone=pcspkr"}, With([](ProgramOptions& o) { o.tone = "pcspkr"; })},
+        {{"--keylog", "key.txt", "TEST", "UPD"}, With([](ProgramOptions& o) {
+             o.keylog = "key.txt";
+             o.parameters = {"TEST", "UPD"};
+         })},
+        {{"--", "-NAME"}, With([](ProgramOptions& o) { o.parameters = {"-NAME"}; })},
+    };
+    for (const GoodCase& c : cases) {
+        ProgramOptions options;
+        std::string error;
+        std::string line = testing::PrintToString(c.args);
+        ASSERT_TRUE(ParseProgramOptions(c.args, options, error)) << line << ": " << error;
+        EXPECT_EQ(options.help, c.wanted.help) << line;
+        EXPECT_EQ(options.version, c.wanted.version) << line;
+        EXPECT_EQ(options.listPorts, c.wanted.listPorts) << line;
+        EXPECT_EQ(options.parameters, c.wanted.parameters) << line;
+        EXPECT_EQ(options.tone, c.wanted.tone) << line;
+        EXPECT_EQ(options.keylog, c.wanted.keylog) << line;
+        ASSERT_EQ(options.pins.size(), c.wanted.pins.size()) << line;
+        for (size_t i = 0; i < options.pins.size(); ++i) {
+            EXPECT_EQ(options.pins[i].serial, c.wanted.pins[i].serial) << line;
+            EXPECT_EQ(options.pins[i].number, c.wanted.pins[i].number) << line;
+            EXPECT_EQ(options.pins[i].device, c.wanted.pins[i].device) << line;
+        }
+    }
+}
+
+TEST(ProgramOptionsParse, RefusedCommandLinesSayWhy) {
+    const struct {
+        Args args;
+        const char* says;
+    } cases[] = {
+        {{"--frobnicate"}, "unknown option '--frobnicate'"},
+        {{"-x"}, "unknown option '-x'"},
+        {{"--compact"}, "unknown option '--compact'"},
+        {{"--tone", "loud"}, "--tone wants auto, alsa, pcspkr or none"},
+        {{"--tone"}, "'--tone' needs a value"},
+        {{"--keylog="}, "'--keylog' needs a value"},
+        {{"--com", "5=/dev/ttyS4"}, "--com wants N=DEVICE"},
+        {{"--lpt", "1"}, "--lpt wants N=DEVICE"},
+        {{"--com", "1=/dev/a", "--com", "1=/dev/b"}, "COM1 is given twice"},
+        {{"ONE", "UPD", "THREE"}, "too many parameters ('THREE')"},
+    };
+    for (const auto& c : cases) {
+        ProgramOptions options;
+        std::string error;
+        EXPECT_FALSE(ParseProgramOptions(c.args, options, error)) << testing::PrintToString(c.args);
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
+}
+
+TEST(ProgramCommandLine, HelpVersionAndRefusals) {
+    std::string program = "varno";
+    auto run = [&](Args args) {
+        std::vector<char*> argv = {program.data()};
+        for (std::string& arg : args) argv.push_back(arg.data());
+        return RunProgram(static_cast<int>(argv.size()), argv.data());
+    };
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(run({"--version"}), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "varno 2.2\n");
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(run({"--help"}), 0);
+    std::string help = testing::internal::GetCapturedStdout();
+    for (const char* mention : {"varno [NAME [UPD]]", "--list-ports", "--com N=DEVICE",
+                                "--lpt N=DEVICE", "--tone", "--keylog FILE", "VARNOC.DAT",
+                                "share/varno", "NAME.LOG", "NAME.PAR", "NAME.NOT", "*.SET"})
+        EXPECT_NE(help.find(mention), std::string::npos) << mention;
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run({"--frobnicate"}), usageErrorStatus);
+    std::string refusal = testing::internal::GetCapturedStderr();
+    EXPECT_NE(refusal.find("unknown option '--frobnicate'"), std::string::npos) << refusal;
+    EXPECT_NE(refusal.find("varno --help"), std::string::npos) << refusal;
+}
+
+// Every way out of a run gives its status and releases the hardware (the tone silenced).
+class RunWaysOut : public ::testing::Test {
+protected:
+    void SetUp() override { StartHeadless(MakeScratchDirectory("ways-out")); }
+    bool ToneSilencedLast() const {
+        return !headless.tones.empty() && headless.tones.back().hz == 0;
+    }
+};
+
+TEST_F(RunWaysOut, StatusAndReleaseOnEveryWay) {
+    const struct {
+        const char* way;
+        std::function<void()> body;
+        int status;
+        const char* report;
+    } cases[] = {
+        {"returns", [] {}, 0, ""},
+        {"ProgramEnd", [] { throw ProgramEnd{3}; }, 3, ""},
+        {"KeyScriptEnded", [] { throw KeyScriptEnded{}; }, scriptEndedStatus, ""},
+        {"RunTimeError",
+         [] {
+             throw RunTimeError{"write", "TEST.LOG", 28, {}};
+         },
+         1, "Run-time error: write TEST.LOG: No space left on device"},
+    };
+    for (const auto& c : cases) {
+        headless.tones.clear();
+        SetPlatformTone(700);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(RunGuarded(c.body), c.status) << c.way;
+        std::string printed = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(LastEndReport(), c.report) << c.way;
+        if (*c.report) {
+            EXPECT_NE(printed.find(c.report), std::string::npos) << c.way;
+        }
+        EXPECT_TRUE(ToneSilencedLast()) << c.way;
+    }
+}
+
+TEST_F(RunWaysOut, EndRequestRunsTheOrderlyEnd) {
+    WriteText("CQ CQ TEST");
+    SetPlatformTone(700);
+    EXPECT_EQ(RunGuarded([] { throw EndRequested{}; }), 0);
+    EXPECT_EQ(LastEndReport(), "");
+    EXPECT_EQ(ScreenRow(1), std::string(80, ' ')) << "the orderly end clears the screen";
+    EXPECT_TRUE(ToneSilencedLast());
+}
+
+TEST_F(RunWaysOut, LastScreenLineIsTheMessageLeftOnScreen) {
+    // A message ended with a line end: the cursor stands on the empty line below it.
+    WriteText("File VARNOC.DAT missing - proram aborted...");
+    EndLine();
+    EXPECT_EQ(LastScreenLine(), "File VARNOC.DAT missing - proram aborted...");
+
+    // Written in a framed window without a line end: only the window's own cells count.
+    ResetCells();
+    for (int row = 4; row <= 10; ++row) {
+        WriteCell(9, row, Cell{0xBA, 0x0B});
+        WriteCell(41, row, Cell{0xBA, 0x0B});
+    }
+    SetWindow(11, 5, 41, 11);
+    ClearWindow();
+    MoveCursor(1, 3);
+    WriteText("Program aborted by user...");
+    EXPECT_EQ(LastScreenLine(), "Program aborted by user...");
+
+    // The orderly end clears the screen: nothing to show.
+    ResetConsole();
+    ClearWindow();
+    EXPECT_EQ(LastScreenLine(), "");
+}
+
+}  // namespace
