@@ -1,0 +1,65 @@
+// What a keystroke costs in the call field of a full log: the live partial check and the
+// duplicate test with its worked-before panel over 3000 logged contacts, and the prefix
+// lookup against the shipped table. The aim is well under 1 ms a keystroke.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "app/qso_log.h"
+#include "contest/call_search.h"
+#include "contest/prefix_table.h"
+#include "contest/score.h"
+#include "platform/files.h"
+#include "platform/headless.h"
+
+namespace {
+
+// A full log of 3000 contacts: 1000 stations, each on three bands.
+void MakeFullLog() {
+    StartHeadless(MakeScratchDirectory("bench_contest"));
+    AllocateLog();
+    ClearScore();
+    const char* bands[] = {"80 ", "40 ", "20 "};
+    for (int n = 1; n <= maxLogCapacity; ++n) {
+        QsoRecord& record = RecordAt(n);
+        int station = (n - 1) / 3;
+        record.call.Set("OK" + std::to_string(1 + station % 9) + "A" + std::to_string(station));
+        record.band.Set(bands[(n - 1) % 3]);
+        record.time.Set("1200");
+        record.rstRcvd.Set("599");
+        record.nrr.Set(std::to_string(n % 1000));
+        record.mode.Set("CW");
+        record.points = 0;
+    }
+    qsoLog.nextQso = maxLogCapacity;  // the last slot is the entry record
+    qsoLog.currentQso = qsoLog.nextQso;
+}
+
+void BM_PartialCheck(benchmark::State& state) {
+    MakeFullLog();
+    const std::string typed = state.range(0) == 0 ? "OK1A" : "ZZ9";  // many matches / none
+    for (auto _ : state) ShowPartialMatches(typed);
+}
+BENCHMARK(BM_PartialCheck)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_CheckDupe(benchmark::State& state) {
+    MakeFullLog();
+    const std::string call = state.range(0) == 0 ? "OK5A499/P" : "DL1ABC";  // worked / new
+    RecordAt(qsoLog.currentQso).call.Set(call);
+    for (auto _ : state) benchmark::DoNotOptimize(CheckDupe(call, "40 "));
+}
+BENCHMARK(BM_CheckDupe)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_LookupPrefix(benchmark::State& state) {
+    MakeFullLog();
+    SetFileDirectory(VARNO_SOURCE_DIR "/data");
+    ParsePrefixFile(ReadWholeFile("VARNOC.DAT"), false);
+    RecordAt(qsoLog.currentQso).call.Set(state.range(0) == 0 ? "DL1ABC/P" : "ZZ9ZZZZZZZZZZZ");
+    for (auto _ : state) benchmark::DoNotOptimize(LookupPrefix(qsoLog.currentQso, false));
+    prefixTable = PrefixTable{};
+}
+BENCHMARK(BM_LookupPrefix)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,240 @@
+// The prefix table: reading the file format, the capacity, the longest-match lookup with
+// the slash rules and the multiplier text, the unknown-prefix bar, and the shipped file.
+#include <string>
+#include <vector>
+
+#include "contest_fixture.h"
+#include "platform/files.h"
+
+namespace {
+
+// The table as "digit:prefix" items, for comparing with a case's expectation.
+std::vector<std::string> TableItems() {
+    std::vector<std::string> items;
+    for (const PrefixEntry& entry : prefixTable.entries)
+        items.push_back(std::string(1, entry.pointsDigit) + ":" + entry.prefix);
+    return items;
+}
+
+struct ParseCase {
+    const char* what;
+    std::string file;
+    std::vector<std::string> entries;
+};
+
+TEST_F(ContestTest, PrefixFileLinesAddEntriesByTheirRules) {
+    std::string longLine = "1 x,";
+    for (int i = 0; i < 125; ++i) longLine += "A,";
+    longLine += "BC,";  // B is character 255; C and its comma are beyond the line limit
+    std::vector<std::string> a125(125, "1:A");
+    std::vector<std::string> longExpected = a125;
+    longExpected.push_back("3:BZ");
+    const ParseCase cases[] = {
+        {"a country line", "1 Germany,DA,DB,DL,\r\n", {"1:DA", "1:DB", "1:DL"}},
+        {"LF line ends", "3 Japan,JA,\n0 Czech,OK,\n", {"3:JA", "0:OK"}},
+        {"comment, heading and echo lines", "; c,XX,\r\nhead,YY,\r\n## h,ZZ,\r\n", {}},
+        {"first character not 0-3", "4 x,AA,\r\n 1 x,BB,\r\nA x,CC,\r\n", {}},
+        {"spaces inside a prefix", "1 x,D L, 9 A ,\r\n", {"1:DL", "1:9A"}},
+        {"a prefix cut to 9", "1 x,ABCDEFGHIJK,\r\n", {"1:ABCDEFGHI"}},
+        {"adjacent commas", "2 x,DA,,DB,\r\n", {"2:DA", "2:", "2:DB"}},
+        {"a tail carried to the next data line", "1 x,DA,DB\r\n3 y,C,\r\n", {"1:DA", "3:DBC"}},
+        {"a tail kept over other lines", "1 x,DB\r\n; note\r\n\r\n3 y,C,\r\n", {"3:DBC"}},
+        {"a data line without a comma", "1 x,DA,\r\n2X Y\r\n3 z,Q,\r\n", {"1:DA", "3:2XYQ"}},
+        {"the header ends at the first comma", "1 a b c,DA,\r\n", {"1:DA"}},
+        {"characters beyond 255 skipped", longLine + "\r\n3 y,Z,\r\n", longExpected},
+    };
+    for (const ParseCase& c : cases) {
+        ParsePrefixFile(c.file, false);
+        EXPECT_EQ(TableItems(), c.entries) << c.what;
+        EXPECT_EQ(prefixTable.ignored, 0) << c.what;
+    }
+}
+
+// count prefixes P0, P1, ... on lines of 40.
+std::string NumberedPrefixFile(int count) {
+    std::string file;
+    for (int i = 0; i < count; ++i) {
+        if (i % 40 == 0) file += (i == 0 ? "" : "\r\n") + std::string("1 x,");
+        file += "P" + std::to_string(i) + ",";
+    }
+    return file + "\r\n";
+}
+
+TEST_F(ContestTest, PrefixTableKeepsTheFirst3500AndCountsTheRest) {
+    ParsePrefixFile(NumberedPrefixFile(3600), false);
+    ASSERT_EQ(prefixTable.entries.size(), 3500u);
+    EXPECT_EQ(prefixTable.ignored, 100);
+    EXPECT_EQ(prefixTable.entries.front().prefix, "P0");
+    EXPECT_EQ(prefixTable.entries.back().prefix, "P3499");
+    ParsePrefixFile("1 x,DL,\r\n", false);
+    EXPECT_EQ(prefixTable.ignored, 0) << "a new parse starts afresh";
+    EXPECT_EQ(prefixTable.entries.size(), 1u);
+}
+
+struct LookupCase {
+    const char* call;
+    int points;
+    const char* multiplier;
+    bool found;
+};
+
+TEST_F(ContestTest, LookupGivesPointsAndMultiplierText) {
+    const LookupCase cases[] = {
+        {"DL1ABC", 1, "DL1", true},     {"JA1ABC", 3, "JA1", true},
+        {"OK1ABC", 0, "OK1", true},     {"OM3XY", 0, "OM3", true},
+        {"2E1ABC", 1, "2E1", true},     {"K1ABC", 3, "K1", true},
+        {"AA1K", 3, "AA1", true},       {"9A3XY", 1, "9A3", true},
+        {"DLX", 1, "DLX0", true},       {"DL/OK1ABC", 1, "DL0", true},
+        {"OK1ABC/P", 0, "OK1", true},   {"OK1ABC/QRP", 0, "OK1", true},
+        {"OK1ABC/2", 0, "OK2", true},   {"K1ABC/VE3", 3, "VE3", true},
+        {"OK1ABC/", 0, "OK1", true},    {"OK1ABC/MM", 1, "", false},
+        {"OK1ABC/AM", 1, "", false},    {"ZZ1ZZ", 0, "", false},
+        {"/P", 0, "", false},           {"KA1ABCD/VEXYZA", 3, "VEXYZA", true},
+        {"DL1ABC/P/MM", 0, "", false},  {"DL1ABCDEFGHIJK", 1, "DL1", true},
+    };
+    for (const LookupCase& c : cases) {
+        QsoRecord& record = RecordAt(1);
+        record.call.Set(c.call);
+        record.multiplier.Set("OLD");
+        record.points = 7;
+        bool found = LookupPrefix(1, false);
+        EXPECT_EQ(found, c.found) << c.call;
+        EXPECT_EQ(prefixFound, c.found) << c.call;
+        EXPECT_EQ(record.points, c.points) << c.call;
+        EXPECT_EQ(record.multiplier.Text(), c.multiplier) << c.call;
+    }
+}
+
+TEST_F(ContestTest, LookupTakesTheLongestPrefixAndTheFirstOfEqualOnes) {
+    ParsePrefixFile("3 a,U,UA9,\r\n1 b,UA,\r\n0 c,OK,\r\n1 d,OK,\r\n2 e,,\r\n", false);
+    const LookupCase cases[] = {
+        {"UA9ABC", 3, "UA9", true},  // UA9 is longer than UA
+        {"UA1ABC", 1, "UA1", true},
+        {"UB1ABC", 3, "UB1", true},
+        {"OK1ABC", 0, "OK1", true},  // the "0" line comes first
+        {"/P", 2, "0", true},        // an empty search text matches the empty prefix
+        {"X1ABC", 0, "", false},     // the empty prefix is never reached by shortening
+    };
+    for (const LookupCase& c : cases) {
+        RecordAt(1).call.Set(c.call);
+        EXPECT_EQ(LookupPrefix(1, false), c.found) << c.call;
+        EXPECT_EQ(RecordAt(1).points, c.points) << c.call;
+        EXPECT_EQ(RecordAt(1).multiplier.Text(), c.multiplier) << c.call;
+    }
+}
+
+TEST_F(ContestTest, EmptyTableFindsNothing) {
+    ParsePrefixFile("", false);
+    for (const char* call : {"DL1ABC", "OK1ABC/P", "/P"}) {
+        RecordAt(1).call.Set(call);
+        EXPECT_FALSE(LookupPrefix(1, false)) << call;
+        EXPECT_EQ(RecordAt(1).points, 0) << call;
+        EXPECT_TRUE(RecordAt(1).multiplier.Empty()) << call;
+    }
+    RecordAt(1).call.Set("OK1ABC/MM");
+    EXPECT_FALSE(LookupPrefix(1, false));
+    EXPECT_EQ(RecordAt(1).points, 1);
+}
+
+struct ReduceCase {
+    const char* call;
+    const char* result;
+    int points;  // of the record afterwards; it starts at 7
+};
+
+TEST_F(ContestTest, SlashedCallsReduceByTheirRules) {
+    const ReduceCase cases[] = {
+        {"DL/OK1ABC", "DL", 7},       {"MM/OK1ABC", "MM", 7},
+        {"OK1ABC/MM", " ", 1},        {"OK1ABC/AM", " ", 1},
+        {"K1A/MM", " ", 1},           {"OK1AB/MMX", "MMX", 7},
+        {"K1ABC/VE3", "VE3", 7},      {"OK1ABC/P/MM", "P/MM", 7},
+        {"OK1ABC/QRP", "OK1ABC", 7},  {"OK1ABC/2", "OK2ABC", 7},
+        {"9A1AA/0", "9A0AA", 7},      {"ABC/1", "AB1", 7},
+        {"OK1ABC/P", "OK1ABC", 7},    {"OK1ABC/", "OK1ABC", 7},
+        {"/P", "", 7},                {"/", "", 7},
+        {"AB/CD", "AB", 7},
+    };
+    for (const ReduceCase& c : cases) {
+        RecordAt(1).points = 7;
+        EXPECT_EQ(ReduceSlashedCall(c.call, 1), c.result) << c.call;
+        EXPECT_EQ(RecordAt(1).points, c.points) << c.call;
+    }
+}
+
+TEST_F(ContestTest, PrefixOfCallEndsAtTheFirstDigitAfterTheFirstCharacter) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"OK1ABC", "OK1"}, {"2E1ABC", "2E1"}, {"3DA0XY", "3DA0"}, {"DL", "DL0"},
+        {"OK2ABC", "OK2"}, {"", "0"},         {"K", "K0"},        {"1A", "1A0"},
+        {"11", "11"},      {"A1", "A1"},      {"DLOK", "DLOK0"},
+    };
+    for (const auto& [text, prefix] : cases) EXPECT_EQ(PrefixOfCall(text), prefix) << text;
+}
+
+TEST_F(ContestTest, UnknownPrefixShowsTheBarWithTheCallAsTyped) {
+    RecordAt(1).call.Set("ZZ1ZZ/P");
+    MoveCursor(20, 1);
+    EXPECT_FALSE(LookupPrefix(1, true));
+    std::string bar = " ZZ1ZZ/P - prefix unknown  ! ";
+    EXPECT_EQ(ScreenText(14, 19, static_cast<int>(bar.size())), bar);
+    EXPECT_EQ(ScreenAttr(14, 19), 0x5F);
+    EXPECT_EQ(ScreenAttr(13 + static_cast<int>(bar.size()), 19), 0x5F);
+    EXPECT_NE(ScreenAttr(14 + static_cast<int>(bar.size()), 19), 0x5F) << "bar is text + 2 wide";
+    EXPECT_EQ(console.windowLeft, 1);
+    EXPECT_EQ(console.windowTop, 9);
+    EXPECT_EQ(CursorColumn(), 20);
+    EXPECT_EQ(CursorRow(), 1);
+
+    ResetCells();
+    RecordAt(1).call.Set("DL1ABC");
+    EXPECT_TRUE(LookupPrefix(1, true));
+    RecordAt(1).call.Set("ZZ1ZZ");
+    EXPECT_FALSE(LookupPrefix(1, false));
+    EXPECT_EQ(Trimmed(ScreenRow(19)), "") << "no bar when found or when asked for none";
+}
+
+TEST_F(ContestTest, LoadingEchoesSourceLinesAndTheCount) {
+    std::string file =
+        "##  Prefixes from a test\r\n; comment\r\n1 Germany,DA,DL,\r\n3 Japan,JA,\r\n";
+    ReplaceFile("VARNOC.DAT", file);
+    ResetConsole();
+    LoadPrefixTable();
+    EXPECT_EQ(Trimmed(ScreenRow(1)), "##  Prefixes from a test");
+    EXPECT_EQ(Trimmed(ScreenRow(2)), "3 prefixes installed VARNOC.DAT.");
+    EXPECT_EQ(CursorRow(), 3);
+    EXPECT_EQ(prefixTable.entries.size(), 3u);
+}
+
+TEST_F(ContestTest, LoadingAFileBeyondTheCapacitySaysHowManyWereIgnored) {
+    ReplaceFile("VARNOC.DAT", NumberedPrefixFile(3600));
+    ResetConsole();
+    LoadPrefixTable();
+    EXPECT_EQ(Trimmed(ScreenRow(1)),
+              "3500 prefixes installed VARNOC.DAT, 100 more ignored (table full).");
+}
+
+// The shipped data file, read by the program's own loader.
+TEST_F(ContestTest, ShippedPrefixFileScoresByContinent) {
+    SetFileDirectory(VARNO_SOURCE_DIR "/data");
+    ResetConsole();
+    LoadPrefixTable();
+    EXPECT_EQ(ScreenRow(1).substr(0, 29), "##  Prefixes from cty.dat of ");
+    EXPECT_EQ(Trimmed(ScreenRow(2)),
+              std::to_string(prefixTable.entries.size()) + " prefixes installed VARNOC.DAT.");
+    EXPECT_EQ(prefixTable.ignored, 0);
+    EXPECT_GT(prefixTable.entries.size(), 1000u);
+    const LookupCase cases[] = {
+        {"DL1ABC", 1, "DL1", true},  {"JA1ABC", 3, "JA1", true},  {"OK1ABC", 0, "OK1", true},
+        {"OL5A", 0, "OL5", true},    {"OM3XY", 0, "OM3", true},   {"K1ABC", 3, "K1", true},
+        {"UA1ABC", 1, "UA1", true},  {"UA9ABC", 3, "UA9", true},  {"TA1ABC", 1, "TA1", true},
+        {"TA2ABC", 3, "TA2", true},  {"IG9ABC", 3, "IG9", true},  {"GM3ABC", 1, "GM3", true},
+        {"9A3XY", 1, "9A3", true},   {"VK2ABC", 3, "VK2", true},  {"OK1ABC/MM", 1, "", false},
+    };
+    for (const LookupCase& c : cases) {
+        RecordAt(1).call.Set(c.call);
+        EXPECT_EQ(LookupPrefix(1, false), c.found) << c.call;
+        EXPECT_EQ(RecordAt(1).points, c.points) << c.call;
+        EXPECT_EQ(RecordAt(1).multiplier.Text(), c.multiplier) << c.call;
+    }
+}
+
+}  // namespace

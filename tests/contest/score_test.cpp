@@ -1,0 +1,326 @@
+// Dupes, multipliers per band and the tallies: the call normalisation, the multiplier
+// lists with their 4-character slots and their limit, the needed bands, the worked-before
+// panel with the keyer's reaction, and the recount, reset and wipe operations.
+#include <string>
+#include <vector>
+
+#include "contest_fixture.h"
+#include "platform/tick.h"
+
+namespace {
+
+std::vector<std::string> ListOf(int band) {
+    std::vector<std::string> list;
+    for (int i = 0; i < CountMultipliers(band); ++i) list.push_back(multiplierLists[band].slots[i]);
+    return list;
+}
+
+TEST(NormalizeCall, SlashesGoByTheirPosition) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"OK1ABC/P", "OK1ABC"},       {"OK1ABC/QRP", "OK1ABC"},
+        {"DL/OK1ABC", "DLOK1ABC"},    {"DL/OK1ABC/P", "DLOK1ABC"},
+        {"OK1/ABC", "OK1ABC"},        {"OK1A/BC", "OK1A"},
+        {"/P", "/P"},                 {"A/B/C", "ABC"},
+        {"K/OK1ABC/MM", "KOK1ABC"},   {"OK1ABC", "OK1ABC"},
+        {"", ""},                     {"ABCDEFGHIJKLM/", "ABCDEFGHIJKLM"},
+        {"ABCDEFGHIJKLMN/P", "ABCDEFGHIJKLMN"},  // cut to 14 first
+    };
+    for (const auto& [call, normal] : cases) EXPECT_EQ(NormalizeCall(call), normal) << call;
+}
+
+struct MultiplierStep {
+    const char* multiplier;
+    const char* band;
+    bool isNew;  // before registering; registering gives the same answer
+};
+
+TEST_F(ContestTest, MultipliersCountOncePerBandInOrderOfFirstWorking) {
+    const MultiplierStep steps[] = {
+        {"DL1", "80 ", true},    {"DL1", "80 ", false},  {"DL1", "40 ", true},
+        {"OK1", "80 ", true},    {"", "80 ", false},     {"3DA0", "80 ", true},
+        {"VEXYZA", "80 ", true}, {"VEXYZA", "80 ", false}, {"VEXY", "80 ", false},
+        {"VEX1", "80 ", true},   {"DL1", "160", true},
+    };
+    for (const MultiplierStep& step : steps) {
+        int n = AddLogged("X1X", step.band, 1, step.multiplier);
+        EXPECT_EQ(IsNewMultiplier(n, false), step.isNew) << step.multiplier << " " << step.band;
+        EXPECT_EQ(IsNewMultiplier(n, true), step.isNew) << step.multiplier << " " << step.band;
+        EXPECT_FALSE(IsNewMultiplier(n, false)) << "registered: " << step.multiplier;
+    }
+    EXPECT_EQ(ListOf(2), (std::vector<std::string>{"DL1", "OK1", "3DA0", "VEXY", "VEX1"}));
+    EXPECT_EQ(ListOf(3), (std::vector<std::string>{"DL1"}));
+    EXPECT_EQ(ListOf(1), (std::vector<std::string>{"DL1"}));
+    EXPECT_EQ(score.band[2].multiplierCount, 5);
+    EXPECT_EQ(score.band[3].multiplierCount, 1);
+    EXPECT_EQ(score.band[4].multiplierCount, 0);
+}
+
+TEST_F(ContestTest, FullBandListTakesNoMoreAndSaysSoOnce) {
+    for (int i = 0; i < multiplierListCapacity; ++i)
+        multiplierLists[2].slots[i] = "M" + std::to_string(i);
+    score.band[2].multiplierCount = multiplierListCapacity;
+    int known = AddLogged("DL1ABC", "80 ", 1, "M399");
+    int fresh = AddLogged("DL1ABC", "80 ", 1, "DL1");
+    int other = AddLogged("JA1ABC", "80 ", 3, "JA1");
+
+    EXPECT_FALSE(IsNewMultiplier(known, true));
+    EXPECT_EQ(Trimmed(ScreenRow(19)), "");
+    EXPECT_TRUE(IsNewMultiplier(fresh, false)) << "not in the list";
+    EXPECT_FALSE(IsNewMultiplier(fresh, true)) << "cannot be counted";
+    EXPECT_EQ(ScreenText(14, 19, 33), " MULTIPLIER LIST 80 M FULL (400) ");
+    EXPECT_EQ(CountMultipliers(2), multiplierListCapacity);
+    EXPECT_EQ(score.band[2].multiplierCount, multiplierListCapacity);
+    EXPECT_EQ(multiplierLists[2].slots[399], "M399");
+    EXPECT_EQ(RecordAt(fresh).points, 1) << "the contact keeps its points";
+
+    ResetCells();
+    EXPECT_FALSE(IsNewMultiplier(other, true));
+    EXPECT_EQ(Trimmed(ScreenRow(19)), "") << "told once";
+    int otherBand = AddLogged("JA1ABC", "40 ", 3, "JA1");
+    EXPECT_TRUE(IsNewMultiplier(otherBand, true)) << "other bands go on";
+}
+
+TEST_F(ContestTest, NeededBandsAreThoseWithoutTheMultiplier) {
+    multiplierLists[2].slots[0] = "DL1";
+    multiplierLists[3].slots[0] = "OK1";
+    multiplierLists[3].slots[1] = "DL1";
+    multiplierLists[4].slots[0] = "VEXY";
+    multiplierLists[5].slots[0] = "DL1";  // in the list but not counted yet
+    score.band[2].multiplierCount = 1;
+    score.band[3].multiplierCount = 2;
+    score.band[4].multiplierCount = 1;
+    struct Case {
+        const char* multiplier;
+        bool needed[7];
+    };
+    const Case cases[] = {
+        {"DL1", {false, true, false, false, true, true, true}},
+        {"OK1", {false, true, true, false, true, true, true}},
+        {"VEXYZA", {false, true, true, true, false, true, true}},  // compared as stored
+        {"", {false, true, true, true, true, true, true}},
+        {"JA1", {false, true, true, true, true, true, true}},
+    };
+    for (const Case& c : cases) {
+        MarkNeededBands(c.multiplier);
+        for (int b = 1; b <= bandCount; ++b)
+            EXPECT_EQ(score.band[b].needed, c.needed[b]) << c.multiplier << " band " << b;
+    }
+}
+
+// The log of the worked-before tests: OK1ABC in several forms over three bands.
+class WorkedBeforeTest : public ContestTest {
+protected:
+    void SetUp() override {
+        ContestTest::SetUp();
+        AddLogged("OK1ABC", "80 ", 0, "OK1", "1200");
+        AddLogged("DL1ABC", "40 ", 1, "DL1", "1201");
+        AddLogged("OK1ABC/P", "40 ", 0, "OK1", "1202");
+        AddLogged("DL/OK1ABC", "80 ", 1, "DL0", "1203");
+        AddLogged("OK1ABC", "20 ", 0, "OK1", "1204");
+        qsoLog.entryRow = 6;
+    }
+};
+
+TEST_F(WorkedBeforeTest, PanelShowsTheStationOnEachBand) {
+    score.band[1].needed = true;
+    score.band[4].needed = true;
+    EntryRecord("OK1ABC", "40 ");
+    EXPECT_TRUE(CheckDupe("OK1ABC", "40 "));
+    const char* rows[] = {
+        "",
+        " 160\x0F",
+        " 80     1 1200 OK1ABC 579 101",
+        " 40     3 1202 OK1ABC/P 579 103",
+        " 20 \x0F   5 1204 OK1ABC 579 105",
+        " 15",
+        " 10",
+    };
+    for (int row = 1; row <= 7; ++row) EXPECT_EQ(Trimmed(LowerPanelRow(row)), rows[row - 1]) << row;
+    EXPECT_EQ(ScreenAttr(1, 19), 0x1F);
+    EXPECT_EQ(ScreenAttr(6, 21), 0x1F) << "another band: white";
+    EXPECT_EQ(ScreenAttr(6, 22), 0x1C) << "the duplicate: light red";
+    EXPECT_EQ(ScreenAttr(61, 25), 0x1F);
+    EXPECT_EQ(ScreenText(15, 15, 6), "OK1ABC") << "the entry call again, in light red";
+    EXPECT_EQ(ScreenAttr(15, 15), 0x2C);
+    EXPECT_EQ(console.textAttr, 0x2F);
+    EXPECT_EQ(console.windowLeft, 1);
+    EXPECT_EQ(console.windowTop, 9);
+}
+
+struct DupeCase {
+    const char* call;
+    const char* band;
+    int currentQso;
+    bool dupe;
+};
+
+TEST_F(WorkedBeforeTest, DuplicatesAreTheSameStationOnTheSameBandBefore) {
+    const DupeCase cases[] = {
+        {"OK1ABC", "40 ", 6, true},      {"OK1ABC/P", "80 ", 6, true},
+        {"OK1ABC", "15 ", 6, false},     {"DL/OK1ABC", "80 ", 6, true},
+        {"DL/OK1ABC", "40 ", 6, false},  {"DLOK1ABC", "80 ", 6, true},
+        {"OK1ABC/QRP", "20 ", 6, true},  {"OK1ABC", "20 ", 5, false},  // record 5 itself
+        {"OK1ABC", "40 ", 3, false},     {"OK1ABC", "80 ", 2, true},
+        {"OK1AB", "80 ", 6, false},      {"", "", 6, false},
+    };
+    for (const DupeCase& c : cases) {
+        qsoLog.currentQso = static_cast<uint16_t>(c.currentQso);
+        EXPECT_EQ(CheckDupe(c.call, c.band), c.dupe)
+            << c.call << " " << c.band << " at " << c.currentQso;
+    }
+}
+
+TEST_F(WorkedBeforeTest, LaterContactReplacesAnEarlierOneOnItsBandRow) {
+    AddLogged("OK1ABC", "40 ", 0, "", "1300");
+    EntryRecord("OK1ABC", "15 ");
+    EXPECT_FALSE(CheckDupe("OK1ABC", "15 "));
+    EXPECT_EQ(Trimmed(LowerPanelRow(4)), " 40     6 1300 OK1ABC 579 106");
+}
+
+TEST_F(WorkedBeforeTest, EmptyCallDrawsOnlyTheBands) {
+    qsoLog.currentQso = qsoLog.nextQso;
+    EXPECT_FALSE(CheckDupe("", ""));
+    EXPECT_EQ(Trimmed(LowerPanelRow(1)), "");
+    EXPECT_EQ(Trimmed(LowerPanelRow(3)), " 80");
+    EXPECT_EQ(ScreenAttr(30, 20), 0x1F);
+}
+
+struct KeyerCase {
+    const char* sending;
+    const char* call;
+    const char* after;
+};
+
+TEST_F(WorkedBeforeTest, DuplicateWhileSendingSendsMessageNine) {
+    const KeyerCase cases[] = {
+        {"CQ TEST OK1XYZ", "OK1ABC", "  SRI QSO B4 "},  // a dupe on 80 m
+        {"", "OK1ABC", ""},                             // idle: nothing is sent
+        {"5NN TU", "OK2ZZZ", "5NN TU"},                  // no dupe: sending goes on
+    };
+    for (const KeyerCase& c : cases) {
+        {
+            std::lock_guard lock(keyerLock);
+            keyer.sendBuffer = c.sending;
+        }
+        EntryRecord(c.call, "80 ");
+        CheckDupe(c.call, "80 ");
+        std::lock_guard lock(keyerLock);
+        EXPECT_EQ(keyer.sendBuffer, c.after) << c.sending << " / " << c.call;
+    }
+}
+
+// A log with its tallies and lists gone wrong, for the recount to put right.
+class RecountTest : public ContestTest {
+protected:
+    void SetUp() override {
+        ContestTest::SetUp();
+        AddLogged("DL1ABC", "80 ", 1, "DL1");
+        AddLogged("DL1XYZ", "80 ", 1, "");
+        AddLogged("OK1ABC", "40 ", 0, "OK1");
+        AddLogged("DL1AAA", "40 ", 1, "DL1");
+        AddLogged("DL1QQQ", "80 ", 1, "DL1");   // an edited contact that now repeats DL1
+        AddLogged("DL1RRR", "80 ", 1, "DL1");   // not first either, but not the edited one
+        AddLogged("JA1ABC", "20 ", 3, "JA1");
+        multiplierLists[2].slots[0] = "ZZ9";
+        multiplierLists[6].slots[0] = "K1";
+        score.band[6].qsoCount = 9;
+        score.band[6].points = 99;
+        score.band[2].multiplierCount = 7;
+        qsoLog.entryRow = 5;
+        SetWindow(2, 10, 60, 17);
+        MoveCursor(52, 5);
+        WriteText("XXXXXX");
+    }
+};
+
+TEST_F(RecountTest, RecountRebuildsEveryBandFromTheLog) {
+    RecountScore(5);
+    struct Band {
+        int band, qsos, points;
+        std::vector<std::string> list;
+    };
+    const Band bands[] = {
+        {1, 0, 0, {}},
+        {2, 4, 4, {"DL1"}},
+        {3, 2, 1, {"OK1", "DL1"}},
+        {4, 1, 3, {"JA1"}},
+        {5, 0, 0, {}},
+        {6, 0, 0, {}},
+    };
+    for (const Band& b : bands) {
+        EXPECT_EQ(score.band[b.band].qsoCount, b.qsos) << b.band;
+        EXPECT_EQ(score.band[b.band].points, b.points) << b.band;
+        EXPECT_EQ(ListOf(b.band), b.list) << b.band;
+        EXPECT_EQ(score.band[b.band].multiplierCount, b.list.size()) << b.band;
+    }
+    EXPECT_TRUE(RecordAt(5).multiplier.Empty()) << "the edited contact is no longer first";
+    EXPECT_EQ(RecordAt(6).multiplier.Text(), "DL1") << "other records keep their text";
+    EXPECT_EQ(RecordAt(2).multiplier.Text(), "");
+    EXPECT_EQ(ScreenText(53, 14, 6), "      ");
+}
+
+TEST_F(RecountTest, RecountShowsTheMultiplierOfTheEditedFirstContact) {
+    RecountScore(4);
+    EXPECT_EQ(RecordAt(4).multiplier.Text(), "DL1");
+    EXPECT_EQ(ScreenText(53, 14, 6), "DL1   ");
+    EXPECT_EQ(RecordAt(5).multiplier.Text(), "DL1") << "only the edited contact is emptied";
+}
+
+TEST_F(RecountTest, ResetTakesTheContactsScoreOffItsBand) {
+    RecountScore(0);
+    ResetQsoScore(7);
+    EXPECT_EQ(score.band[4].points, 0);
+    EXPECT_EQ(score.band[4].multiplierCount, 0);
+    EXPECT_EQ(score.band[4].qsoCount, 1);
+    EXPECT_EQ(RecordAt(7).points, 0);
+    EXPECT_TRUE(RecordAt(7).multiplier.Empty());
+    EXPECT_EQ(ListOf(4), (std::vector<std::string>{"JA1"})) << "the list stays until a recount";
+    ResetQsoScore(7);
+    EXPECT_EQ(score.band[4].multiplierCount, 0) << "never below 0";
+    ResetQsoScore(1);
+    EXPECT_EQ(score.band[2].points, 3);
+    EXPECT_EQ(score.band[2].multiplierCount, 0);
+}
+
+TEST_F(RecountTest, WipeEmptiesTheEntryRecordAndRecounts) {
+    QsoRecord& entry = RecordAt(qsoLog.nextQso);
+    entry.call.Set("OK1XYZ");
+    entry.date.Set("090526");
+    entry.time.Set("1234");
+    entry.nrr.Set("055");
+    entry.rstSent.Set("579");
+    entry.rstRcvd.Set("339");
+    entry.multiplier.Set("OK1");
+    entry.points = 3;
+    keyer.correctionText = "XY";
+    MoveCursor(9, 5);
+    WriteText("1234");
+    MoveCursor(41, 5);
+    WriteText("0555");
+    MoveCursor(47, 5);
+    WriteText("3");
+    WipeEntry();
+    EXPECT_TRUE(entry.call.Empty() && entry.date.Empty() && entry.time.Empty());
+    EXPECT_TRUE(entry.nrr.Empty() && entry.multiplier.Empty());
+    EXPECT_EQ(entry.points, 0);
+    EXPECT_EQ(entry.rstSent.Text(), "599");
+    EXPECT_EQ(entry.rstRcvd.Text(), "599");
+    EXPECT_EQ(keyer.correctionText, "");
+    EXPECT_EQ(ScreenText(10, 14, 4), "    ");
+    EXPECT_EQ(ScreenText(42, 14, 4), "    ");
+    EXPECT_EQ(ScreenText(48, 14, 2), "0 ");
+    EXPECT_EQ(ScreenText(53, 14, 6), "      ");
+    EXPECT_EQ(score.band[6].qsoCount, 0) << "recounted";
+    EXPECT_EQ(score.band[2].qsoCount, 4);
+    EXPECT_EQ(ScreenText(67, 3, 10), "STATISTICS") << "statistics refreshed";
+    EXPECT_EQ(ScreenText(66, 14, 4), "   7");
+}
+
+TEST_F(RecountTest, WipeLeavesALoggedContactAlone) {
+    qsoLog.currentQso = 3;
+    WipeEntry();
+    EXPECT_EQ(RecordAt(3).call.Text(), "OK1ABC");
+    EXPECT_EQ(score.band[6].qsoCount, 9);
+}
+
+}  // namespace
