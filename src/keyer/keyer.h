@@ -47,6 +47,13 @@ void EditMessage(uint8_t scanCode);
 void KeyboardCw();
 // Ctrl-F1-F4, Ctrl-Left, Ctrl-Right, Ctrl-PgUp, Ctrl-PgDn as their scan codes.
 void SpeedKey(uint8_t scanCode);
+// One speed, weight or ratio key (scan code); `display` shows the new value.
+void AdjustKeying(uint8_t scanCode, bool display);
+// The four step counts from a speed in WPM and the weight and ratio; pending keys dropped.
+void SetSpeed(uint8_t wpm);
+// Background, area 1 (status panel, columns 1-61, rows 1-8) or 2 (lower panel, columns
+// 1-60, rows 19-25) as the current window, cleared when asked, then the foreground.
+void PanelWindow(int background, int foreground, int area, bool clear);
 // At completion: queues the TU message when armed, clears the exchange-flow flags.
 void FinishExchange(const std::string& call);
 // Appends text to the send buffer under the keyer lock (cut at 255).

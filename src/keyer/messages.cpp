@@ -15,6 +15,7 @@
 
 #include "app/station_setup.h"
 #include "keyer/keyer.h"
+#include "screen/windows.h"
 #include "keyer/keyer_sections.h"
 
 constexpr char cqMarker = '\xFF';
@@ -103,3 +104,8 @@ void FinishExchange(const std::string& call) {
         keyer.sentEcho.clear();
     });
 }
+
+// The message editor and keyboard CW come with the full keyer; until then the keys say so
+// on the message bar instead of doing nothing.
+void EditMessage(uint8_t) { ShowMessageBar(19, "CW message editor not ready yet"); }
+void KeyboardCw() { ShowMessageBar(19, "Keyboard CW not ready yet"); }
