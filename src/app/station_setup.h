@@ -8,13 +8,13 @@
 constexpr int cwMessageCount = 12;
 
 struct StationSetup {
-    std::string stationCall;      // up to 35 (the form edits 14)
-    std::string categoryNote;     // up to 3, only from the file
-    std::string district;         // up to 35 (the form edits 4)
-    std::string operatorName;     // up to 35
-    std::string homeAddress;      // up to 35
-    std::string portableAddress;  // up to 35
-    std::string category;         // "SINGLE-OP", "MULTI-ONE" or "CHECKLOG"
+    std::string stationCall;                    // up to 35 (the form edits 14)
+    std::string categoryNote;                   // up to 3, only from the file
+    std::string district;                       // up to 35 (the form edits 4)
+    std::string operatorName;                   // up to 35
+    std::string homeAddress;                    // up to 35
+    std::string portableAddress;                // up to 35
+    std::string category;                       // "SINGLE-OP", "MULTI-ONE" or "CHECKLOG"
     std::string cwMessage[cwMessageCount + 1];  // 1..12, up to 35 each
 };
 
@@ -26,8 +26,15 @@ extern std::atomic<int32_t> workedTimeTicks;
 extern std::atomic<bool> workedTimeCounting;
 
 // Fills the form, or ends the program ("Program aborted by user..."). Sets `firstRun`.
+// The chosen port's register goes to keyer.portRegister (line 8 of the file).
 void RunSetupForm();
+// Reads setupFileName into `station`, keyer.portRegister and the worked time. Texts are cut
+// to their fields; missing lines read as empty texts and 0. A number line that is not a
+// number throws RunTimeError naming the file and the line. A register that is none of the
+// offered lines becomes the first parallel line, else the first serial line (kept when
+// the machine offers none).
 void ReadStationSetup();
+// Replaces setupFileName by the 21 lines (temporary file, sync, rename).
 void WriteStationSetup();
 // The twelve default messages for the current call and district.
 void SetDefaultMessages();

@@ -15,6 +15,7 @@
 #include "platform/console.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
+#include "platform/platform.h"
 #include "screen/windows.h"
 
 namespace {
@@ -399,17 +400,25 @@ TEST_F(FieldEditorTest, EveryHotKeyGivesItsCodeInEachEditor) {
             insertMode = false;
             std::string text = editor == Editor::call ? "DL1AA" : editor == Editor::rst ? "599" : "12";
             // A key that goes on reaches the marker and then Enter; an operation with a dialog
-            // of its own gets the Escapes and the Enter.
+            // of its own gets the Escapes and the Enter. The speed keys drop every key typed
+            // ahead, so an editor that goes on after them reads past the end of the script.
             bool reachedMarker = false;
+            bool readPastEnd = false;
             PushKey(row.key);
             PushAction([&] { reachedMarker = true; });
             PushKeys("\r\x1b\x1b\x1b\r");
-            uint8_t code = Run(editor, text);
+            uint8_t code = editRunning;
+            try {
+                code = Run(editor, text);
+            } catch (const KeyScriptEnded&) {
+                readPastEnd = true;
+            }
             UseInterior();
             if (expected == goesOn) {
                 EXPECT_TRUE(reachedMarker);
-                EXPECT_EQ(code, editAccept);
+                EXPECT_TRUE(code == editAccept || readPastEnd) << "code " << int{code};
             } else {
+                EXPECT_FALSE(readPastEnd);
                 EXPECT_EQ(code, expected);
             }
         }

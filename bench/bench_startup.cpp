@@ -1,0 +1,100 @@
+// What start-up costs with a full log: from the command line to the first entry line with
+// 3000 contacts loaded, scored and shown (the aim: under 100 ms of the program's own work),
+// and what completing one contact costs on the disk (its 61 bytes written and synced).
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "app/log_file.h"
+#include "app/qso_log.h"
+#include "app/startup.h"
+#include "app/station_setup.h"
+#include "contest/prefix_table.h"
+#include "keyer/keyer_state.h"
+#include "platform/files.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "platform/ports.h"
+
+namespace {
+
+// A contest directory with the shipped prefix table, a setup and a log of `contacts`
+// contacts spread over bands and stations.
+std::string MakeContestDirectory(int contacts) {
+    std::string directory = MakeScratchDirectory("bench_startup");
+    SetFileDirectory(VARNO_SOURCE_DIR "/data");
+    std::string prefixes = FileExists("VARNOC.DAT")
+                               ? ReadWholeFile("VARNOC.DAT")
+                               : std::string("1 Germany,DL,\r\n0 Czech Republic,OK,\r\n");
+    SetFileDirectory(directory);
+    ReplaceFile("VARNOC.DAT", prefixes);
+    std::string setup = "OK1XYZ\r\n\r\nPRA\r\nOP\r\nHOME\r\nPORT\r\nSINGLE-OP\r\n890\r\n";
+    for (int n = 1; n <= cwMessageCount; ++n) setup += "MESSAGE\r\n";
+    setup += "0\r\n";
+    ReplaceFile("TEST.PAR", setup);
+    const char* bands[] = {"80 ", "40 ", "20 ", "15 "};
+    const char* prefixesWorked[] = {"OK", "DL", "W", "JA", "G", "OM", "I", "F"};
+    std::string log;
+    for (int n = 1; n <= contacts; ++n) {
+        QsoRecord record = FreshRecord(n);
+        record.date.Set("090526");
+        record.time.Set("1200");
+        record.band.Set(bands[n % 4]);
+        record.call.Set(std::string(prefixesWorked[n % 8]) + std::to_string(n % 10) + "A" +
+                        std::to_string(n));
+        record.rstSent.Set("599");
+        record.rstRcvd.Set("599");
+        record.nrr.Set(std::to_string(n % 1000));
+        record.mode.Set("CW");
+        record.points = 1;
+        log.append(reinterpret_cast<const char*>(&record), sizeof record);
+    }
+    ReplaceFile("TEST.LOG", log);
+    return directory;
+}
+
+// Leaves the single instances without heap memory once the benchmark is done.
+void ReleaseRun() {
+    prefixTable = PrefixTable{};
+    station = StationSetup{};
+    for (std::string* text :
+         {&station.stationCall, &station.district, &station.category, &contestName, &logFileName,
+          &setupFileName, &keyer.sendBuffer, &keyer.sentEcho, &keyer.portName})
+        std::string().swap(*text);
+    for (std::string& message : station.cwMessage) std::string().swap(message);
+    FreeLog();
+}
+
+void BM_StartupToFirstEntryLine(benchmark::State& state) {
+    std::string directory = MakeContestDirectory(static_cast<int>(state.range(0)));
+    SetPortTables(2, 1);
+    StartupOptions options;
+    options.parameters = {"TEST"};
+    for (auto _ : state) {
+        StartHeadless(directory);
+        try {
+            RunStartup(options);  // ends when the first entry line asks for a key
+        } catch (const KeyScriptEnded&) {}
+        benchmark::DoNotOptimize(qsoLog.nextQso);
+        state.counters["loaded"] = qsoLog.nextQso - 1;
+    }
+    ReleaseRun();
+}
+BENCHMARK(BM_StartupToFirstEntryLine)->Arg(0)->Arg(3000)->Unit(benchmark::kMillisecond);
+
+void BM_CompleteContactOnDisk(benchmark::State& state) {
+    std::string directory = MakeContestDirectory(2999);
+    StartHeadless(directory);
+    AllocateLog();
+    logFileName = "TEST.LOG";
+    QsoRecord& record = RecordAt(3000);
+    record.call.Set("OK1ABC");
+    record.band.Set("20 ");
+    for (auto _ : state) WriteLogRecord(3000);
+    ReleaseRun();
+}
+BENCHMARK(BM_CompleteContactOnDisk)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,322 @@
+// The QSO entry cycle: each turn shows record currentQso on the entry line and walks its
+// fields by the editors' result codes; leaving the call field hands the text to the
+// command interpreter or checks the call, and accepting the NRR completes the contact,
+// writes it through to the log file and moves the entry line on.
+//
+// One turn walks the fields by the editors' result codes; any other code opens the same
+// field again (the call field: starts the turn again).
+//
+//   field      Enter (0)    Tab (1)      Space (2)    wiped (9)    Alt-X (254)
+//   call       RST sent *   RST rcvd *   NRR *        turn again   quit?, turn again
+//   RST sent   RST rcvd     turn again   NRR          turn again   quit?, RST sent
+//   RST rcvd   NRR          RST sent     NRR          turn again   quit?, RST rcvd
+//   NRR        complete **  RST rcvd     turn again   turn again   quit?, NRR
+//
+//   *  after the call check; a command ends the turn, an empty call goes to the NRR
+//   ** with a call; without one the turn starts again and nothing is logged
+#include "app/entry_cycle.h"
+
+#include <string>
+
+#include "app/field_editor.h"
+#include "app/log_file.h"
+#include "app/log_window.h"
+#include "app/qso_log.h"
+#include "commands/commands.h"
+#include "contest/call_search.h"
+#include "contest/prefix_table.h"
+#include "contest/score.h"
+#include "contest/statistics.h"
+#include "keyer/keyer.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "screen/text_helpers.h"
+#include "screen/windows.h"
+
+// Two digits with a leading zero.
+static std::string PadTwo(int value) {
+    std::string digits = std::to_string(value);
+    return digits.size() < 2 ? "0" + digits : digits;
+}
+
+std::string TimeText() {
+    ClockTime now = ReadClock();
+    return PadTwo(now.hour) + PadTwo(now.minute);
+}
+
+std::string DateText() {
+    ClockTime now = ReadClock();
+    return PadTwo(now.day) + PadTwo(now.month) + PadTwo(now.year % 100);
+}
+
+void Beep(int count) {
+    for (int i = 0; i < count; ++i) {
+        ToneOn(keyer.toneHz);
+        WaitMs(40);
+        ToneOff();
+        WaitMs(60);
+    }
+}
+
+// Entry-line columns inside the log window.
+constexpr int numberColumn = 4, timeColumn = 9, callColumn = 14, bandColumn = 29;
+constexpr int rstSentColumn = 33, rstRcvdColumn = 37, nrrColumn = 41, pointsColumn = 47;
+constexpr int multiplierColumn = 52;
+
+static void WriteEntry(int column, std::string_view text) {
+    MoveCursor(column, qsoLog.entryRow);
+    WriteText(text);
+}
+
+static std::string Trailed(std::string_view text) { return std::string(text) + " "; }
+
+static void ShowEntryLine(const QsoRecord& record) {
+    WriteEntry(numberColumn, Trailed(DisplayNumber(record)));
+    WriteEntry(timeColumn, Trailed(record.time.View()));
+    WriteEntry(bandColumn, Trailed(record.band.View()));
+    WriteEntry(rstSentColumn, Trailed(record.rstSent.View()));
+    WriteEntry(rstRcvdColumn, Trailed(record.rstRcvd.View()));
+    WriteEntry(nrrColumn, Trailed(record.nrr.View()));
+    WriteEntry(pointsColumn, Trailed(std::to_string(record.points)));
+    WriteEntry(multiplierColumn, "       ");
+    WriteEntry(multiplierColumn, record.multiplier.View());
+}
+
+using FieldEditor = uint8_t (*)(int column, const uint8_t& row, int width, std::string& text);
+
+// Runs an editor on one field of the record and stores the edited text back, unless a hot
+// key rewrote the field meanwhile (the wipe of the entry record, a call copied from the
+// notebook): then what the hot key put there stays.
+template <size_t maxLength>
+static uint8_t EditRecordField(FieldEditor editor, int column, int width, ShortString<maxLength>& field) {
+    std::string before = field.Text();
+    std::string text = before;
+    uint8_t code = editor(column, qsoLog.entryRow, width, text);
+    if (code != editWiped && field == before) field.Set(text);
+    return code;
+}
+
+enum class Step { start, call, rstSent, rstRcvd, nrr, complete };
+
+// One turn's record: R, its number and whether it is the fresh one.
+struct Turn {
+    int qso = 0;
+    QsoRecord* record = nullptr;
+    bool isNew = false;
+};
+
+static void ShowWelcome() {
+    OpenWindow(15, 21, 50, 23, " WELCOME", 11, 12);
+    ClearWindow();
+    WriteText("  GL in the contest! (QQ0QQ)");
+    WaitMs(1000);
+    CloseWindow();
+}
+
+// The banner on screen row 19 after the call check.
+static void ShowScoreBanner(const Turn& turn) {
+    QsoRecord& record = *turn.record;
+    std::string band(record.band.View());
+    auto banner = [](int background, const std::string& text) {
+        SetWindow(19, 19, 45, 19);
+        SetBackground(background);
+        SetTextColor(15);
+        ClearWindow();
+        WriteText(text);
+    };
+    if (IsNewMultiplier(turn.qso, false)) {
+        banner(4, " " + record.multiplier.Text() + " new multiplier " + band + "m");
+    } else if (prefixFound) {
+        if (turn.isNew) record.multiplier.Clear();
+        banner(7, keyer.isDupe ? "         DUPLICAT" : "  Multiplier WKD on " + band + "m");
+    }
+}
+
+// The call field has been left with a call: a command, or a call to look up and check.
+// Gives the step that follows.
+static Step CheckCall(const Turn& turn, uint8_t code) {
+    QsoRecord& record = *turn.record;
+    if (record.call == "QQ0QQ") ShowWelcome();
+    bool handled = RunCommand(record.call.View());
+    UseLogWindow();
+    WriteEntry(bandColumn, record.band.View());
+    if (handled) {
+        record.call.Clear();
+        return Step::start;
+    }
+    LookupPrefix(turn.qso, true);
+    if (turn.isNew) {
+        MarkNeededBands(record.multiplier.View());
+        record.band.Set(BandText(qsoLog.currentBand));
+        record.mode.Set("CW");
+    }
+    keyer.isDupe = CheckDupe(record.call.View(), record.band.View());
+    if (keyer.isDupe) {
+        record.points = 0;
+        if (KeyerIdle()) Beep(1);
+    }
+    UseLogWindow();
+    WriteEntry(pointsColumn, Trailed(std::to_string(record.points)));
+    SetTextColor(15);
+    ShowScoreBanner(turn);
+    SetBackground(2);
+    UseLogWindow();
+    if (code == editBack) return Step::rstRcvd;
+    if (code == editJump) return Step::nrr;
+    return Step::rstSent;
+}
+
+static Step CallStep(const Turn& turn) {
+    QsoRecord& record = *turn.record;
+    uint8_t code = EditRecordField(EditCallField, callColumn, 14, record.call);
+    WriteEntry(callColumn, record.call.View());
+    switch (code) {
+        case editAccept:
+        case editBack:
+        case editJump:
+            if (record.call.Empty()) return Step::nrr;
+            return CheckCall(turn, code);
+        case editPartialCheck: ShowCallHistory(record.call.View()); return Step::start;
+        case editQuit: ConfirmQuit(); return Step::start;
+        default: return Step::start;
+    }
+}
+
+static Step RstSentStep(const Turn& turn) {
+    QsoRecord& record = *turn.record;
+    uint8_t code = EditRecordField(EditRstField, rstSentColumn, 3, record.rstSent);
+    WriteEntry(rstSentColumn, Trailed(record.rstSent.View()));
+    switch (code) {
+        case editAccept: return Step::rstRcvd;
+        case editJump: return Step::nrr;
+        case editBack:
+        case editWiped: return Step::start;
+        case editQuit: ConfirmQuit(); return Step::rstSent;
+        default: return Step::rstSent;
+    }
+}
+
+static Step RstRcvdStep(const Turn& turn) {
+    QsoRecord& record = *turn.record;
+    uint8_t code = EditRecordField(EditRstField, rstRcvdColumn, 3, record.rstRcvd);
+    WriteEntry(rstRcvdColumn, Trailed(record.rstRcvd.View()));
+    switch (code) {
+        case editAccept:
+        case editJump: return Step::nrr;
+        case editBack: return Step::rstSent;
+        case editWiped: return Step::start;
+        case editQuit: ConfirmQuit(); return Step::rstRcvd;
+        default: return Step::rstRcvd;
+    }
+}
+
+static Step NrrStep(const Turn& turn) {
+    QsoRecord& record = *turn.record;
+    uint8_t code = EditRecordField(EditNrrField, nrrColumn, 4, record.nrr);
+    if (!record.nrr.Empty() && code == editAccept) {
+        std::string nrr = record.nrr.Text();
+        while (nrr.size() < 3) nrr.insert(0, "0");
+        record.nrr.Set(nrr);
+    }
+    WriteEntry(nrrColumn, record.nrr.View());
+    switch (code) {
+        case editAccept: return record.call.Empty() ? Step::start : Step::complete;
+        case editBack: return Step::rstRcvd;
+        case editJump:
+        case editWiped: return Step::start;
+        case editQuit: ConfirmQuit(); return Step::nrr;
+        default: return Step::nrr;
+    }
+}
+
+// The contact is logged: stamped when new, counted, written through, the statistics
+// refreshed, the exchange finished, and the entry line moved down.
+static void CompleteContact(const Turn& turn) {
+    QsoRecord& record = *turn.record;
+    int band = qsoLog.currentBand;
+    record.number.Set(NumberText(turn.qso));
+    if (turn.isNew) {
+        record.time.Set(TimeText());
+        record.date.Set(DateText());
+        record.band.Set(BandText(band));
+        score.band[band].points += record.points;
+        WriteEntry(timeColumn, record.time.View());
+        bool newMultiplier = IsNewMultiplier(turn.qso, true);
+        WriteEntry(multiplierColumn, newMultiplier ? record.multiplier.Text() : std::string(6, ' '));
+        score.band[band].qsoCount = static_cast<uint16_t>(score.band[band].qsoCount + 1);
+    } else {
+        RecountScore(turn.qso);
+        UseLogWindow();
+    }
+    WriteEntry(pointsColumn, Trailed(std::to_string(record.points)));
+    EndLine();
+    WriteLogRecord(turn.qso);
+    ShowStatistics(turn.isNew ? qsoLog.nextQso : qsoLog.nextQso - 1);
+    UseLogWindow();
+    FinishExchange(record.call.Text());
+    qsoLog.currentQso = static_cast<uint16_t>(qsoLog.currentQso + 1);
+    if (qsoLog.currentQso > qsoLog.nextQso) qsoLog.nextQso = qsoLog.currentQso;
+    qsoLog.entryRow = static_cast<uint8_t>(qsoLog.entryRow >= 7 ? 8 : qsoLog.entryRow + 1);
+}
+
+// Every slot is in use: no new contact can start. The entry line goes back to the last
+// contact, which stays editable like every other. A file longer than the log says so.
+static void RefuseFullLog() {
+    std::string slots = std::to_string(qsoLog.capacity);
+    ShowMessageBar(19, logRecordsNotLoaded > 0 ? "First " + slots + " QSOs loaded - log full"
+                                               : "Log full - " + slots + " QSOs logged");
+    qsoLog.currentQso = qsoLog.capacity;
+    if (qsoLog.entryRow > 1) {
+        --qsoLog.entryRow;
+    } else {
+        RedrawLogWindow(Anchor::top);
+    }
+}
+
+// Step 1 of a turn: the record of the entry line, with a fresh one's defaults.
+static Turn StartTurn() {
+    Turn turn;
+    turn.qso = qsoLog.currentQso;
+    turn.record = &RecordAt(turn.qso);
+    turn.isNew = qsoLog.currentQso == qsoLog.nextQso;
+    QsoRecord& record = *turn.record;
+    if (turn.isNew) {
+        record.band.Set(BandText(qsoLog.currentBand));
+        record.mode.Set("CW");
+        if (record.rstSent.Empty()) record.rstSent.Set("599");
+        if (record.rstRcvd.Empty()) record.rstRcvd.Set("599");
+    }
+    UseLogWindow();
+    ShowEntryLine(record);
+    return turn;
+}
+
+// One field step of the turn.
+static Step RunStep(Step step, const Turn& turn) {
+    switch (step) {
+        case Step::call: return CallStep(turn);
+        case Step::rstSent: return RstSentStep(turn);
+        case Step::rstRcvd: return RstRcvdStep(turn);
+        case Step::nrr: return NrrStep(turn);
+        case Step::complete: CompleteContact(turn); return Step::start;
+        case Step::start: return Step::start;
+    }
+    return Step::start;
+}
+
+[[noreturn]] void RunEntryCycle() {
+    for (;;) {
+        if (qsoLog.currentQso > qsoLog.capacity) {
+            RefuseFullLog();
+            continue;
+        }
+        Turn turn = StartTurn();
+        Step step = Step::call;
+        while (step != Step::start) {
+            step = RunStep(step, turn);
+            // A hot key that moved the entry line ends the turn: the next one shows the
+            // record now on the entry line.
+            if (step != Step::start && qsoLog.currentQso != turn.qso) step = Step::start;
+        }
+    }
+}

@@ -1,0 +1,233 @@
+// Start-up and the ends of a run: the contest name (from the command line, or asked for
+// beside the list of contest files), the start-up steps in their fixed order up to the
+// entry cycle, the orderly end after a confirmed quit and the two early ends.
+#include "app/startup.h"
+
+#include <string>
+
+#include "app/entry_cycle.h"
+#include "app/field_editor.h"
+#include "app/log_file.h"
+#include "app/log_window.h"
+#include "app/qso_log.h"
+#include "app/station_setup.h"
+#include "commands/commands.h"
+#include "config/notebook.h"
+#include "config/operator_config.h"
+#include "config/status_panel.h"
+#include "config/time_adjust.h"
+#include "contest/prefix_table.h"
+#include "contest/score.h"
+#include "contest/statistics.h"
+#include "keyer/keyer.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/platform.h"
+#include "screen/text_helpers.h"
+#include "screen/windows.h"
+
+std::string contestName;
+std::string logFileName;
+std::string setupFileName;
+bool firstRun = false;
+bool recheckLog = false;
+
+// Set once the setup and the log are in memory: from then on the orderly end writes them
+// back; before, it must not (it would replace good files with empty ones).
+static bool filesLoaded = false;
+
+constexpr size_t contestNameLimit = 8;
+constexpr int nameRefusedStatus = 2;
+
+// ---------------------------------------------------------------------------------------
+// The contest name
+
+bool ContestNameFromParameter(std::string_view parameter, std::string& name, std::string& error) {
+    // A path, or a name that means a directory, would put the contest files elsewhere.
+    bool leavesDirectory = parameter.find('/') != std::string_view::npos ||
+                           parameter.find('\\') != std::string_view::npos ||
+                           parameter.find("..") != std::string_view::npos;
+    bool hasControl = false;
+    for (char c : parameter) hasControl |= static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+    std::string cut = UpperText(parameter.substr(0, std::min(parameter.size(), contestNameLimit)));
+    if (leavesDirectory || hasControl || !IsValidName(cut)) {
+        error = "contest name '" + std::string(parameter) +
+                "' refused: it must be 1 to 8 characters, without a space, a path or any of "
+                "( ) * + , . / : ; < = > ? [ \\ ]";
+        return false;
+    }
+    name = cut;
+    return true;
+}
+
+// The contest file list: the setup files of the directory, five names a line without
+// their extension, paged after twelve lines, and the free disk space below them. `rows`
+// is the number of name lines the window was opened for (at most 11).
+constexpr int listLeft = 5, listTop = 11, listRight = 73;
+constexpr int namesPerLine = 5, linesPerPage = 12;
+constexpr uint8_t nameAttr = 14, listTitleColour = 11, listFrameColour = 10;
+
+static void UseListInterior(int rows) {
+    SetWindow(listLeft + 1, listTop + 1, listRight - 1, listTop + rows + 1);
+}
+
+// A full page: the free-space note goes on the frame's bottom edge, then a key clears it.
+static void PausePage(int rows) {
+    std::string note = RealToText(static_cast<double>(FreeDiskBytes() / 1000), 8, 0) + " kB wojnych na dysku";
+    SetWindow(1, 1, screenColumns, screenRows);
+    PutText(listLeft + 2, listTop + rows + 2, note, listFrameColour + 2);
+    ReadKeyCode();
+    UseListInterior(rows);
+    RedrawTopFrame(true);
+    ClearWindow();
+}
+
+// Gives the number of name lines the window was opened for.
+static int ShowContestFiles() {
+    std::vector<std::string> names = ListFiles("*.PAR");
+    int count = static_cast<int>(names.size());
+    int rows = std::min(count / namesPerLine + (count % namesPerLine ? 1 : 0), 11);
+    OpenWindow(listLeft, listTop, listRight, listTop + rows + 2, "CONTEST FILES ", listTitleColour,
+               listFrameColour);
+    ClearWindow();
+    int column = 0, line = 1;
+    std::vector<std::string> shown;
+    for (const std::string& name : names)
+        if (!name.empty() && name[0] != '.') shown.push_back(name.substr(0, name.find('.')));
+    for (size_t i = 0; i < shown.size(); ++i) {
+        PutText(3 + 14 * column, line, shown[i], nameAttr);
+        bool lineEnds = ++column == namesPerLine;
+        bool lastName = i + 1 == shown.size();
+        // The twelfth line is also where the free space goes: a page that reaches it is
+        // shown whole and waited for before it is cleared.
+        if (line == linesPerPage && (lineEnds || lastName)) {
+            PausePage(rows);
+            column = 0;
+            line = 1;
+        } else if (lineEnds) {
+            column = 0;
+            ++line;
+        }
+    }
+    std::string freeSpace = RealToText(static_cast<double>(FreeDiskBytes() / 1000), 8, 0) + " kB free ";
+    PutText(2, rows + 1, freeSpace, listFrameColour + 2);
+    return rows;
+}
+
+// Asks for the name until IsValidName takes it; spaces are taken out, case is kept.
+static std::string AskContestName() {
+    EndLine();
+    int rows = ShowContestFiles();
+    SetWindow(1, 1, screenColumns, screenRows);
+    std::string name;
+    do {
+        MoveCursor(5, 24);
+        WriteText("Enter name of the file (max. 8 char) : ");
+        int column = CursorColumn();
+        WriteText(std::string(contestNameLimit, ' '));
+        MoveCursor(column, 24);
+        name = StripChar(ReadEchoLine(static_cast<int>(contestNameLimit)), ' ');
+    } while (!IsValidName(name));
+    UseListInterior(rows);
+    CloseWindow();
+    return name;
+}
+
+// ---------------------------------------------------------------------------------------
+// The ends of a run
+
+[[noreturn]] static void EndEarly(const std::string& message, bool endLine) {
+    WriteText(message);
+    if (endLine) EndLine();
+    throw ProgramEnd{0};
+}
+
+void EarlyEnd(const std::string& message) { EndEarly(message, false); }
+
+void OrderlyEnd() {
+    RemoveKeyer();
+    SetTextColor(7);
+    NormalVideo();
+    SetWindow(1, 1, screenColumns, screenRows);
+    ClearWindow();
+    if (filesLoaded) {
+        WriteStationSetup();
+        RewriteLogFile();
+    }
+    filesLoaded = false;
+    FreeLog();
+    throw ProgramEnd{0};
+}
+
+// ---------------------------------------------------------------------------------------
+// Start-up
+
+// Steps 1-7: screen, start values, counters, ports, the prefix table, log numbers.
+static void PrepareRun() {
+    InitWindows();  // 1: the screen layer is the installed platform's; no window is open
+    ResetConsole();
+    // 2: the PC's Caps Lock bit has no counterpart on a terminal.
+    firstRun = false;  // 3
+    station = StationSetup{};
+    workedTimeTicks = 0;
+    insertMode = false;
+    restartNeeded = false;
+    ResetKeyer();   // also the keyer defaults of step 7
+    ClearWindow();  // 4
+    ClearScore();
+    // 5: the port tables come from the platform, filled from the machine's keying lines
+    // (or set by a test) before start-up runs.
+    if (!FileExists("VARNOC.DAT")) EndEarly("File VARNOC.DAT missing - proram aborted...", true);  // 6
+    LoadPrefixTable();
+    qsoLog = QsoLog{};  // 7: currentQso = nextQso = 1, entryRow 1, currentBand 4
+}
+
+// Steps 9-14: notebook, record slots, file names, setup, log window, setup and log read.
+static void LoadContest() {
+    CreateNotebook();  // 9
+    if (FileExists(contestName + ".NOT")) LoadNotebook();
+    AllocateLog();                       // 10
+    logFileName = contestName + ".LOG";  // 11
+    setupFileName = contestName + ".PAR";
+    if (!FileExists(setupFileName)) RunSetupForm();     // 12
+    DrawLogWindow();                                    // 13
+    if (FileExists(setupFileName)) ReadStationSetup();  // 14
+    if (FileExists(logFileName)) {
+        LoadLogFile();
+        FillLogWindow();
+    }
+    filesLoaded = true;
+}
+
+// Steps 15-19: configuration, key line, panels, and for a new contest help and clock.
+static void ShowScreen() {
+    LoadDefaultConfig();                             // 15
+    ChooseKeyLine();                                 // 16
+    DrawStatusPanel(keyer.portName, "DEFAULT.SET");  // 17
+    if (firstRun) RunCommand("HELP");                // 18
+    CheckDupe("", "");                               // 19
+    ShowStatistics(qsoLog.nextQso - 1);
+    if (firstRun) CheckClock();
+    UseLogWindow();
+}
+
+void RunStartup(const StartupOptions& options) {
+    filesLoaded = false;
+    logRecordsNotLoaded = 0;
+    std::string name;
+    if (!options.parameters.empty()) {
+        std::string error;
+        if (!ContestNameFromParameter(options.parameters[0], name, error)) {
+            ResetConsole();
+            WriteText(error);
+            throw ProgramEnd{nameRefusedStatus};
+        }
+    }
+    recheckLog = options.parameters.size() >= 2 && UpperText(options.parameters[1]) == "UPD";
+    PrepareRun();
+    contestName = options.parameters.empty() ? AskContestName() : name;  // 8
+    LoadContest();
+    ShowScreen();
+    InstallKeyer();   // 20
+    RunEntryCycle();  // 21
+}

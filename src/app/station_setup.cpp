@@ -1,0 +1,298 @@
+// The station setup: the one StationSetup, the worked-time counter, the .PAR file of 21
+// lines (read with the port register checked against the ports this machine offers), the
+// default CW messages and the full-screen form that creates the setup of a new contest.
+#include "app/station_setup.h"
+
+#include <charconv>
+#include <string_view>
+
+#include "app/field_editor.h"
+#include "app/startup.h"
+#include "app/version.h"
+#include "keyer/keyer_state.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/keys.h"
+#include "platform/platform.h"
+#include "platform/ports.h"
+#include "screen/text_helpers.h"
+#include "screen/windows.h"
+
+StationSetup station;
+std::atomic<int32_t> workedTimeTicks{0};
+std::atomic<bool> workedTimeCounting{true};
+
+constexpr size_t textLimit = 35;
+constexpr size_t categoryNoteLimit = 3;
+constexpr size_t categoryLimit = 9;
+constexpr int setupLineCount = 21;
+constexpr int portRegisterLine = 8;
+constexpr int workedTimeLine = 21;
+
+// The text fields of lines 1-7, in file order, with the most each one holds.
+struct SetupTextLine {
+    std::string StationSetup::*field;
+    size_t limit;
+};
+
+static constexpr SetupTextLine setupTextLines[] = {
+    {&StationSetup::stationCall, textLimit},  {&StationSetup::categoryNote, categoryNoteLimit},
+    {&StationSetup::district, textLimit},     {&StationSetup::operatorName, textLimit},
+    {&StationSetup::homeAddress, textLimit},  {&StationSetup::portableAddress, textLimit},
+    {&StationSetup::category, categoryLimit},
+};
+
+static std::string Cut(std::string_view text, size_t limit) {
+    return std::string(text.substr(0, std::min(text.size(), limit)));
+}
+
+// ---------------------------------------------------------------------------------------
+// The default messages
+
+void SetDefaultMessages() {
+    const std::string& call = station.stationCall;
+    const std::string& district = station.district;
+    const std::string defaults[cwMessageCount + 1] = {
+        "",
+        "+CQ TEST -" + call + " " + call,
+        "%2" + district,
+        "+TU -" + call,
+        call,
+        "%1",
+        "QRZ ? " + call,
+        "RST?",
+        "CL?",
+        "SRI QSO B4 ",
+        "-%1####+%4 %2 - " + district,
+        "",
+        "",
+    };
+    for (int n = 1; n <= cwMessageCount; ++n) station.cwMessage[n] = Cut(defaults[n], textLimit);
+}
+
+// ---------------------------------------------------------------------------------------
+// The .PAR file
+
+void WriteStationSetup() {
+    std::string contents;
+    auto line = [&contents](std::string_view text) {
+        contents += text;
+        contents += "\r\n";
+    };
+    for (const SetupTextLine& text : setupTextLines) line(Cut(station.*text.field, text.limit));
+    line(std::to_string(keyer.portRegister));
+    for (int n = 1; n <= cwMessageCount; ++n) line(Cut(station.cwMessage[n], textLimit));
+    line(std::to_string(workedTimeTicks.load()));
+    ReplaceFile(setupFileName, contents);
+}
+
+// A number line: blanks, an optional sign and digits, then a blank or the end; whatever
+// follows is skipped. Anything else is a fault in the file that ends the run.
+template <typename Number>
+static Number ReadNumberLine(const std::vector<std::string>& lines, int lineNumber) {
+    if (lineNumber > static_cast<int>(lines.size())) return 0;  // a missing line reads as 0
+    std::string_view text = lines[static_cast<size_t>(lineNumber - 1)];
+    size_t start = text.find_first_not_of(" \t");
+    std::string_view rest = start == std::string_view::npos ? std::string_view{} : text.substr(start);
+    if (!rest.empty() && rest.front() == '+') rest.remove_prefix(1);
+    Number value = 0;
+    auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
+    bool endsWell = end == rest.data() + rest.size() || *end == ' ' || *end == '\t';
+    if (rest.empty() || error != std::errc{} || !endsWell)
+        throw RunTimeError{
+            "read", setupFileName, 0,
+            "line " + std::to_string(lineNumber) + " is not a number: \"" + std::string(text) + "\""};
+    return value;
+}
+
+// The register stays when it is one of the offered lines; otherwise the first parallel
+// line, else the first serial line. With no line at all it is kept for the machine it
+// came from.
+static uint16_t CheckedPortRegister(uint16_t candidate) {
+    for (int n = 1; n <= portTables.serialCount; ++n)
+        if (candidate == portTables.serialBase[n] + 4) return candidate;
+    for (int n = 1; n <= portTables.parallelCount; ++n)
+        if (candidate == portTables.parallelBase[n] + 2) return candidate;
+    if (portTables.parallelCount >= 1) return static_cast<uint16_t>(portTables.parallelBase[1] + 2);
+    if (portTables.serialCount >= 1) return static_cast<uint16_t>(portTables.serialBase[1] + 4);
+    return candidate;
+}
+
+void ReadStationSetup() {
+    std::vector<std::string> lines = SplitLines(ReadWholeFile(setupFileName));
+    auto textLine = [&lines](int lineNumber, size_t limit) {
+        if (lineNumber > static_cast<int>(lines.size())) return std::string();
+        return Cut(lines[static_cast<size_t>(lineNumber - 1)], limit);
+    };
+    int lineNumber = 1;
+    for (const SetupTextLine& text : setupTextLines) station.*text.field = textLine(lineNumber++, text.limit);
+    auto candidate = ReadNumberLine<uint16_t>(lines, portRegisterLine);
+    for (int n = 1; n <= cwMessageCount; ++n)
+        station.cwMessage[n] = textLine(portRegisterLine + n, textLimit);
+    workedTimeTicks.store(ReadNumberLine<int32_t>(lines, workedTimeLine));
+    keyer.portRegister = CheckedPortRegister(candidate);
+}
+
+// ---------------------------------------------------------------------------------------
+// The setup form
+
+constexpr uint8_t frameAttr = 0x01;  // blue on black
+
+static void DrawFormFrame() {
+    std::string edge(77, '\xCD');
+    PutText(1, 1, "\xC9" + edge + "\xBB", frameAttr);
+    PutText(1, 3, "\xCC" + edge + "\xB9", frameAttr);
+    PutText(1, 21, "\xC8" + edge + "\xBC", frameAttr);
+    for (int row = 2; row <= 20; ++row) {
+        if (row == 3) continue;
+        PutText(1, row, "\xBA", frameAttr);
+        PutText(79, row, "\xBA", frameAttr);
+    }
+}
+
+static void WriteFormText(int column, int row, std::string_view text) {
+    MoveCursor(column, row);
+    WriteText(text);
+}
+
+static void DrawForm() {
+    SetWindow(1, 1, screenColumns, screenRows);
+    ClearWindow();
+    DrawFormFrame();
+    SetBackground(0);
+    SetTextColor(11);
+    WriteFormText(12, 2, std::string("V  A  R  N  O    L  O  G  ver. ") + versionText);
+    SetTextColor(15);
+    static constexpr std::pair<int, const char*> labels[] = {
+        {5, "C  A  L  L      :"},  {7, "DISTRICT ABBREV.:"},  {9, "OPERATOR        :"},
+        {10, "(name,2nd-name.)"},  {11, "HOME ADRESS     :"}, {13, "PORTABLE ADRESS :"},
+        {15, "CATEGORY        :"},
+    };
+    for (auto [row, label] : labels) WriteFormText(5, row, label);
+    SetTextColor(12);
+    WriteFormText(5, 19,
+                  "FILE NAME :   " + logFileName + "  &  " + setupFileName + "     " + "\x18\x19\x1A\x1B" +
+                      "TAB,ESC - to quit...");
+    SetTextColor(7);
+}
+
+// Ends the run from the form: nothing has been written and the timer is not touched.
+[[noreturn]] static void AbortForm() {
+    ClearWindow();
+    SetTextColor(7);
+    EarlyEnd("Program aborted by user...");
+}
+
+struct FormField {
+    std::string StationSetup::*field;
+    int row;
+    int width;
+};
+
+static constexpr FormField formFields[] = {
+    {&StationSetup::stationCall, 5, 14},      {&StationSetup::district, 7, 4},
+    {&StationSetup::operatorName, 9, 35},     {&StationSetup::homeAddress, 11, 35},
+    {&StationSetup::portableAddress, 13, 35},
+};
+constexpr int formFieldCount = static_cast<int>(std::size(formFields));
+
+// The five text fields, from the call field down to the portable address and out.
+static void EditFormFields() {
+    int index = 0;
+    while (index < formFieldCount) {
+        const FormField& field = formFields[index];
+        uint8_t result = EditFormField(26, field.row, field.width, station.*field.field);
+        if (result == formEsc) AbortForm();
+        if (index == 0) {
+            // The call field is left only with a call in it.
+            bool leaves = result == formEnter || result == formTab || result == formDown;
+            if (leaves && !StripChar(station.stationCall, ' ').empty()) index = 1;
+            continue;
+        }
+        if (result == formEnter || result == formDown) ++index;
+        if (result == formUp) --index;
+    }
+}
+
+static constexpr const char* categories[] = {"SINGLE-OP", "MULTI-ONE", "CHECKLOG"};
+
+static void ChooseCategory() {
+    SetBackground(0);
+    OpenWindow(55, 5, 76, 9, " C L A S S ", 14, 15);
+    ClearWindow();
+    for (int item = 0; item < 3; ++item) {
+        MoveCursor(4, item + 1);
+        WriteText(std::to_string(item + 1) + ". " + categories[item]);
+    }
+    uint8_t pick = PickItemKeep(2, 1, 21, 3, 0, 0x20, "123");
+    station.category = categories[pick < 3 ? pick : 0];
+    CloseWindow();
+    // Padded so that a shorter category chosen again leaves nothing of the longer one.
+    std::string shown = station.category;
+    shown.resize(categoryLimit, ' ');
+    WriteFormText(26, 15, shown);
+}
+
+// The register of port item k (from 1): the serial ports first, then the parallel ones.
+static uint16_t RegisterOfItem(int item) {
+    if (item <= portTables.serialCount) return static_cast<uint16_t>(portTables.serialBase[item] + 4);
+    return static_cast<uint16_t>(portTables.parallelBase[item - portTables.serialCount] + 2);
+}
+
+static void ChoosePort() {
+    int serial = portTables.serialCount;
+    int items = serial + portTables.parallelCount;
+    SetBackground(0);
+    OpenWindow(57, 10, 73, 11 + items, " CW PORT ", 14, 15);
+    if (items == 0) {
+        // No keying line on this machine: the window is its frame alone (it has no rows to
+        // clear), it is left with Enter or Esc and the register stays as it is.
+        uint16_t key = 0;
+        while (key != keyEnter && key != keyEsc) key = ReadKeyCode();
+        CloseWindow();
+        return;
+    }
+    ClearWindow();
+    std::string hotKeys;
+    for (int item = 1; item <= items; ++item) {
+        bool isSerial = item <= serial;
+        int number = isSerial ? item : item - serial;
+        MoveCursor(4, item);
+        WriteText(std::to_string(item) + (isSerial ? ". COM" : ". LPT") + std::to_string(number));
+        if (item <= 4) hotKeys += static_cast<char>('0' + item);
+    }
+    // The menu opens on its second row; a single port opens on its only row.
+    int initial = items >= 2 ? 1 : 0;
+    uint8_t pick = PickItemKeep(2, 1, 21, items, initial, 0x20, hotKeys);
+    int item = pick < items ? pick + 1 : initial + 1;
+    keyer.portRegister = RegisterOfItem(item);
+    CloseWindow();
+}
+
+enum class FormStep { fields, category, accept };
+
+void RunSetupForm() {
+    DrawForm();
+    FormStep step = FormStep::fields;
+    for (;;) {
+        if (step == FormStep::fields) {
+            EditFormFields();
+            step = FormStep::category;
+        }
+        if (step == FormStep::category) {
+            ChooseCategory();
+            ChoosePort();
+            step = FormStep::accept;
+        }
+        WriteFormText(15, 23, "Ctrl/Enter to accept above...\x19 to top!");
+        uint16_t key = ReadKeyCode();
+        while (key != keyCtrlEnter && key != keyUp && key != keyDown && key != keyEsc) key = ReadKeyCode();
+        if (key == keyEsc) AbortForm();
+        if (key == keyUp) step = FormStep::category;
+        if (key == keyDown) step = FormStep::fields;
+        if (key == keyCtrlEnter) break;
+    }
+    SetDefaultMessages();
+    WriteStationSetup();
+    firstRun = true;
+}

@@ -1,0 +1,69 @@
+// The command interpreter: one table of commands typed into the call field, each row its
+// keyword, how it is recognised and its action, tested in order; and the quit question.
+#include "commands/commands.h"
+
+#include <string>
+
+#include "app/field_editor.h"
+#include "app/log_window.h"
+#include "app/qso_log.h"
+#include "app/startup.h"
+#include "config/status_panel.h"
+#include "platform/console.h"
+#include "screen/text_helpers.h"
+#include "screen/windows.h"
+
+enum class Recognised { exactly, byFirstCharacters };
+
+struct Command {
+    const char* keyword;
+    Recognised recognised;
+    // Gets the whole text (a prefix command reads its number from it).
+    void (*action)(std::string_view text);
+};
+
+static void QuitCommand(std::string_view) { ConfirmQuit(); }
+
+static void HelpCommand(std::string_view) {
+    ShowHelp();
+    SetEditCursor();
+    SetBackground(2);
+}
+
+// In this order; every row is tested, so a text that matched one row is still tested
+// against the rows after it.
+static const Command commands[] = {
+    {"QUIT", Recognised::exactly, QuitCommand},
+    {"HELP", Recognised::exactly, HelpCommand},
+};
+
+static bool Matches(const Command& command, std::string_view text) {
+    std::string_view keyword = command.keyword;
+    if (command.recognised == Recognised::exactly) return text == keyword;
+    return text.substr(0, keyword.size()) == keyword;
+}
+
+bool RunCommand(std::string_view text) {
+    bool handled = false;
+    for (const Command& command : commands) {
+        if (!Matches(command, text)) continue;
+        command.action(text);
+        handled = true;
+    }
+    return handled;
+}
+
+void ConfirmQuit() {
+    OpenWindow(18, 22, 45, 24, " QUIT ", 12, 14);
+    ClearWindow();
+    MoveCursor(2, 1);
+    WriteText("  Are you sure ?  (Y/N) ");
+    MoveCursor(21, 1);
+    uint16_t key = ReadKeyCode();
+    CloseWindow();
+    if (key == 'Y' || key == 'y' || key == 13) OrderlyEnd();
+    UseLogWindow();
+    MoveCursor(14, qsoLog.entryRow);
+    WriteText(std::string(14, ' '));
+    MoveCursor(14, qsoLog.entryRow);
+}

@@ -1,0 +1,117 @@
+// Operator configurations: the nine keyer fields of a .SET file. Start-up loads
+// DEFAULT.SET when it is present; the saving and listing keys come with their own work.
+#include "config/operator_config.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "keyer/keyer.h"
+#include "keyer/keyer_state.h"
+#include "platform/files.h"
+#include "platform/platform.h"
+#include "platform/tick.h"
+
+constexpr const char* defaultConfigName = "DEFAULT.SET";
+constexpr int configLineCount = 9;
+
+// The nine fields as a file gives them, before they reach the keyer (the start values
+// are the keyer's own).
+struct OperatorConfig {
+    uint8_t speed;
+    uint8_t qrq;
+    bool abbreviations;
+    bool sidetone;
+    uint16_t toneHz;
+    double spaceRatio;
+    uint16_t dashWeight;
+    bool cqLoop;
+    int32_t cqLoopTicks;
+};
+
+[[noreturn]] static void BadLine(std::string_view file, int lineNumber, std::string_view why) {
+    throw RunTimeError{"read", std::string(file), 0,
+                       "line " + std::to_string(lineNumber) + " " + std::string(why)};
+}
+
+// The text after leading blanks; the value must be followed by a blank or the line end.
+static std::string_view AfterBlanks(std::string_view text) {
+    size_t start = text.find_first_not_of(" \t");
+    return start == std::string_view::npos ? std::string_view{} : text.substr(start);
+}
+
+static bool EndsWell(const char* end, std::string_view text) {
+    return end == text.data() + text.size() || *end == ' ' || *end == '\t';
+}
+
+// An integer line; the caller keeps the low bits its field holds.
+static int64_t IntegerLine(std::string_view file, const std::vector<std::string>& lines, int lineNumber) {
+    std::string_view text = AfterBlanks(lines[static_cast<size_t>(lineNumber - 1)]);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    int64_t value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc{} || !EndsWell(end, text))
+        BadLine(file, lineNumber, "is not a number");
+    return value;
+}
+
+static double RealLine(std::string_view file, const std::vector<std::string>& lines, int lineNumber) {
+    std::string_view text = AfterBlanks(lines[static_cast<size_t>(lineNumber - 1)]);
+    double value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc{} || !EndsWell(end, text) || !std::isfinite(value))
+        BadLine(file, lineNumber, "is not a number");
+    return value;
+}
+
+// A boolean line is true only as exactly "TRUE" (its first 14 characters are read).
+static bool BooleanLine(const std::vector<std::string>& lines, int lineNumber) {
+    std::string_view text = lines[static_cast<size_t>(lineNumber - 1)];
+    return text.substr(0, std::min<size_t>(text.size(), 14)) == "TRUE";
+}
+
+// Reads the nine lines whole before anything reaches the keyer, so that a bad file
+// changes nothing.
+static OperatorConfig ReadOperatorConfig(std::string_view file) {
+    std::vector<std::string> lines = SplitLines(ReadWholeFile(file));
+    if (lines.size() < configLineCount) BadLine(file, static_cast<int>(lines.size()) + 1, "is missing");
+    OperatorConfig config{};
+    config.speed = static_cast<uint8_t>(IntegerLine(file, lines, 1) & 0xFF);
+    config.qrq = static_cast<uint8_t>(IntegerLine(file, lines, 2) & 0xFF);
+    config.abbreviations = BooleanLine(lines, 3);
+    config.sidetone = BooleanLine(lines, 4);
+    config.toneHz = static_cast<uint16_t>(IntegerLine(file, lines, 5) & 0xFFFF);
+    config.spaceRatio = RealLine(file, lines, 6);
+    config.dashWeight = static_cast<uint16_t>(IntegerLine(file, lines, 7) & 0xFFFF);
+    config.cqLoop = BooleanLine(lines, 8);
+    config.cqLoopTicks =
+        static_cast<int32_t>(static_cast<uint32_t>(IntegerLine(file, lines, 9) & 0xFFFFFFFF));
+    return config;
+}
+
+// The loaded fields go to the keyer in one step; a loop loaded on waits for the next F1.
+static void ApplyOperatorConfig(const OperatorConfig& config) {
+    {
+        std::lock_guard lock(keyerLock);
+        keyer.speed = config.speed;
+        keyer.qrq = config.qrq;
+        keyer.abbreviations = config.abbreviations;
+        keyer.sidetone = config.sidetone;
+        keyer.toneHz = config.toneHz;
+        keyer.spaceRatio = config.spaceRatio;
+        keyer.dashWeight = config.dashWeight;
+        keyer.cqLoop = config.cqLoop;
+        keyer.cqLoopTicks = config.cqLoopTicks;
+        if (config.cqLoop) keyer.cqPaused = true;
+    }
+    SetSpeed(config.speed);
+}
+
+void LoadDefaultConfig() {
+    if (!FileExists(defaultConfigName)) return;
+    ApplyOperatorConfig(ReadOperatorConfig(defaultConfigName));
+}

@@ -1,0 +1,327 @@
+// The entry cycle through the real program: completing a new contact, the moves between
+// the fields by the editors' codes, commands, duplicates and banners, editing an earlier
+// contact, the window scrolling on the last row, and the full log.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/entry_cycle.h"
+#include "app/logging_fixture.h"
+#include "keyer/keyer_state.h"
+#include "platform/clock.h"
+#include "platform/platform.h"
+
+namespace {
+
+enum class Field { call, rstSent, rstRcvd, nrr, elsewhere };
+
+const char* FieldName(Field field) {
+    static const char* const names[] = {"call", "RST sent", "RST received", "NRR", "elsewhere"};
+    return names[static_cast<int>(field)];
+}
+
+// The entry-line field that holds the cursor (window columns 14, 33, 37 and 41).
+Field FieldAtCursor() {
+    if (ScreenCursorRow() != 9 + qsoLog.entryRow) return Field::elsewhere;
+    int column = ScreenCursorColumn() - 1;
+    if (column >= 14 && column <= 27) return Field::call;
+    if (column >= 33 && column <= 35) return Field::rstSent;
+    if (column >= 37 && column <= 39) return Field::rstRcvd;
+    if (column >= 41 && column <= 44) return Field::nrr;
+    return Field::elsewhere;
+}
+
+// Pushes keys given as codes (ordinary keys below 256, extended as scan code * 256).
+void PushCodes(const std::vector<uint16_t>& codes) {
+    for (uint16_t code : codes) PushKey(code);
+}
+
+std::vector<uint16_t> Codes(std::string_view keys) { return {keys.begin(), keys.end()}; }
+
+std::vector<uint16_t> operator+(std::vector<uint16_t> a, const std::vector<uint16_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+class EntryCycleTest : public LoggingTest {};
+
+TEST_F(EntryCycleTest, NewContactIsStampedWrittenAndTheEntryLineMovesDown) {
+    MakeContest("");
+    size_t sizeAfterCompletion = 0;
+    PushKeys("OK1ABC\r\r\r5\r");
+    PushAction([&] { sizeAfterCompletion = ReadBytes("TEST.LOG").size(); });
+    EXPECT_EQ(Run({"TEST"}), scriptEndedStatus);
+
+    const QsoRecord& record = RecordAt(1);
+    EXPECT_EQ(record.number, "   1");
+    EXPECT_EQ(record.call, "OK1ABC");
+    EXPECT_EQ(record.rstSent, "599");
+    EXPECT_EQ(record.rstRcvd, "599");
+    EXPECT_EQ(record.nrr, "005");
+    EXPECT_EQ(record.mode, "CW");
+    EXPECT_EQ(record.band, "20 ");
+    EXPECT_EQ(record.date, "090526");  // the fake clock: 9 May 2026, 12:00 UTC
+    EXPECT_EQ(record.time, "1200");
+    EXPECT_EQ(sizeAfterCompletion, 61u) << "the record is on the disk before the next field opens";
+    EXPECT_EQ(ReadBytes("TEST.LOG"), RecordBytes(record));
+    EXPECT_EQ(qsoLog.nextQso, 2);
+    EXPECT_EQ(qsoLog.currentQso, 2);
+    EXPECT_EQ(qsoLog.entryRow, 2);
+    EXPECT_EQ(Trimmed(LogRow(1)), "    001 1200 OK1ABC         20  599 599 005   0    OK1");
+    EXPECT_EQ(ShownNumber(2), 2);
+}
+
+TEST_F(EntryCycleTest, NrrIsPaddedToThreeDigitsOnCompletion) {
+    struct Case {
+        const char* typed;
+        const char* stored;
+    };
+    for (Case c :
+         {Case{"5", "005"}, Case{"42", "042"}, Case{"123", "123"}, Case{"1234", "1234"}, Case{"", ""}}) {
+        SCOPED_TRACE(c.typed);
+        SetUp();
+        MakeContest("");
+        PushKeys(std::string("DL1ABC\r\r\r") + c.typed + "\r");
+        Run({"TEST"});
+        EXPECT_EQ(qsoLog.nextQso, 2) << "a contact with a call completes, with or without NRR";
+        EXPECT_EQ(RecordAt(1).nrr, c.stored);
+        TearDown();
+    }
+}
+
+TEST_F(EntryCycleTest, ResultCodesMoveBetweenTheFields) {
+    const std::vector<uint16_t> call = Codes("DL1ABC");
+    const std::vector<uint16_t> toRstSent = call + Codes("\r");
+    const std::vector<uint16_t> toRstRcvd = call + Codes("\t");
+    const std::vector<uint16_t> toNrr = call + Codes(" ");
+    const std::vector<uint16_t> declineQuit = {keyAltX, 'N'};
+    struct Case {
+        const char* what;
+        std::vector<uint16_t> keys;
+        Field expected;
+    };
+    const Case cases[] = {
+        {"Enter in the call field", toRstSent, Field::rstSent},
+        {"Tab in the call field", toRstRcvd, Field::rstRcvd},
+        {"Space in the call field", toNrr, Field::nrr},
+        {"Enter in an empty call field", Codes("\r"), Field::nrr},
+        {"Alt-H in the call field", call + std::vector<uint16_t>{keyAltH, keyEsc}, Field::call},
+        {"Alt-X declined in the call field", call + declineQuit, Field::call},
+        {"Enter in RST sent", toRstSent + Codes("\r"), Field::rstRcvd},
+        {"Tab in RST sent", toRstSent + Codes("\t"), Field::call},
+        {"Space in RST sent", toRstSent + Codes(" "), Field::nrr},
+        {"Home in RST sent", toRstSent + std::vector<uint16_t>{keyHome}, Field::rstSent},
+        {"Alt-W in RST sent", toRstSent + std::vector<uint16_t>{keyAltW}, Field::call},
+        {"Alt-X declined in RST sent", toRstSent + declineQuit, Field::rstSent},
+        {"Enter in RST received", toRstRcvd + Codes("\r"), Field::nrr},
+        {"Tab in RST received", toRstRcvd + Codes("\t"), Field::rstSent},
+        {"Space in RST received", toRstRcvd + Codes(" "), Field::nrr},
+        {"Alt-W in RST received", toRstRcvd + std::vector<uint16_t>{keyAltW}, Field::call},
+        {"Alt-X declined in RST received", toRstRcvd + declineQuit, Field::rstRcvd},
+        {"Tab in the NRR", toNrr + Codes("\t"), Field::rstRcvd},
+        {"Space in the NRR", toNrr + Codes(" "), Field::call},
+        {"Alt-W in the NRR", toNrr + std::vector<uint16_t>{keyAltW}, Field::call},
+        {"Alt-X declined in the NRR", toNrr + declineQuit, Field::nrr},
+        {"Enter in the NRR without a call", Codes("\r\r"), Field::call},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        MakeContest("");
+        Field reached = Field::elsewhere;
+        PushCodes(c.keys);
+        PushAction([&] { reached = FieldAtCursor(); });
+        EXPECT_EQ(Run({"TEST"}), scriptEndedStatus);
+        EXPECT_STREQ(FieldName(reached), FieldName(c.expected));
+        EXPECT_EQ(qsoLog.nextQso, 1) << "no move between fields logs anything";
+        TearDown();
+    }
+}
+
+TEST_F(EntryCycleTest, WipeInAFieldEmptiesTheEntryRecord) {
+    MakeContest("");
+    PushCodes(Codes("DL1ABC\r") + std::vector<uint16_t>{keyAltW});
+    Run({"TEST"});
+    EXPECT_TRUE(RecordAt(1).call.Empty());
+    EXPECT_EQ(RecordAt(1).rstSent, "599");
+}
+
+TEST_F(EntryCycleTest, ACommandInTheCallFieldIsNotLogged) {
+    MakeContest("");
+    bool helpShown = false;
+    PushKeys("HELP\r");
+    PushAction([&] { helpShown = ScreenRow(1).find(" P O M O C ") != std::string::npos; });
+    PushKey(keyEsc);
+    Field reached = Field::elsewhere;
+    PushAction([&] { reached = FieldAtCursor(); });
+    Run({"TEST"});
+    EXPECT_TRUE(helpShown);
+    EXPECT_STREQ(FieldName(reached), FieldName(Field::call));
+    EXPECT_TRUE(RecordAt(1).call.Empty());
+    EXPECT_EQ(qsoLog.nextQso, 1);
+    EXPECT_EQ(ReadBytes("TEST.LOG"), "") << "nothing reached the log file";
+}
+
+TEST_F(EntryCycleTest, SpaceInTheNrrReturnsToTheCallWithoutCompleting) {
+    MakeContest("");
+    PushKeys("DL1ABC 5 ");
+    Run({"TEST"});
+    EXPECT_EQ(qsoLog.nextQso, 1);
+    EXPECT_EQ(RecordAt(1).nrr, "5");
+    EXPECT_EQ(ReadBytes("TEST.LOG"), "") << "nothing reached the log file";
+}
+
+TEST_F(EntryCycleTest, TheBannerReportsTheCallCheck) {
+    struct Case {
+        const char* what;
+        std::string log;
+        const char* call;
+        const char* banner;
+        uint8_t attr;
+        const char* multiplierKept;
+    };
+    const std::string dl1 = RecordBytes(MakeRecord(1, "DL1XYZ", "20 ", "1000", 1, "DL1"));
+    const Case cases[] = {
+        {"new multiplier", "", "DL1ABC", " DL1 new multiplier 20 m", 0x4F, "DL1"},
+        {"multiplier worked", dl1, "DL1ABC", "  Multiplier WKD on 20 m", 0x7F, ""},
+        {"duplicate", dl1, "DL1XYZ", "         DUPLICAT", 0x7F, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        MakeContest(c.log);
+        std::string banner;
+        uint8_t attr = 0;
+        PushKeys(std::string(c.call) + "\r");
+        PushAction([&] {
+            banner = Trimmed(ScreenText(19, 19, 27));
+            attr = ScreenAttr(19, 19);
+        });
+        Run({"TEST"});
+        EXPECT_EQ(banner, c.banner);
+        EXPECT_EQ(attr, c.attr);
+        EXPECT_EQ(RecordAt(qsoLog.currentQso).multiplier, c.multiplierKept);
+        TearDown();
+    }
+}
+
+TEST_F(EntryCycleTest, ADuplicateScoresNothingAndBeepsOnlyWhileTheKeyerIsIdle) {
+    for (bool sending : {false, true}) {
+        SCOPED_TRACE(sending ? "keyer sending" : "keyer idle");
+        SetUp();
+        MakeContest(RecordBytes(MakeRecord(1, "DL1XYZ")));
+        PushKeys("DL1XYZ");
+        if (sending) PushAction([] { keyer.sendBuffer = "CQ TEST"; });
+        PushKeys("\r");
+        Run({"TEST"});
+        EXPECT_EQ(RecordAt(2).points, 0);
+        int beeps = 0;
+        for (const ToneEvent& tone : headless.tones) beeps += tone.hz == 500;
+        EXPECT_EQ(beeps, sending ? 0 : 1);
+        TearDown();
+    }
+}
+
+TEST_F(EntryCycleTest, QQ0QQShowsTheWelcomeWindowForASecond) {
+    MakeContest("");
+    static std::string shown;
+    static int64_t waited;
+    shown.clear();
+    waited = 0;
+    platformOps.sleepMs = [](uint32_t ms) {
+        if (shown.empty()) shown = ScreenText(15, 21, 36) + "|" + ScreenText(15, 22, 36);
+        waited += ms;
+    };
+    PushKeys("QQ0QQ\r");
+    Run({"TEST"});
+    EXPECT_EQ(waited, 1000);
+    EXPECT_NE(shown.find(" WELCOME"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("  GL in the contest! (QQ0QQ)"), std::string::npos) << shown;
+    EXPECT_EQ(ScreenText(16, 22, 28).find("GL in the contest"), std::string::npos)
+        << "the window is closed again";
+}
+
+TEST_F(EntryCycleTest, CompletingOnTheLastRowScrollsTheLogWindow) {
+    MakeContest(LogOf(6));
+    std::vector<int> afterFirst, afterSecond;
+    auto rows = [] {
+        std::vector<int> numbers;
+        for (int row = 1; row <= 8; ++row) numbers.push_back(ShownNumber(row));
+        return numbers;
+    };
+    PushKeys("OK1AAA\r\r\r1\r");
+    PushAction([&] { afterFirst = rows(); });
+    PushKeys("OK1BBB\r\r\r2\r");
+    PushAction([&] { afterSecond = rows(); });
+    Run({"TEST"});
+    EXPECT_EQ(afterFirst, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(afterSecond, (std::vector<int>{2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(qsoLog.entryRow, 8);
+    EXPECT_EQ(qsoLog.currentQso, 9);
+}
+
+TEST_F(EntryCycleTest, EditingContactFiveOfTwentyRewritesOnlyItsBytesAndKeepsItsTime) {
+    const std::string original = LogOf(20);
+    MakeContest(original);
+    PushKey(keyAlt1);
+    PushKeys("5\r\r\r\r7\r");
+    Run({"TEST"});
+    std::string after = ReadBytes("TEST.LOG");
+    ASSERT_EQ(after.size(), original.size());
+    EXPECT_EQ(after.substr(0, 244), original.substr(0, 244));
+    EXPECT_EQ(after.substr(305), original.substr(305));
+    QsoRecord stored;
+    std::memcpy(&stored, after.data() + 244, sizeof stored);
+    EXPECT_EQ(stored.nrr, "1057");
+    EXPECT_EQ(stored.time, "1000");
+    EXPECT_EQ(stored.date, "080526");
+    EXPECT_EQ(stored.call, "DL5X");
+    EXPECT_EQ(RecordBytes(RecordAt(5)), after.substr(244, 61));
+    EXPECT_EQ(qsoLog.nextQso, 21);
+    EXPECT_EQ(qsoLog.currentQso, 6);
+}
+
+TEST_F(EntryCycleTest, AFullLogRefusesANewContactAndKeepsTheLog) {
+    MakeContest(LogOf(2999));
+    std::string bar;
+    int current = 0;
+    PushKeys("OK1ABC\r\r\r5\r");
+    PushAction([&] {
+        bar = ScreenText(15, 19, 27);
+        current = qsoLog.currentQso;
+    });
+    Run({"TEST"});
+    EXPECT_EQ(bar, "LOG FULL - 3000 QSOS LOGGED");
+    EXPECT_EQ(current, 3000) << "the entry line stands on the last contact";
+    EXPECT_EQ(qsoLog.nextQso, 3001);
+    EXPECT_EQ(ReadBytes("TEST.LOG").size(), 3000u * 61);
+    EXPECT_EQ(RecordAt(3000).call, "OK1ABC");
+}
+
+TEST(EntryCycleStamps, DateAndTimeComeFromTheProgramClock) {
+    StartHeadless(MakeScratchDirectory("stamps"));
+    struct Case {
+        int year, month, day, hour, minute;
+        const char* date;
+        const char* time;
+    };
+    for (Case c : {Case{2026, 5, 9, 12, 0, "090526", "1200"}, Case{2000, 1, 1, 0, 0, "010100", "0000"},
+                   Case{2031, 12, 31, 23, 59, "311231", "2359"}}) {
+        UseFakeClock(EpochMicros(c.year, c.month, c.day, c.hour, c.minute, 59));
+        EXPECT_EQ(DateText(), c.date);
+        EXPECT_EQ(TimeText(), c.time);
+    }
+}
+
+TEST(EntryCycleBeep, EachBeepIs40MsOfToneAnd60MsOfSilence) {
+    StartHeadless(MakeScratchDirectory("beep"));
+    keyer.toneHz = 700;
+    Beep(2);
+    std::vector<std::pair<int64_t, uint16_t>> tones;
+    for (const ToneEvent& tone : headless.tones) tones.emplace_back(tone.atMicros, tone.hz);
+    EXPECT_EQ(tones, (std::vector<std::pair<int64_t, uint16_t>>{
+                         {0, 700}, {40'000, 0}, {100'000, 700}, {140'000, 0}}));
+    keyer.toneHz = 500;
+}
+
+}  // namespace

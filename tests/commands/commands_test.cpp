@@ -1,0 +1,136 @@
+// The command interpreter's rows as they stand (QUIT and HELP) and the quit question, alone
+// and through the real program up to the orderly end.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/field_editor.h"
+#include "app/log_window.h"
+#include "app/logging_fixture.h"
+#include "commands/commands.h"
+#include "platform/console.h"
+
+namespace {
+
+class CommandTest : public LoggingTest {
+protected:
+    void SetUp() override {
+        LoggingTest::SetUp();
+        InitWindows();
+        AllocateLog();
+        qsoLog.currentQso = qsoLog.nextQso = 1;
+        qsoLog.entryRow = 3;
+        insertMode = false;
+        DrawLogWindow();
+    }
+};
+
+TEST_F(CommandTest, OnlyTheExactKeywordsAreCommands) {
+    struct Case {
+        const char* text;
+        bool handled;
+        const char* window;  // the window the command opens, seen on row 22 or row 1
+    };
+    for (Case c : {Case{"QUIT", true, " QUIT "}, Case{"HELP", true, " P O M O C "}, Case{"QUITS", false, ""},
+                   Case{"QUI", false, ""}, Case{"HELPX", false, ""}, Case{"XHELP", false, ""},
+                   Case{"DL1ABC", false, ""}, Case{"", false, ""}}) {
+        SCOPED_TRACE(c.text);
+        SetUp();
+        std::string seen;
+        PushAction([&] { seen = ScreenRow(22) + ScreenRow(1); });
+        PushKey('N');     // declines the quit question
+        PushKey(keyEsc);  // leaves the help window
+        bool handled = false;
+        try {
+            handled = RunCommand(c.text);
+        } catch (const KeyScriptEnded&) {
+            ADD_FAILURE() << "read more keys than the command needs";
+        }
+        EXPECT_EQ(handled, c.handled);
+        if (*c.window) {
+            EXPECT_NE(seen.find(c.window), std::string::npos);
+        } else {
+            EXPECT_EQ(PendingScriptItems(), 3u) << "no key was read";
+        }
+        TearDown();
+    }
+}
+
+TEST_F(CommandTest, HelpGivesBackTheEditCursorAndTheGreenBackground) {
+    PushKey(keyEsc);
+    headless.cursorStart = 0;
+    EXPECT_TRUE(RunCommand("HELP"));
+    EXPECT_EQ(headless.cursorStart, 0x1E) << "overwrite mode: underline";
+    EXPECT_EQ(headless.cursorEnd, 0x1F);
+    EXPECT_EQ(console.textAttr >> 4, 2);
+    EXPECT_EQ(OpenWindowCount(), 0);
+}
+
+TEST_F(CommandTest, ADeclinedQuitBlanksTheCallFieldAndPutsTheCursorThere) {
+    for (uint16_t key : {uint16_t{'N'}, uint16_t{'n'}, uint16_t{keyEsc}, uint16_t{' '}, uint16_t{keyF1}}) {
+        SCOPED_TRACE(key);
+        SetUp();
+        MoveCursor(14, 3);
+        WriteText("DL1ABC");
+        std::string question;
+        PushAction([&] { question = ScreenText(18, 22, 28) + "|" + ScreenText(18, 23, 28); });
+        PushKey(key);
+        ConfirmQuit();
+        EXPECT_NE(question.find(" QUIT "), std::string::npos) << question;
+        EXPECT_NE(question.find("  Are you sure ?  (Y/N) "), std::string::npos) << question;
+        EXPECT_EQ(ScreenText(15, 12, 14), std::string(14, ' '));
+        EXPECT_EQ(ScreenCursorColumn(), 15);
+        EXPECT_EQ(ScreenCursorRow(), 12);
+        EXPECT_EQ(OpenWindowCount(), 0);
+        TearDown();
+    }
+}
+
+class QuitTest : public LoggingTest {};
+
+TEST_F(QuitTest, QuitAnsweredNoGoesOnAndAnsweredYesWritesEverythingAndEnds) {
+    MakeContest(LogOf(3));
+    PushKeys("QUIT\rN");
+    int nextAfterNo = 0;
+    std::string callAfterNo;
+    PushAction([&] {
+        nextAfterNo = qsoLog.nextQso;
+        callAfterNo = RecordAt(qsoLog.currentQso).call.Text();
+    });
+    PushKeys("OK1ABC\r\r\r5\r");
+    PushAction([] { workedTimeTicks = 1234; });
+    PushKeys("QUIT\rY");
+    EXPECT_EQ(Run({"TEST"}), 0);
+    EXPECT_EQ(nextAfterNo, 4);
+    EXPECT_EQ(callAfterNo, "") << "the command is not left in the call field";
+    std::string log = ReadBytes("TEST.LOG");
+    ASSERT_EQ(log.size(), 4u * 61);
+    EXPECT_EQ(log.substr(0, 183), LogOf(3));
+    QsoRecord fourth;
+    std::memcpy(&fourth, log.data() + 183, sizeof fourth);
+    EXPECT_EQ(fourth.call, "OK1ABC");
+    std::vector<std::string> setup = FileLines("TEST.PAR");
+    ASSERT_EQ(setup.size(), 21u);
+    EXPECT_EQ(setup[0], "OK1XYZ");
+    EXPECT_EQ(setup[7], "890");
+    EXPECT_EQ(setup[20], "1234") << "the worked time is saved at the end";
+    for (int row = 1; row <= 25; ++row) EXPECT_EQ(Trimmed(ScreenRow(row)), "") << "row " << row;
+    EXPECT_EQ(ScreenAttr(40, 12), 0x07);
+    EXPECT_EQ(qsoLog.capacity, 0) << "the record slots are given back";
+}
+
+TEST_F(QuitTest, AltXAndEveryYesKeyEndTheRun) {
+    for (uint16_t yes : {uint16_t{'Y'}, uint16_t{'y'}, uint16_t{keyEnter}}) {
+        SCOPED_TRACE(yes);
+        SetUp();
+        MakeContest(LogOf(2).substr(0, 150));
+        PushKey(keyAltX);
+        PushKey(yes);
+        EXPECT_EQ(Run({"TEST"}), 0);
+        EXPECT_EQ(ReadBytes("TEST.LOG"), LogOf(2)) << "the incomplete tail is dropped";
+        TearDown();
+    }
+}
+
+}  // namespace
