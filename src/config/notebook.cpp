@@ -1,6 +1,6 @@
 // The notebook kept beside the log: a table of 1000 entries of a call and a remark, created
-// empty at start-up and filled from the contest's .NOT file of 35-byte records. The window,
-// saving and copying to the log come with their own work.
+// empty at start-up, filled from the contest's .NOT file of 35-byte records and saved to it
+// with Ctrl-N. The notebook window and copying to the log come with their own work.
 #include "config/notebook.h"
 
 #include <cstring>
@@ -8,7 +8,9 @@
 
 #include "app/short_string.h"
 #include "app/startup.h"
+#include "platform/console.h"
 #include "platform/files.h"
+#include "screen/windows.h"
 
 #pragma pack(push, 1)
 struct NotebookEntry {
@@ -53,3 +55,18 @@ void LoadNotebook() {
     }
     notebook.last = notebook.current;
 }
+
+// Entries 1 .. last - 1 as 35-byte records, the file replaced whole.
+void SaveNotebook() {
+    ConsoleState before = console;
+    std::string contents;
+    for (int n = 1; n < notebook.last; ++n)
+        contents.append(reinterpret_cast<const char*>(&notebook.entries[n]), sizeof(NotebookEntry));
+    ReplaceFile(contestName + ".NOT", contents);
+    ShowMessageBar(19, " Notatnik zapisany -> " + contestName + ".NOT ");
+    console.cursorColumn = before.cursorColumn;
+    console.cursorRow = before.cursorRow;
+}
+
+// The notebook window comes with its own work; until then Alt-N says so.
+void ShowNotebook() { ShowMessageBar(19, "Notebook window not ready yet"); }

@@ -1,8 +1,11 @@
 // Operator configurations: the nine keyer fields of a .SET file. Start-up loads
-// DEFAULT.SET when it is present; the saving and listing keys come with their own work.
+// DEFAULT.SET when it is present; Ctrl-D saves it, Ctrl-S saves an operator's file and
+// Ctrl-L picks one from the list of .SET files and loads it.
 #include "config/operator_config.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <cstdint>
 #include <mutex>
@@ -10,11 +13,15 @@
 #include <string_view>
 #include <vector>
 
+#include "config/status_panel.h"
 #include "keyer/keyer.h"
 #include "keyer/keyer_state.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/tick.h"
+#include "platform/console.h"
+#include "screen/text_helpers.h"
+#include "screen/windows.h"
 
 constexpr const char* defaultConfigName = "DEFAULT.SET";
 constexpr int configLineCount = 9;
@@ -114,4 +121,80 @@ static void ApplyOperatorConfig(const OperatorConfig& config) {
 void LoadDefaultConfig() {
     if (!FileExists(defaultConfigName)) return;
     ApplyOperatorConfig(ReadOperatorConfig(defaultConfigName));
+}
+
+// The nine lines of a .SET file from the keyer as it stands: numbers in decimal, booleans
+// as TRUE/FALSE, the ratio in exponent form (" 1.0000000000E+00").
+static std::string OperatorConfigText() {
+    OperatorConfig config{};
+    {
+        std::lock_guard lock(keyerLock);
+        config = {keyer.speed,      keyer.qrq,        keyer.abbreviations,
+                  keyer.sidetone,   keyer.toneHz,     keyer.spaceRatio,
+                  keyer.dashWeight, keyer.cqLoop,     keyer.cqLoopTicks};
+    }
+    auto line = [](const std::string& text) { return text + "\r\n"; };
+    auto flag = [](bool value) { return std::string(value ? "TRUE" : "FALSE"); };
+    char ratio[32];
+    std::snprintf(ratio, sizeof ratio, "% .10E", config.spaceRatio);
+    return line(std::to_string(config.speed)) + line(std::to_string(config.qrq)) +
+           line(flag(config.abbreviations)) + line(flag(config.sidetone)) +
+           line(std::to_string(config.toneHz)) + line(ratio) +
+           line(std::to_string(config.dashWeight)) + line(flag(config.cqLoop)) +
+           line(std::to_string(config.cqLoopTicks));
+}
+
+void SaveDefaultConfig() {
+    ConsoleState before = console;
+    ReplaceFile(defaultConfigName, OperatorConfigText());
+    ShowMessageBar(19, " Default config.  -> DEFAULT.SET ");
+    console.cursorColumn = before.cursorColumn;
+    console.cursorRow = before.cursorRow;
+}
+
+void SaveOperatorConfig() {
+    OpenWindow(45, 3, 72, 5, " SAVE SETUP ", 11, 11);
+    ClearWindow();
+    WriteText(" OPERATOR : ");
+    std::string name = ReadEchoLine(8);
+    CloseWindow();
+    name = name.substr(0, std::min<size_t>(name.size(), 8));
+    if (!IsValidName(name)) return;
+    ReplaceFile(name + ".SET", OperatorConfigText());
+}
+
+void LoadOperatorConfig() {
+    ConsoleState before = console;
+    std::vector<std::string> files = ListFiles("*.SET");
+    if (files.size() > 20) files.resize(20);
+    if (files.empty()) return;
+    int count = static_cast<int>(files.size());
+    SetBackground(0);
+    OpenWindow(57, 2, 78, count + 3, " CONFIGURATION ", 14, 12);
+    ClearWindow();
+    std::string hotKeys;
+    for (int i = 0; i < count; ++i) {
+        char letter = static_cast<char>('A' + i);
+        hotKeys += letter;
+        const std::string& file = files[static_cast<size_t>(i)];
+        MoveCursor(6, i + 1);
+        WriteText(std::string(1, letter) + ".  " + file.substr(0, file.find('.')));
+    }
+    uint8_t picked = PickItem(4, 1, 24, count, 0, 0x40, hotKeys);
+    CloseWindow();
+    if (picked != 255) {
+        const std::string& file = files[picked];
+        // A file that does not read whole leaves the keyer as it was and says so; the
+        // program keeps running, since the key line and the tick belong to it now.
+        try {
+            ApplyOperatorConfig(ReadOperatorConfig(file));
+            DrawStatusPanel(keyer.portName, file);
+        } catch (const RunTimeError&) {
+            ShowMessageBar(19, "Bad configuration " + file);
+        }
+    }
+    SetBackground(2);
+    SetWindow(2, 10, 60, 17);
+    console.cursorColumn = before.cursorColumn;
+    console.cursorRow = before.cursorRow;
 }

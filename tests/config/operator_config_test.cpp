@@ -1,0 +1,142 @@
+// Operator configurations (.SET files) saved and loaded, and the notebook saved with Ctrl-N.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/logging_fixture.h"
+#include "app/startup.h"
+#include "config/notebook.h"
+#include "config/operator_config.h"
+#include "keyer/keyer.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/headless.h"
+#include "platform/keys.h"
+#include "screen/windows.h"
+
+namespace {
+
+class OperatorConfigTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        StartHeadless(MakeScratchDirectory("config"));
+        InitWindows();
+        ResetKeyer();
+        SetBackground(2);
+        SetWindow(2, 10, 60, 17);
+    }
+    void TearDown() override {
+        ClearKeyScript();
+        ResetKeyer();
+    }
+};
+
+TEST_F(OperatorConfigTest, SavedConfigurationLoadsBackTheSameNineValues) {
+    keyer.speed = 28;
+    keyer.qrq = 6;
+    keyer.abbreviations = false;
+    keyer.sidetone = true;
+    keyer.toneHz = 650;
+    keyer.spaceRatio = 1.3;
+    keyer.dashWeight = 675;
+    keyer.cqLoop = true;
+    keyer.cqLoopTicks = 90;
+    SaveDefaultConfig();
+    EXPECT_EQ(ReadBytes("DEFAULT.SET"),
+              "28\r\n6\r\nFALSE\r\nTRUE\r\n650\r\n 1.3000000000E+00\r\n675\r\nTRUE\r\n90\r\n");
+    EXPECT_EQ(ScreenText(14, 19, 35), "  DEFAULT CONFIG.  -> DEFAULT.SET  ");
+    ResetKeyer();
+    LoadDefaultConfig();
+    EXPECT_EQ(keyer.speed, 28);
+    EXPECT_EQ(keyer.qrq, 6);
+    EXPECT_FALSE(keyer.abbreviations);
+    EXPECT_EQ(keyer.toneHz, 650);
+    EXPECT_DOUBLE_EQ(keyer.spaceRatio, 1.3);
+    EXPECT_EQ(keyer.dashWeight, 675);
+    EXPECT_TRUE(keyer.cqLoop);
+    EXPECT_TRUE(keyer.cqPaused);  // a loop loaded on waits for the next F1
+    EXPECT_EQ(keyer.cqLoopTicks, 90);
+    EXPECT_EQ(keyer.dashTicks, 675 / 28);
+}
+
+TEST_F(OperatorConfigTest, OperatorNamesThatAreNotFileNamesSaveNothing) {
+    struct Row { const char* typed; const char* file; };
+    const Row rows[] = {{"MY SET", nullptr}, {"JOHN.X", nullptr}, {"", nullptr}, {"JOHN", "JOHN.SET"},
+                        {"ABCDEFGHIJ", "ABCDEFGH.SET"}};
+    for (const Row& row : rows) {
+        PushKeys(std::string(row.typed) + "\r");
+        SaveOperatorConfig();
+        if (row.file) {
+            EXPECT_TRUE(FileExists(row.file)) << row.typed;
+        }
+    }
+    EXPECT_EQ(ListFiles("*.SET").size(), 2u);
+    EXPECT_EQ(OpenWindowCount(), 0);
+}
+
+TEST_F(OperatorConfigTest, TheListPicksAFileByItsLetterAndLoadsIt) {
+    keyer.speed = 30;
+    PushKeys("ALPHA\r");
+    SaveOperatorConfig();
+    keyer.speed = 16;
+    PushKeys("BRAVO\r");
+    SaveOperatorConfig();
+    keyer.speed = 22;
+    std::string letterOfBravo;
+    PushAction([&] {
+        for (int row = 3; row <= 4; ++row)
+            if (ScreenText(67, row, 5) == "BRAVO") letterOfBravo = ScreenText(63, row, 1);
+    });
+    PushAction([&] { PushKeys(letterOfBravo + "\r"); });
+    LoadOperatorConfig();
+    ASSERT_FALSE(letterOfBravo.empty());
+    EXPECT_EQ(keyer.speed, 16);
+    EXPECT_EQ(ScreenText(19, 8, 10), "BRAVO.SET ");  // the status panel names the file
+    EXPECT_EQ(OpenWindowCount(), 0);
+    EXPECT_EQ(console.windowLeft, 1);
+}
+
+TEST_F(OperatorConfigTest, EscOrABadFileLoadsNothing) {
+    WriteBytes("BAD.SET", "22\r\nxx\r\n");
+    keyer.speed = 30;
+    PushKeys("\x1b");
+    LoadOperatorConfig();
+    EXPECT_EQ(keyer.speed, 30);
+    PushKeys("\r");
+    LoadOperatorConfig();  // the one file is not a whole configuration
+    EXPECT_EQ(keyer.speed, 30);
+    EXPECT_EQ(ScreenText(15, 19, 21), "BAD CONFIGURATION BAD");
+}
+
+TEST_F(OperatorConfigTest, TheListHoldsAtMostTwentyFiles) {
+    for (int i = 0; i < 21; ++i) {
+        PushKeys("OP" + std::to_string(i) + "\r");
+        SaveOperatorConfig();
+    }
+    int rows = 0;
+    PushAction([&] { rows = console.windowBottom - console.windowTop + 1; });
+    PushKeys("\x1b");
+    LoadOperatorConfig();
+    EXPECT_EQ(rows, 20);
+}
+
+TEST_F(OperatorConfigTest, NotebookSavedWithCtrlNHoldsWhatWasLoaded) {
+    contestName = "NBTEST";
+    std::string records;
+    for (const char* call : {"OK1ABC", "DL2XYZ"}) {
+        char record[35] = {};
+        record[0] = static_cast<char>(std::strlen(call));
+        std::memcpy(record + 1, call, std::strlen(call));
+        records.append(record, sizeof record);
+    }
+    WriteBytes("NBTEST.NOT", records);
+    CreateNotebook();
+    LoadNotebook();
+    WriteBytes("NBTEST.NOT", "");
+    SaveNotebook();
+    EXPECT_EQ(ReadBytes("NBTEST.NOT"), records);
+    EXPECT_EQ(ScreenText(15, 19, 33), " NOTATNIK ZAPISANY -> NBTEST.NOT ");
+    contestName.clear();
+}
+
+}  // namespace
