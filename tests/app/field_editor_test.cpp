@@ -10,9 +10,11 @@
 #include "app/field_editor.h"
 #include "app/log_window.h"
 #include "app/qso_log.h"
+#include "app/startup.h"
 #include "app/station_setup.h"
 #include "keyer/keyer.h"
 #include "platform/console.h"
+#include "platform/files.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
@@ -462,10 +464,14 @@ TEST_F(FieldEditorTest, KeysActOnlyWhereTheirConditionHolds) {
         qsoLog.currentQso = static_cast<uint16_t>(c.currentQso);
         qsoLog.entryRow = static_cast<uint8_t>(std::min(c.currentQso, 8));
         std::string text = c.editor == Editor::call ? "OK1ABC" : "5";
+        // An ignored key starts nothing: no window and no point editor wait for the next key.
+        bool quiet = false;
         PushKey(c.key);
+        PushAction([&] { quiet = OpenWindowCount() == 0 && headless.cursorStart != 0x03; });
         PushKeys("\r\x1b\x1b\r");
         uint8_t code = Run(c.editor, text);
         if (c.code == goesOn) {
+            EXPECT_TRUE(quiet);
             EXPECT_EQ(code, editAccept);
             EXPECT_EQ(qsoLog.currentQso, c.currentQso) << "no navigation";
             EXPECT_EQ(text, c.editor == Editor::call ? "OK1ABC" : "5") << "nothing wiped";
@@ -483,7 +489,13 @@ struct ReachCase {
     uint16_t key;
     std::function<void()> prepare;
     std::function<void()> check;
+    std::vector<uint16_t> keysAfter = {};  // none: Enter, two Escapes, Enter
+    std::function<void()> during = {};     // looks at the screen when the key's operation reads its first key
 };
+
+static bool TopTitleIs(int column, int row, const std::string& title) {
+    return OpenWindowCount() == 1 && ScreenText(column, row, static_cast<int>(title.size())) == title;
+}
 
 TEST_F(FieldEditorTest, HotKeysReachTheirOperations) {
     const ReachCase cases[] = {
@@ -564,6 +576,64 @@ TEST_F(FieldEditorTest, HotKeysReachTheirOperations) {
          }},
         {"Alt-W wipes the new record", Editor::call, keyAltW, [] { RecordAt(5).call.Set("OK1ABC"); },
          [] { EXPECT_EQ(RecordAt(5).call.Text(), ""); }},
+        {"Ctrl-P changes the points of the earlier record", Editor::call, keyCtrlP,
+         [] { qsoLog.currentQso = 2; }, [] { EXPECT_EQ(RecordAt(2).points, 3); },
+         {keyUp, keyEnter, keyEnter}},
+        {"Alt-H: help, then the insert cursor and the green background", Editor::call, keyAltH,
+         [] { insertMode = true; },
+         [] {
+             EXPECT_EQ(headless.cursorStart, 0x00);
+             EXPECT_EQ(headless.cursorEnd, 0x1F);
+             EXPECT_EQ(console.textAttr & 0x70, 0x20);
+         },
+         {keyEsc}, [] { EXPECT_TRUE(TopTitleIs(35, 1, " P O M O C ")); }},
+        {"Alt-H in the RST field gives back the overwrite cursor", Editor::rst, keyAltH, [] {},
+         [] {
+             EXPECT_EQ(headless.cursorStart, 0x1E);
+             EXPECT_EQ(console.textAttr & 0x70, 0x20);
+         },
+         {keyEsc}},
+        {"Alt-F edits the time of the earlier record, then green", Editor::call, keyAltF,
+         [] { qsoLog.currentQso = 2; }, [] { EXPECT_EQ(console.textAttr & 0x70, 0x20); },
+         {keyEsc, keyEsc, keyEsc}, [] { EXPECT_TRUE(TopTitleIs(46, 10, " SP9X ")); }},
+        {"Alt-Del beeps once", Editor::call, keyAltDel, [] { headless.tones.clear(); },
+         [] {
+             ASSERT_EQ(headless.tones.size(), 2u);
+             EXPECT_EQ(headless.tones[0].hz, keyer.toneHz);
+             EXPECT_EQ(headless.tones[1].hz, 0);
+         }},
+        {"Alt-B jumps to the first contact", Editor::call, keyAltB,
+         [] { MakeLog(10); qsoLog.currentQso = 6; qsoLog.entryRow = 6; },
+         [] {
+             EXPECT_EQ(qsoLog.currentQso, 1);
+             EXPECT_EQ(qsoLog.entryRow, 1);
+         }},
+        {"Alt-E jumps to the new record", Editor::call, keyAltE,
+         [] { MakeLog(10); qsoLog.currentQso = 6; qsoLog.entryRow = 6; },
+         [] {
+             EXPECT_EQ(qsoLog.currentQso, 11);
+             EXPECT_EQ(qsoLog.entryRow, 8);
+         }},
+        {"Alt-1 jumps to the number asked for", Editor::call, keyAlt1, [] {},
+         [] { EXPECT_EQ(qsoLog.currentQso, 2); }, {'2', keyEnter},
+         [] { EXPECT_TRUE(TopTitleIs(28, 22, " JUMP TO ")); }},
+        {"PgUp pages up", Editor::call, keyPgUp, [] { qsoLog.currentQso = 3; },
+         [] { EXPECT_EQ(qsoLog.currentQso, 1); }},
+        {"PgDn pages down in the NRR field", Editor::nrr, keyPgDn, [] { qsoLog.currentQso = 2; },
+         [] { EXPECT_EQ(qsoLog.currentQso, 5); }},
+        {"Ctrl-D saves the default configuration", Editor::call, keyCtrlD, [] {},
+         [] { EXPECT_TRUE(FileExists("DEFAULT.SET")); }},
+        {"Ctrl-N saves the notebook", Editor::call, keyCtrlN, [] { contestName = "REACH"; },
+         [] { EXPECT_TRUE(FileExists("REACH.NOT")); }},
+        {"Ctrl-S asks for the operator's name", Editor::call, keyCtrlS, [] {}, [] {},
+         {keyEnter, keyEnter}, [] { EXPECT_TRUE(TopTitleIs(53, 3, " SAVE SETUP ")); }},
+        {"Ctrl-L offers the saved configurations", Editor::call, keyCtrlL,
+         [] { ReplaceFile("OP1.SET", "22\r\n"); }, [] {}, {keyEsc, keyEnter},
+         [] { EXPECT_TRUE(TopTitleIs(60, 2, " CONFIGURATION ")); }},
+        {"Alt-S opens the search window", Editor::call, keyAltS, [] {}, [] {},
+         {keyEsc, keyEsc, keyEsc, keyEnter}, [] { EXPECT_TRUE(TopTitleIs(33, 22, " FIND ")); }},
+        {"Alt-T asks whether the clock is right", Editor::call, keyAltT, [] {}, [] {},
+         {keyEsc, keyEsc, keyEsc, keyEnter}, [] { EXPECT_TRUE(TopTitleIs(54, 10, " GMT OK? ")); }},
     };
     for (const ReachCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -576,9 +646,12 @@ TEST_F(FieldEditorTest, HotKeysReachTheirOperations) {
         c.prepare();
         std::string text = c.editor == Editor::call ? "OK1ABC" : c.editor == Editor::rst ? "599" : "12";
         PushKey(c.key);
-        PushKeys("\r\x1b\x1b\r");
+        bool looked = false;
+        if (c.during) PushAction([&] { c.during(); looked = true; });
+        PushAll(c.keysAfter.empty() ? std::vector<uint16_t>{keyEnter, keyEsc, keyEsc, keyEnter} : c.keysAfter);
         Run(c.editor, text);
         c.check();
+        EXPECT_EQ(looked, bool(c.during));
     }
 }
 
@@ -616,6 +689,10 @@ TEST_F(FieldEditorTest, CallKeysFeedTheCorrections) {
         {"Backspace takes one back and stops collecting", true, true, {'a', 'b', keyBackspace}, "A", false, true},
         {"Del empties and stops", true, false, {'a', keyDel}, "", false, false},
         {"cursor keys change nothing", true, true, {keyLeft, keyRight}, "", true, false},
+        {"Backspace alone marks the call edited", false, true, {keyBackspace}, "", false, true},
+        {"Backspace takes back after collecting stopped", true, false,
+         {'a', 'b', keyBackspace, keyBackspace}, "", false, false},
+        {"Del does not mark the call edited", true, true, {keyLeft, keyDel}, "", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
