@@ -55,7 +55,8 @@ uint8_t PickItemKeep(int x1, int y1, int x2, int y2, int initial, uint8_t mask,
                      std::string_view hotKeys) {
     bool escaped = false;
     int selection = RunPick(x1, y1, x2, y2, initial, mask, hotKeys, escaped);
-    return static_cast<uint8_t>(escaped ? initial : selection);
+    // A negative initial index counts as 0 here too, never as a byte from its sign.
+    return static_cast<uint8_t>(escaped ? std::max(initial, 0) : selection);
 }
 
 // One key byte for the input field; an extended key is dropped with everything pending.

@@ -180,6 +180,7 @@ TEST_F(FieldEditorTest, TypingAndCursorKeysGiveTextAndCursor) {
 
 TEST_F(FieldEditorTest, TheScreenFollowsTheText) {
     std::string call = "OK1AB";
+    PutTextCurrent(callColumn, 1, std::string(14, '#'));  // the editor opens over 12 of them
     PushKeys("c");
     PushAction([] {
         // Text and trailing blanks as typed, the cursor after the text.
@@ -190,7 +191,11 @@ TEST_F(FieldEditorTest, TheScreenFollowsTheText) {
     });
     PushKey(keyBackspace);
     PushKey(keyBackspace);
-    PushAction([] { EXPECT_EQ(ScreenText(interiorLeft + callColumn - 1, interiorTop, 6), "OK1A  "); });
+    PushAction([] {
+        // Backspace blanks the whole width.
+        EXPECT_EQ(ScreenText(interiorLeft + callColumn - 1, interiorTop, 14),
+                  "OK1A" + std::string(10, ' '));
+    });
     PushKey(keyHome);
     PushKey(keyDel);
     PushAction([] { EXPECT_EQ(ScreenText(interiorLeft + callColumn - 1, interiorTop, 6), "K1A   "); });
@@ -209,15 +214,17 @@ struct OpeningCase {
 
 TEST_F(FieldEditorTest, EditorsOpenAtTheirStartingPositions) {
     const OpeningCase cases[] = {
-        {Editor::call, "OK1ABC", 14, "OK1ABC      ", 7, 6},
-        {Editor::call, "OK1ABCDEFGHIJ", 14, "OK1ABCDEFGHIJ ", 14, 13},
-        {Editor::call, "", 14, "              ", 1, 0},
-        {Editor::rst, "599", 3, "599", 2, 1},
-        {Editor::rst, "", 3, "   ", 2, 0},
-        {Editor::nrr, "12", 4, "12 ", 3, 2},
-        {Editor::nrr, "", 4, "    ", 1, 0},
-        {Editor::form, "AB", 10, "AB", 1, 0},
-        {Editor::form, "", 10, "          ", 1, 0},
+        // The cells behind the written part keep what was there (#).
+        {Editor::call, "OK1ABC", 14, "OK1ABC      ##", 7, 6},
+        {Editor::call, "OK1ABCDEFGHIJ", 14, "OK1ABCDEFGHIJ #", 14, 13},
+        {Editor::call, "", 14, "              #", 1, 0},
+        {Editor::rst, "599", 3, "599#", 2, 1},
+        {Editor::rst, "59", 3, "59##", 2, 1},
+        {Editor::rst, "", 3, "   #", 2, 0},
+        {Editor::nrr, "12", 4, "12 #", 3, 2},
+        {Editor::nrr, "", 4, "    #", 1, 0},
+        {Editor::form, "AB", 10, "AB########", 1, 0},
+        {Editor::form, "", 10, "          #", 1, 0},
     };
     for (const OpeningCase& c : cases) {
         SCOPED_TRACE(std::string(EditorName(c.editor)) + " '" + c.text + "'");
@@ -490,7 +497,7 @@ struct ReachCase {
     std::function<void()> prepare;
     std::function<void()> check;
     std::vector<uint16_t> keysAfter = {};  // none: Enter, two Escapes, Enter
-    std::function<void()> during = {};     // looks at the screen when the key's operation reads its first key
+    std::function<void()> during = {};     // runs when the operation reads its first key
 };
 
 static bool TopTitleIs(int column, int row, const std::string& title) {
@@ -648,7 +655,8 @@ TEST_F(FieldEditorTest, HotKeysReachTheirOperations) {
         PushKey(c.key);
         bool looked = false;
         if (c.during) PushAction([&] { c.during(); looked = true; });
-        PushAll(c.keysAfter.empty() ? std::vector<uint16_t>{keyEnter, keyEsc, keyEsc, keyEnter} : c.keysAfter);
+        const std::vector<uint16_t> usualKeys = {keyEnter, keyEsc, keyEsc, keyEnter};
+        PushAll(c.keysAfter.empty() ? usualKeys : c.keysAfter);
         Run(c.editor, text);
         c.check();
         EXPECT_EQ(looked, bool(c.during));
@@ -748,6 +756,11 @@ TEST_F(FieldEditorTest, PartialCheckRunsAfterChangesOfTwoCharactersOrMore) {
     PushAction([] { EXPECT_EQ(PartialPanel().find("OK1XYZ"), std::string::npos) << "after Backspace"; });
     PushKeys("k");
     PushAction([] { EXPECT_NE(PartialPanel().find("OK1XYZ"), std::string::npos) << "after K again"; });
+    PushKeys("1");
+    PushKey(keyLeft);
+    PushAction([] { FillCells(0, 18, 60, 24, Cell{' ', 7}); });
+    PushKey(keyDel);  // OK1 becomes OK: a change
+    PushAction([] { EXPECT_NE(PartialPanel().find("OK1XYZ"), std::string::npos) << "after Del"; });
     PushKey(keyEnter);
     EXPECT_EQ(Run(Editor::call, call), editAccept);
     EXPECT_EQ(call, "OK");

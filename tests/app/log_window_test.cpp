@@ -165,6 +165,25 @@ TEST_F(LogWindowTest, FillingAboveSevenLeavesRowEightEmpty) {
     EXPECT_NE(LogRow(1).find("C95 "), std::string::npos);
 }
 
+TEST_F(LogWindowTest, RedrawingFromTheBottomNeedsSevenRecordsAbove) {
+    struct Case {
+        int currentQso;
+        std::vector<int> rows;  // numbers shown afterwards; all 0: nothing drawn
+    };
+    const Case cases[] = {
+        {6, Numbers(0, -1)},
+        {9, Numbers(2, 9)},
+        {20, Numbers(13, 20)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.currentQso);
+        MakeLog(30);
+        qsoLog.currentQso = static_cast<uint16_t>(c.currentQso);
+        RedrawLogWindow(Anchor::bottom);
+        EXPECT_EQ(ShownNumbers(), c.rows);
+    }
+}
+
 enum class Move { up, down, pageUp, pageDown, first, last, toFirst, toLast };
 
 struct MoveCase {
@@ -350,11 +369,17 @@ TEST_F(LogWindowTest, JumpingToTenOfTwelveShowsBlankNumberedRecordsBelow) {
     qsoLog.currentQso = 13;
     qsoLog.entryRow = 5;
     std::string asked;
+    std::vector<int> colours;
+    SetTextColor(14);  // the prompt is white whatever the caller's text colour
     PushKeys("1");
-    PushAction([&] { asked = ScreenText(23, 22, 19) + "|" + ScreenText(24, 23, 17); });
+    PushAction([&] {
+        asked = ScreenText(23, 22, 19) + "|" + ScreenText(24, 23, 17);
+        colours = {ScreenAttr(23, 22), ScreenAttr(28, 22), ScreenAttr(26, 23) & 0x0F};
+    });
     PushKeys("0\r");
     JumpToQso();
     EXPECT_EQ(asked, "\xC9\xCD\xCD\xCD\xCD JUMP TO \xCD\xCD\xCD\xCD\xBB|  QSO Nr : 1     ");
+    EXPECT_EQ(colours, (std::vector<int>{12, 11, 15})) << "frame, title, prompt";
     EXPECT_EQ(ShownNumbers(), Numbers(10, 17));
     EXPECT_NE(LogRow(3).find("C12 "), std::string::npos);
     EXPECT_EQ(LogRow(5).substr(3, 4), " 014");

@@ -65,6 +65,8 @@ TEST_F(WidgetTest, PickingAnItem) {
         {"Esc at once", 2, {keyEsc}, 255, 2},
         {"other keys leave the bar", 1, {keyLeft, 'z', keyF1, keyEnter}, 1, 1},
         {"negative start counts as 0", -3, {keyDown, keyEnter}, 1, 1},
+        {"negative start counts as 0 for Esc too", -3, {keyEsc}, 255, 0},
+        {"a hot key beyond the last row is ignored", 1, {'e', keyEnter}, 1, 1},
     };
     for (const PickCase& c : cases) {
         for (bool keep : {false, true}) {
@@ -73,9 +75,9 @@ TEST_F(WidgetTest, PickingAnItem) {
             DrawMenu();
             for (uint16_t key : c.keys) PushKey(key);
             uint8_t result = keep ? PickItemKeep(menuLeft, menuTop, menuRight, menuBottom,
-                                                 c.initial, barMask, "ABCD")
+                                                 c.initial, barMask, "ABCDE")
                                   : PickItem(menuLeft, menuTop, menuRight, menuBottom,
-                                             c.initial, barMask, "ABCD");
+                                             c.initial, barMask, "ABCDE");
             EXPECT_EQ(result, keep ? c.kept : c.picked);
             EXPECT_EQ(BarRow(), -1);  // the bar is gone
             EXPECT_EQ(headless.cursorStart, 0x06);
