@@ -33,6 +33,7 @@ bool TmuxInstalled() { return std::system("command -v tmux > /dev/null 2>&1") ==
 class KeyDemoInTmux : public ::testing::TestWithParam<const char*> {
 protected:
     std::string socket;
+    std::string statusFile;  // the exit status of keydemo, written by the shell around it
     bool started = false;
 
     void SetUp() override {
@@ -44,8 +45,10 @@ protected:
         std::ofstream(config) << "set -g status off\n"
                               << "set -g default-terminal '" << GetParam() << "'\n"
                               << "set -g remain-on-exit on\n";
-        std::string command =
-            std::string("env TERM=") + GetParam() + " '" VARNO_BUILD_DIR "/keydemo'";
+        statusFile = directory + "/status";
+        // tmux does not always report a dead pane's status at once: the shell notes it.
+        std::string command = std::string("env TERM=") + GetParam() + " '" VARNO_BUILD_DIR
+                              "/keydemo'; echo $? > '" + statusFile + "'";
         Tmux("-f '" + config + "' new-session -d -x 80 -y 25 \"" + command + "\"");
         started = true;
         ASSERT_TRUE(WaitFor("KEY DEMO")) << Screen();
@@ -75,12 +78,22 @@ protected:
         return false;
     }
 
+    // Waits until keydemo has ended and the pane with it.
     bool WaitForEnd() {
         for (int attempt = 0; attempt < 500; ++attempt) {
-            if (Tmux("display -p '#{pane_dead}'").find('1') == 0) return true;
+            if (!ExitStatus().empty() && Tmux("display -p '#{pane_dead}'").find('1') == 0)
+                return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return false;
+    }
+
+    // keydemo's exit status as the shell noted it ("" while it runs).
+    std::string ExitStatus() {
+        std::ifstream in(statusFile);
+        std::string status;
+        std::getline(in, status);
+        return status;
     }
 };
 
@@ -145,7 +158,7 @@ TEST_P(KeyDemoInTmux, KeysArriveAsPcCodesUntilAltX) {
     }
     Tmux("send-keys M-x");
     ASSERT_TRUE(WaitForEnd()) << Screen();
-    EXPECT_EQ(Tmux("display -p '#{pane_dead_status}'"), "0\n");
+    EXPECT_EQ(ExitStatus(), "0");
     // The terminal is back on its normal screen with nothing of the demo left.
     EXPECT_EQ(Tmux("display -p '#{alternate_on}'"), "0\n");
     EXPECT_EQ(Screen().find("KEY DEMO"), std::string::npos);
