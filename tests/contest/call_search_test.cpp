@@ -50,10 +50,12 @@ TEST_F(ContestTest, PartialCheckLeavesOutTheContactBeingEdited) {
     AddLogged("OK1ABC", "80 ");
     AddLogged("OK1XYZ", "80 ");
     AddLogged("OK1QQQ", "80 ");
+    EntryRecord("OK1NEW", "80 ");  // the fresh record is no logged contact either
     qsoLog.currentQso = 2;
     ShowPartialMatches("OK1");
     EXPECT_EQ(PartialAt(3, 1), "OK1ABC");
     EXPECT_EQ(PartialAt(3, 2), "OK1QQQ");
+    EXPECT_EQ(PartialAt(3, 3), "");
 }
 
 // The history line of an earlier contact as the panel shows it.

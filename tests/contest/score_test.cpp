@@ -234,6 +234,9 @@ protected:
 };
 
 TEST_F(RecountTest, RecountRebuildsEveryBandFromTheLog) {
+    QsoRecord& entry = EntryRecord("K1ABC", "10 ");  // typed, not logged: counts nowhere
+    entry.points = 3;
+    entry.multiplier.Set("K1");
     RecountScore(5);
     struct Band {
         int band, qsos, points;

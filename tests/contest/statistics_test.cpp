@@ -71,27 +71,34 @@ TEST_F(ContestTest, PanelShowsBandsTotalsRateScoreAndWorkedTime) {
 }
 
 TEST_F(ContestTest, RateAndWorkedTimeFollowTheCounter) {
+    // `count` is what the caller passes: right after a new contact it is nextQso, one
+    // more than the contacts the rate is taken over.
     struct Case {
         int32_t ticks;
         int logged;
+        int count;
         const char* rate;
         const char* worked;
+        const char* total;
     };
     const Case cases[] = {
-        {0, 0, "    0", " 0 HOUR  0 MIN"},
-        {1093, 3, "    3", " 0 HOUR  0 MIN"},
-        {65535, 100, "  100", " 1 HOUR  0 MIN"},
-        {65536, 100, "100.0", " 1 HOUR  0 MIN"},
-        {131070, 100, " 50.0", " 2 HOUR  0 MIN"},
-        {70000, 17, " 15.9", " 1 HOUR  4 MIN"},
-        {65535 * 12 + 1094 * 59, 0, "  0.0", "12 HOUR 59 MIN"},
+        {0, 0, 0, "    0", " 0 HOUR  0 MIN", "   0"},
+        {1093, 3, 3, "    3", " 0 HOUR  0 MIN", "   3"},
+        {65535, 100, 100, "  100", " 1 HOUR  0 MIN", " 100"},
+        {65536, 100, 100, "100.0", " 1 HOUR  0 MIN", " 100"},
+        {131070, 100, 100, " 50.0", " 2 HOUR  0 MIN", " 100"},
+        {70000, 17, 17, " 15.9", " 1 HOUR  4 MIN", "  17"},
+        {65535 * 12 + 1094 * 59, 0, 0, "  0.0", "12 HOUR 59 MIN", "   0"},
+        {1093, 3, 4, "    3", " 0 HOUR  0 MIN", "   4"},  // just completed the fourth
+        {131070, 99, 100, " 49.5", " 2 HOUR  0 MIN", " 100"},
     };
     for (const Case& c : cases) {
         workedTimeTicks = c.ticks;
         qsoLog.nextQso = static_cast<uint16_t>(c.logged + 1);
-        ShowStatistics(c.logged);
-        EXPECT_EQ(ScreenText(75, 17, 5), c.rate) << c.ticks;
-        EXPECT_EQ(ScreenText(64, 22, 14), c.worked) << c.ticks;
+        ShowStatistics(c.count);
+        EXPECT_EQ(ScreenText(75, 17, 5), c.rate) << c.ticks << " " << c.count;
+        EXPECT_EQ(ScreenText(64, 22, 14), c.worked) << c.ticks << " " << c.count;
+        EXPECT_EQ(ScreenText(66, 14, 4), c.total) << c.ticks << " " << c.count;
     }
 }
 
@@ -107,6 +114,7 @@ void LogHours(const std::vector<std::pair<int, int>>& hours, const char* oddTime
 
 TEST_F(ContestTest, HourChartScalesBarsToTheBestHour) {
     LogHours({{10, 5}, {11, 44}}, "12A4");
+    RecordAt(qsoLog.nextQso).time.Set("0530");  // the entry record is not a logged contact
     PushAction([] {
         EXPECT_EQ(ScreenText(34, 1, 13), " QSOs - HOUR ");
         EXPECT_EQ(ChartText(4, 23, 1), "0");
@@ -121,6 +129,7 @@ TEST_F(ContestTest, HourChartScalesBarsToTheBestHour) {
         EXPECT_EQ(ChartText(4, 21, 2), "\xDB\xDB");
         EXPECT_EQ(ChartText(4, 20, 2), " 1");
         EXPECT_EQ(ChartText(7, 21, 2), "  ") << "an hour without contacts has no bar";
+        EXPECT_EQ(ChartText(19, 21, 2), "  ") << "hour 5 holds only the entry record";
         EXPECT_EQ(ChartAttr(10, 10), 0x1F);
     });
     PushKeys("xy");
