@@ -105,6 +105,12 @@ struct Turn {
     bool isNew = false;
 };
 
+// A field shown again after its editor. A hot key that moved the entry line onto another
+// record has that record on the entry row now: nothing of this one is written there.
+static void WriteBack(const Turn& turn, int column, std::string_view text) {
+    if (qsoLog.currentQso == turn.qso) WriteEntry(column, text);
+}
+
 static void ShowWelcome() {
     OpenWindow(15, 21, 50, 23, " WELCOME", 11, 12);
     ClearWindow();
@@ -169,7 +175,7 @@ static Step CheckCall(const Turn& turn, uint8_t code) {
 static Step CallStep(const Turn& turn) {
     QsoRecord& record = *turn.record;
     uint8_t code = EditRecordField(EditCallField, callColumn, 14, record.call);
-    WriteEntry(callColumn, record.call.View());
+    WriteBack(turn, callColumn, record.call.View());
     switch (code) {
         case editAccept:
         case editBack:
@@ -185,7 +191,7 @@ static Step CallStep(const Turn& turn) {
 static Step RstSentStep(const Turn& turn) {
     QsoRecord& record = *turn.record;
     uint8_t code = EditRecordField(EditRstField, rstSentColumn, 3, record.rstSent);
-    WriteEntry(rstSentColumn, Trailed(record.rstSent.View()));
+    WriteBack(turn, rstSentColumn, Trailed(record.rstSent.View()));
     switch (code) {
         case editAccept: return Step::rstRcvd;
         case editJump: return Step::nrr;
@@ -199,7 +205,7 @@ static Step RstSentStep(const Turn& turn) {
 static Step RstRcvdStep(const Turn& turn) {
     QsoRecord& record = *turn.record;
     uint8_t code = EditRecordField(EditRstField, rstRcvdColumn, 3, record.rstRcvd);
-    WriteEntry(rstRcvdColumn, Trailed(record.rstRcvd.View()));
+    WriteBack(turn, rstRcvdColumn, Trailed(record.rstRcvd.View()));
     switch (code) {
         case editAccept:
         case editJump: return Step::nrr;
@@ -218,7 +224,7 @@ static Step NrrStep(const Turn& turn) {
         while (nrr.size() < 3) nrr.insert(0, "0");
         record.nrr.Set(nrr);
     }
-    WriteEntry(nrrColumn, record.nrr.View());
+    WriteBack(turn, nrrColumn, record.nrr.View());
     switch (code) {
         case editAccept: return record.call.Empty() ? Step::start : Step::complete;
         case editBack: return Step::rstRcvd;

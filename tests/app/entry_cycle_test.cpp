@@ -222,6 +222,29 @@ TEST_F(EntryCycleTest, ADuplicateScoresNothingAndBeepsOnlyWhileTheKeyerIsIdle) {
     }
 }
 
+TEST_F(EntryCycleTest, PlusInTheNrrCompletesAndQueuesTheTuMessageBehindWhatIsSent) {
+    struct Case {
+        const char* nrrKeys;
+        const char* sendBuffer;
+    };
+    for (Case c : {Case{"5+", "CQ TEST MESSAGE 3"}, Case{"5\r", "CQ TEST "}}) {
+        SCOPED_TRACE(c.nrrKeys);
+        SetUp();
+        MakeContest("");
+        PushKeys("DL1ABC\r\r\r");
+        PushAction([] { keyer.sendBuffer = "CQ TEST "; });
+        PushKeys(c.nrrKeys);
+        std::string buffer;
+        PushAction([&] { buffer = keyer.sendBuffer; });
+        Run({"TEST"});
+        EXPECT_EQ(qsoLog.nextQso, 2);
+        EXPECT_EQ(RecordAt(1).nrr, "005");
+        EXPECT_EQ(buffer, c.sendBuffer);
+        EXPECT_FALSE(keyer.tuArmed);
+        TearDown();
+    }
+}
+
 TEST_F(EntryCycleTest, QQ0QQShowsTheWelcomeWindowForASecond) {
     MakeContest("");
     static std::string shown;
@@ -279,6 +302,37 @@ TEST_F(EntryCycleTest, EditingContactFiveOfTwentyRewritesOnlyItsBytesAndKeepsIts
     EXPECT_EQ(RecordBytes(RecordAt(5)), after.substr(244, 61));
     EXPECT_EQ(qsoLog.nextQso, 21);
     EXPECT_EQ(qsoLog.currentQso, 6);
+}
+
+TEST_F(EntryCycleTest, AFieldLeftByMovingTheEntryLineLeavesTheRecordMovedToAsShown) {
+    // The fresh record's field holds a longer text than the same field of contact 1, and
+    // Up moves the entry line onto contact 1 from inside that field.
+    struct Case {
+        const char* field;
+        void (*shorten)(QsoRecord& first);
+        std::vector<uint16_t> keys;
+    };
+    const Case cases[] = {
+        {"call", [](QsoRecord& first) { first.call.Set("DL1ABCDEFGHI"); }, Codes("OK1ABCDEFGHIJK")},
+        {"RST sent", [](QsoRecord& first) { first.rstSent.Set("5"); }, Codes("OK1AAA\r")},
+        {"RST received", [](QsoRecord& first) { first.rstRcvd.Set("5"); }, Codes("OK1AAA\t")},
+        {"NRR", [](QsoRecord& first) { first.nrr.Set("7"); }, Codes("OK1AAA 1234")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        SetUp();
+        QsoRecord first = MakeRecord(1, "DL1XYZ");
+        c.shorten(first);
+        MakeContest(RecordBytes(first));
+        std::string loaded, afterMove;
+        PushAction([&] { loaded = LogRow(1); });
+        PushCodes(c.keys + std::vector<uint16_t>{keyUp});
+        PushAction([&] { afterMove = LogRow(1); });
+        Run({"TEST"});
+        EXPECT_EQ(qsoLog.currentQso, 1);
+        EXPECT_EQ(afterMove, loaded);
+        TearDown();
+    }
 }
 
 TEST_F(EntryCycleTest, AFullLogRefusesANewContactAndKeepsTheLog) {

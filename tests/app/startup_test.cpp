@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/logging_fixture.h"
+#include "keyer/keyer.h"
 #include "keyer/keyer_state.h"
 
 namespace {
@@ -498,6 +499,34 @@ TEST_F(StartupTest, ANumberLineThatIsNoNumberEndsTheRunNamingFileAndLine) {
         EXPECT_NE(LastEndReport().find("line " + std::to_string(c.line)), std::string::npos)
             << LastEndReport();
         EXPECT_EQ(ReadBytes("TEST.LOG"), LogOf(2));
+        TearDown();
+    }
+}
+
+TEST_F(StartupTest, TheStoredPortChoosesTheKeyLineThatThePanelNames) {
+    struct Case {
+        int stored;
+        const char* name;
+        bool serial;  // the key line's operations: DTR of a serial port, else Select-In
+    };
+    for (Case c : {Case{1020, "COM1", true}, Case{764, "COM2", true}, Case{890, "LPT1", false},
+                   Case{636, "LPT1", false}}) {
+        SCOPED_TRACE(c.stored);
+        SetUp();
+        WriteBytes("TEST.PAR", SetupText("OK1XYZ", "PRA", c.stored));
+        std::string port, config;
+        PushAction([&] {
+            port = Trimmed(ScreenText(5, 7, 20));
+            config = ScreenText(5, 8, 25);
+        });
+        EXPECT_EQ(Run({"TEST"}), scriptEndedStatus);
+        EXPECT_EQ(port, std::string("PORT CW   :   ") + c.name);
+        EXPECT_EQ(config, "CONFIG.   :   DEFAULT.SET");
+        EXPECT_EQ(keyer.portName, c.name);
+        ASSERT_NE(keyer.lineOps.keyDown, nullptr) << "a driver is installed";
+        keyer.lineOps.keyDown();
+        EXPECT_EQ(PortRegisterImage(keyer.portRegister) & (c.serial ? 0x01 : 0x08), c.serial ? 0x01 : 0x00)
+            << "key down asserts the key line of the chosen kind";
         TearDown();
     }
 }

@@ -1,7 +1,9 @@
 // The command interpreter's rows as they stand (QUIT and HELP) and the quit question, alone
 // and through the real program up to the orderly end.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -118,6 +120,23 @@ TEST_F(QuitTest, QuitAnsweredNoGoesOnAndAnsweredYesWritesEverythingAndEnds) {
     for (int row = 1; row <= 25; ++row) EXPECT_EQ(Trimmed(ScreenRow(row)), "") << "row " << row;
     EXPECT_EQ(ScreenAttr(40, 12), 0x07);
     EXPECT_EQ(qsoLog.capacity, 0) << "the record slots are given back";
+}
+
+TEST_F(QuitTest, TheSetupIsWrittenBeforeTheLogIsRewritten) {
+    MakeContest(LogOf(2));
+    PushAction([] {
+        workedTimeTicks = 4321;
+        // The log cannot be replaced any more: a directory has taken its name.
+        ASSERT_EQ(std::remove(PathOf("TEST.LOG").c_str()), 0);
+        ASSERT_EQ(mkdir(PathOf("TEST.LOG").c_str(), 0755), 0);
+    });
+    PushKey(keyAltX);
+    PushKey('Y');
+    EXPECT_EQ(Run({"TEST"}), 1);
+    EXPECT_NE(LastEndReport().find("TEST.LOG"), std::string::npos) << LastEndReport();
+    std::vector<std::string> setup = FileLines("TEST.PAR");
+    ASSERT_EQ(setup.size(), 21u);
+    EXPECT_EQ(setup[20], "4321") << "the setup was written first";
 }
 
 TEST_F(QuitTest, AltXAndEveryYesKeyEndTheRun) {
