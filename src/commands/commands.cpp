@@ -1,5 +1,6 @@
 // The command interpreter: one table of commands typed into the call field, each row its
 // keyword, how it is recognised and its action, tested in order; and the quit question.
+// The keyer, port and export commands join the table with their own subsystems.
 #include "commands/commands.h"
 
 #include <string>
@@ -9,6 +10,9 @@
 #include "app/qso_log.h"
 #include "app/startup.h"
 #include "config/status_panel.h"
+#include "config/time_adjust.h"
+#include "contest/multiplier_list.h"
+#include "contest/statistics.h"
 #include "platform/console.h"
 #include "screen/text_helpers.h"
 #include "screen/windows.h"
@@ -24,6 +28,29 @@ struct Command {
 
 static void QuitCommand(std::string_view) { ConfirmQuit(); }
 
+// The two charts; Esc after the first leaves out the second.
+static void StatCommand(std::string_view) {
+    CursorHidden();
+    if (ShowHourChart() != 27) ShowBandMultChart();
+    SetEditCursor();
+}
+
+static void TimeCommand(std::string_view) { CheckClock(); }
+
+static void MultCommand(std::string_view) { ShowMultiplierList(); }
+
+// The free slots of the log, on row 25.
+static void MemCommand(std::string_view) {
+    SetWindow(3, 25, 38, 25);
+    SetBackground(6);
+    SetTextColor(15);
+    ClearWindow();
+    WriteText(" Memory available for " + std::to_string(qsoLog.capacity - qsoLog.nextQso + 1) +
+              " QSO`s");
+    SetBackground(2);
+    UseLogWindow();
+}
+
 static void HelpCommand(std::string_view) {
     ShowHelp();
     SetEditCursor();
@@ -34,7 +61,11 @@ static void HelpCommand(std::string_view) {
 // against the rows after it.
 static const Command commands[] = {
     {"QUIT", Recognised::exactly, QuitCommand},
+    {"STAT", Recognised::exactly, StatCommand},
+    {"TIME", Recognised::exactly, TimeCommand},
+    {"MULT", Recognised::exactly, MultCommand},
     {"HELP", Recognised::exactly, HelpCommand},
+    {"MEM", Recognised::exactly, MemCommand},
 };
 
 static bool Matches(const Command& command, std::string_view text) {

@@ -17,13 +17,14 @@ HeadlessState headless;
 struct ScriptItem {
     uint8_t byte = 0;
     std::function<void()> action;
+    bool pause = false;  // the keys behind it are typed later
 };
 
 static std::deque<ScriptItem> keyScript;
 
 // Runs the actions at the head of the script so that a pending test sees the next key.
 static void RunLeadingActions() {
-    while (!keyScript.empty() && keyScript.front().action) {
+    while (!keyScript.empty() && !keyScript.front().pause && keyScript.front().action) {
         auto action = std::move(keyScript.front().action);
         keyScript.pop_front();
         action();
@@ -34,11 +35,15 @@ static void HeadlessPresent() { ++headless.presents; }
 
 static bool HeadlessPollKey() {
     RunLeadingActions();
-    return !keyScript.empty();
+    return !keyScript.empty() && !keyScript.front().pause;
 }
 
 static uint8_t HeadlessReadKeyByte() {
     RunLeadingActions();
+    while (!keyScript.empty() && keyScript.front().pause) {
+        keyScript.pop_front();  // a blocking read waits for the keys typed later
+        RunLeadingActions();
+    }
     if (keyScript.empty()) throw KeyScriptEnded{};
     uint8_t byte = keyScript.front().byte;
     keyScript.pop_front();
@@ -86,7 +91,9 @@ void PushKey(uint16_t code) {
     }
 }
 
-void PushAction(std::function<void()> action) { keyScript.push_back({0, std::move(action)}); }
+void PushAction(std::function<void()> action) { keyScript.push_back({0, std::move(action), false}); }
+
+void PushPause() { keyScript.push_back({0, {}, true}); }
 
 size_t PendingScriptItems() { return keyScript.size(); }
 void ClearKeyScript() { keyScript.clear(); }

@@ -34,6 +34,9 @@ void PushKeys(std::string_view keys);
 void PushKey(uint16_t code);
 // Appends an action that runs when the reader reaches it (to look at the screen mid-flow).
 void PushAction(std::function<void()> action);
+// Appends a pause: the keys behind it are typed later. A key-pending test sees no key
+// there (so discarding pending keys stops at it); a blocking read goes past it.
+void PushPause();
 size_t PendingScriptItems();
 void ClearKeyScript();
 

@@ -1,4 +1,4 @@
-// The command interpreter's rows as they stand (QUIT and HELP) and the quit question, alone
+// The command interpreter's rows as they stand (QUIT, STAT, TIME, MULT, HELP, MEM) and the quit question, alone
 // and through the real program up to the orderly end.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -32,16 +32,20 @@ TEST_F(CommandTest, OnlyTheExactKeywordsAreCommands) {
     struct Case {
         const char* text;
         bool handled;
-        const char* window;  // the window the command opens, seen on row 22 or row 1
+        const char* window;  // the window the command opens, seen on row 22, 1 or 10
     };
-    for (Case c : {Case{"QUIT", true, " QUIT "}, Case{"HELP", true, " P O M O C "}, Case{"QUITS", false, ""},
+    for (Case c : {Case{"QUIT", true, " QUIT "}, Case{"HELP", true, " P O M O C "},
+                   Case{"STAT", true, " QSOs - HOUR "}, Case{"TIME", true, " GMT OK? "},
+                   Case{"STATS", false, ""}, Case{"TIMES", false, ""}, Case{"MEMO", false, ""},
+                   Case{"QUITS", false, ""},
                    Case{"QUI", false, ""}, Case{"HELPX", false, ""}, Case{"XHELP", false, ""},
                    Case{"DL1ABC", false, ""}, Case{"", false, ""}}) {
         SCOPED_TRACE(c.text);
         SetUp();
         std::string seen;
-        PushAction([&] { seen = ScreenRow(22) + ScreenRow(1); });
+        PushAction([&] { seen = ScreenRow(22) + ScreenRow(1) + ScreenRow(10); });
         PushKey('N');     // declines the quit question
+        PushPause();      // (the charts discard keys typed ahead)
         PushKey(keyEsc);  // leaves the help window
         bool handled = false;
         try {
@@ -53,10 +57,42 @@ TEST_F(CommandTest, OnlyTheExactKeywordsAreCommands) {
         if (*c.window) {
             EXPECT_NE(seen.find(c.window), std::string::npos);
         } else {
-            EXPECT_EQ(PendingScriptItems(), 3u) << "no key was read";
+            EXPECT_EQ(PendingScriptItems(), 4u) << "no key was read";
         }
         TearDown();
     }
+}
+
+TEST_F(CommandTest, StatShowsBothChartsUnlessEscLeavesTheFirst) {
+    std::vector<std::string> titles;
+    PushAction([&] { titles.push_back(ScreenText(1, 1, 80)); });
+    PushKey(keyEnter);
+    PushPause();
+    PushAction([&] { titles.push_back(ScreenText(1, 1, 80)); });
+    PushKey(keyEnter);
+    EXPECT_TRUE(RunCommand("STAT"));
+    ASSERT_EQ(titles.size(), 2u);
+    EXPECT_NE(titles[0].find(" QSOs - HOUR "), std::string::npos);
+    EXPECT_NE(titles[1].find(" BANDs-MULTIPL.s"), std::string::npos);
+    EXPECT_EQ(headless.cursorStart, 0x1E) << "the edit cursor is back";
+    PushKey(keyEsc);
+    PushPause();
+    PushKey(keyEnter);
+    EXPECT_TRUE(RunCommand("STAT"));
+    EXPECT_EQ(PendingScriptItems(), 2u) << "Esc on the hour chart leaves out the band chart";
+    EXPECT_EQ(OpenWindowCount(), 0);
+}
+
+TEST_F(CommandTest, MultAndMemShowTheirLinesBelowTheLog) {
+    EXPECT_TRUE(RunCommand("MULT"));
+    EXPECT_EQ(ScreenText(1, 19, 3), "(0)");
+    EXPECT_EQ(ScreenAttr(1, 19) >> 4, 5) << "the multiplier list stands on magenta";
+    qsoLog.nextQso = 1235;
+    EXPECT_TRUE(RunCommand("MEM"));
+    EXPECT_EQ(ScreenText(3, 25, 36), " Memory available for 1766 QSO`s    ");
+    EXPECT_EQ(ScreenAttr(3, 25), 0x6F);
+    EXPECT_EQ(console.windowLeft, 1) << "the log window is the current window again";
+    EXPECT_EQ(console.textAttr >> 4, 2);
 }
 
 TEST_F(CommandTest, HelpGivesBackTheEditCursorAndTheGreenBackground) {
