@@ -138,6 +138,25 @@ TEST_F(FindTest, SearchStopsOnTheNearestEarlierMatchAndWaits) {
     EXPECT_EQ(headless.cursorStart, 0x03);
 }
 
+TEST_F(FindTest, AtTheFoundContactEscStaysAndAnotherKeySearchesOn) {
+    PushKeys("12\r");
+    PushPause();  // the operator looks at the contact found, then answers
+    PushKey(keyEsc);
+    FindInLog();
+    EXPECT_EQ(qsoLog.currentQso, 12);
+    EXPECT_EQ(headless.cursorStart, 0x1E) << "the edit cursor is back";
+
+    SetUp();
+    PushKeys("12\r");
+    PushPause();
+    PushKeys("x");  // search on: contact 5 (AB12) is the next earlier match
+    PushPause();
+    PushKey(keyEsc);
+    FindInLog();
+    EXPECT_EQ(qsoLog.currentQso, 5);
+    EXPECT_EQ(OpenWindowCount(), 0);
+}
+
 TEST_F(FindTest, SearchWithoutMatchEndsOnTheFirstContact) {
     PushKeys("\rZZ\r");  // an empty text is asked for again
     FindInLog();
