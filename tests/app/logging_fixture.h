@@ -37,6 +37,11 @@ inline std::string ReadBytes(std::string_view name) {
     return FileExists(name) ? ReadWholeFile(name) : std::string();
 }
 
+// The twelve default CW messages of OK1ABC in district PRA, as a hand-made list.
+inline const std::vector<std::string> defaultMessagesOk1abcPra = {
+    "+CQ TEST -OK1ABC OK1ABC", "%2PRA", "+TU -OK1ABC", "OK1ABC", "%1", "QRZ ? OK1ABC",
+    "RST?", "CL?", "SRI QSO B4 ", "-%1####+%4 %2 - PRA", "", ""};
+
 // A logged contact as the log file holds it.
 inline QsoRecord MakeRecord(int n, std::string_view call, std::string_view band = "20 ",
                             std::string_view time = "1000", uint8_t points = 1,

@@ -38,27 +38,10 @@ TEST_F(StartupTest, NewContestRunsTheFormWritesTheSetupThenShowsHelpAndTime) {
     EXPECT_NE(seen[0].find(" P O M O C "), std::string::npos) << "the help pages come first";
     EXPECT_NE(seen[1].find(" GMT OK? "), std::string::npos) << "then the time adjustment";
     EXPECT_EQ(seen[2], "15,10") << "then the first entry line";
-    const std::vector<std::string> expected = {"OK1ABC",
-                                               "",
-                                               "PRA",
-                                               "JAN NOVAK",
-                                               "NADRAZNI 1",
-                                               "CHATA 2",
-                                               "SINGLE-OP",
-                                               "764",
-                                               "+CQ TEST -OK1ABC OK1ABC",
-                                               "%2PRA",
-                                               "+TU -OK1ABC",
-                                               "OK1ABC",
-                                               "%1",
-                                               "QRZ ? OK1ABC",
-                                               "RST?",
-                                               "CL?",
-                                               "SRI QSO B4 ",
-                                               "-%1####+%4 %2 - PRA",
-                                               "",
-                                               "",
-                                               "0"};
+    std::vector<std::string> expected = {"OK1ABC",     "", "PRA", "JAN NOVAK", "NADRAZNI 1",
+                                         "CHATA 2",    "SINGLE-OP", "764"};
+    expected.insert(expected.end(), defaultMessagesOk1abcPra.begin(), defaultMessagesOk1abcPra.end());
+    expected.push_back("0");
     EXPECT_EQ(FileLines("TEST.PAR"), expected);
     std::string raw = ReadBytes("TEST.PAR");
     EXPECT_EQ(std::count(raw.begin(), raw.end(), '\n'), 21);

@@ -180,19 +180,8 @@ TEST(DefaultMessages, AreBuiltFromTheCallAndTheDistrict) {
     station.district = "PRA";
     for (std::string& message : station.cwMessage) message = "old";
     SetDefaultMessages();
-    const std::vector<std::string> expected = {"+CQ TEST -OK1ABC OK1ABC",
-                                               "%2PRA",
-                                               "+TU -OK1ABC",
-                                               "OK1ABC",
-                                               "%1",
-                                               "QRZ ? OK1ABC",
-                                               "RST?",
-                                               "CL?",
-                                               "SRI QSO B4 ",
-                                               "-%1####+%4 %2 - PRA",
-                                               "",
-                                               ""};
-    EXPECT_EQ(std::vector<std::string>(station.cwMessage + 1, station.cwMessage + 13), expected);
+    EXPECT_EQ(std::vector<std::string>(station.cwMessage + 1, station.cwMessage + 13),
+              defaultMessagesOk1abcPra);
 
     station.stationCall = "OK1ABCDEFGHIJKLMNOP";  // 19 characters: message 1 needs cutting
     station.district = std::string(30, 'D');

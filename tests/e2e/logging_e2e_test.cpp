@@ -12,20 +12,10 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/shell.h"
 #include "platform/headless.h"
 
 namespace {
-
-std::string Output(const std::string& command) {
-    std::string text;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t count;
-        while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, count);
-        pclose(pipe);
-    }
-    return text;
-}
 
 std::string FileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -10,21 +10,10 @@
 #include <string>
 #include <thread>
 
+#include "e2e/shell.h"
 #include "platform/headless.h"
 
 namespace {
-
-// Runs a shell command and gives back what it printed.
-std::string Output(const std::string& command) {
-    std::string text;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t count;
-        while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, count);
-        pclose(pipe);
-    }
-    return text;
-}
 
 bool KeyDemoBuilt() { return access(VARNO_BUILD_DIR "/keydemo", X_OK) == 0; }
 
