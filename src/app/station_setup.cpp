@@ -110,11 +110,11 @@ static Number ReadNumberLine(const std::vector<std::string>& lines, int lineNumb
 // came from.
 static uint16_t CheckedPortRegister(uint16_t candidate) {
     for (int n = 1; n <= portTables.serialCount; ++n)
-        if (candidate == portTables.serialBase[n] + 4) return candidate;
+        if (candidate == SerialRegister(n)) return candidate;
     for (int n = 1; n <= portTables.parallelCount; ++n)
-        if (candidate == portTables.parallelBase[n] + 2) return candidate;
-    if (portTables.parallelCount >= 1) return static_cast<uint16_t>(portTables.parallelBase[1] + 2);
-    if (portTables.serialCount >= 1) return static_cast<uint16_t>(portTables.serialBase[1] + 4);
+        if (candidate == ParallelRegister(n)) return candidate;
+    if (portTables.parallelCount >= 1) return ParallelRegister(1);
+    if (portTables.serialCount >= 1) return SerialRegister(1);
     return candidate;
 }
 
@@ -235,8 +235,8 @@ static void ChooseCategory() {
 
 // The register of port item k (from 1): the serial ports first, then the parallel ones.
 static uint16_t RegisterOfItem(int item) {
-    if (item <= portTables.serialCount) return static_cast<uint16_t>(portTables.serialBase[item] + 4);
-    return static_cast<uint16_t>(portTables.parallelBase[item - portTables.serialCount] + 2);
+    if (item <= portTables.serialCount) return SerialRegister(item);
+    return ParallelRegister(item - portTables.serialCount);
 }
 
 static void ChoosePort() {

@@ -168,14 +168,14 @@ void ChooseKeyLine() {
         currentImage = nullptr;
         currentKind = PortKind::none;
         for (int n = 1; n <= portTables.serialCount && n <= maxSerialPorts; ++n) {
-            if (portTables.serialBase[n] == 0 || portTables.serialBase[n] + 4 != wanted) continue;
+            if (portTables.serialBase[n] == 0 || SerialRegister(n) != wanted) continue;
             InstallPort(wanted, PortKind::serial);
             keyer.portName = "COM" + std::to_string(n);
             break;
         }
         for (int n = 1; keyer.portName.empty() && n <= portTables.parallelCount &&
                         n <= maxParallelPorts; ++n) {
-            if (portTables.parallelBase[n] == 0 || portTables.parallelBase[n] + 2 != wanted)
+            if (portTables.parallelBase[n] == 0 || ParallelRegister(n) != wanted)
                 continue;
             InstallPort(wanted, PortKind::parallel);
             SetBits(strobeBit | selectInBit);

@@ -63,13 +63,8 @@ static void HeadlessSetCursorShape(uint8_t startLine, uint8_t endLine) {
 static void HeadlessSetTone(uint16_t hz) { headless.tones.push_back({MonotonicMicros(), hz}); }
 
 void StartHeadless(const std::string& directory) {
-    platformOps.present = HeadlessPresent;
-    platformOps.pollKey = HeadlessPollKey;
-    platformOps.readKeyByte = HeadlessReadKeyByte;
-    platformOps.sleepMs = HeadlessSleepMs;
-    platformOps.setCursorShape = HeadlessSetCursorShape;
-    platformOps.setTone = HeadlessSetTone;
-    platformOps.runsTickThread = false;
+    platformOps = {HeadlessPresent, HeadlessPollKey, HeadlessReadKeyByte, HeadlessSleepMs,
+                   HeadlessSetCursorShape, HeadlessSetTone, false};
     headless = HeadlessState{};
     keyScript.clear();
     ResetCells();

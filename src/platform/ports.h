@@ -27,6 +27,11 @@ struct PortTables {
 
 extern PortTables portTables;
 
+// The keying register of serial port n (modem control, base + 4) and of parallel port n
+// (control, base + 2), as the setup file stores it.
+inline uint16_t SerialRegister(int n) { return static_cast<uint16_t>(portTables.serialBase[n] + 4); }
+inline uint16_t ParallelRegister(int n) { return static_cast<uint16_t>(portTables.parallelBase[n] + 2); }
+
 // A device pinned to a port number by --com N=DEVICE or --lpt N=DEVICE.
 struct PortPin {
     bool serial = true;

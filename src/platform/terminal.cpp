@@ -445,23 +445,13 @@ static void InertSleepMs(uint32_t) { ThrowIfEndRequested(); }
 static void InertSetCursorShape(uint8_t, uint8_t) {}
 
 static void InstallOps() {
-    platformOps.present = TerminalPresent;
-    platformOps.pollKey = TerminalPollKey;
-    platformOps.readKeyByte = TerminalReadKeyByte;
-    platformOps.sleepMs = TerminalSleepMs;
-    platformOps.setCursorShape = TerminalSetCursorShape;
-    platformOps.setTone = TerminalSetTone;
-    platformOps.runsTickThread = true;
+    platformOps = {TerminalPresent, TerminalPollKey, TerminalReadKeyByte, TerminalSleepMs,
+                   TerminalSetCursorShape, TerminalSetTone, true};
 }
 
 static void InstallInertOps() {
-    platformOps.present = InertPresent;
-    platformOps.pollKey = InertPollKey;
-    platformOps.readKeyByte = InertReadKeyByte;
-    platformOps.sleepMs = InertSleepMs;
-    platformOps.setCursorShape = InertSetCursorShape;
-    platformOps.setTone = TerminalSetTone;
-    platformOps.runsTickThread = true;
+    platformOps = {InertPresent, InertPollKey, InertReadKeyByte, InertSleepMs,
+                   InertSetCursorShape, TerminalSetTone, true};
 }
 
 // The bytes a crash writes to put the terminal back: attributes off, cursor shown in the
