@@ -39,11 +39,38 @@ static std::string_view StoredForm(std::string_view multiplier) {
     return multiplier.substr(0, std::min(multiplier.size(), storedMultiplierLength));
 }
 
+static int CountListSlots(const MultiplierList& list) {
+    int count = 0;
+    while (count < multiplierListCapacity && !list.slots[count].empty()) ++count;
+    return count;
+}
+
 int CountMultipliers(int band) {
     if (band < 1 || band > bandCount) return 0;
-    int count = 0;
-    while (count < multiplierListCapacity && !multiplierLists[band].slots[count].empty()) ++count;
-    return count;
+    return CountListSlots(multiplierLists[band]);
+}
+
+ScoreTotals ComputeTotals(const ScoreTally& tally, const MultiplierList lists[bandCount + 1]) {
+    ScoreTotals totals;
+    for (int b = 1; b <= bandCount; ++b) {
+        totals.qsoCount[b] = tally.band[b].qsoCount;
+        totals.points[b] = tally.band[b].points;
+        totals.multipliers[b] = static_cast<uint16_t>(CountListSlots(lists[b]));
+        totals.totalQsos += totals.qsoCount[b];
+        totals.totalMultipliers += totals.multipliers[b];
+        totals.totalPoints += totals.points[b];
+    }
+    totals.claimedScore = totals.totalMultipliers * totals.totalPoints;
+    return totals;
+}
+
+ScoreTotals UpdateTotals() {
+    ScoreTotals totals = ComputeTotals(score, multiplierLists);
+    score.band[0].multiplierCount = 0;
+    for (int b = 1; b <= bandCount; ++b) score.band[b].multiplierCount = totals.multipliers[b];
+    score.totalMultipliers = totals.totalMultipliers;
+    score.totalPoints = totals.totalPoints;
+    return totals;
 }
 
 static void TellListFull(int band) {

@@ -29,6 +29,23 @@ struct ScoreTally {
 extern MultiplierList multiplierLists[bandCount + 1];  // indexed by BandIndex
 extern ScoreTally score;
 
+// The totals of a score as the panel, the commands and the exports show them: per band the
+// QSO count, the points and the multipliers the band's list holds; the sums and the claimed
+// score. Pure: reads only its arguments, draws nothing.
+struct ScoreTotals {
+    uint16_t qsoCount[bandCount + 1] = {};
+    int32_t points[bandCount + 1] = {};
+    uint16_t multipliers[bandCount + 1] = {};
+    int32_t totalQsos = 0;
+    int32_t totalMultipliers = 0;
+    int32_t totalPoints = 0;
+    int32_t claimedScore = 0;  // totalMultipliers * totalPoints
+};
+ScoreTotals ComputeTotals(const ScoreTally& tally, const MultiplierList lists[bandCount + 1]);
+// ComputeTotals of the running score, and the tally's own multiplier counts and totals set
+// from it (the figures the statistics panel shows).
+ScoreTotals UpdateTotals();
+
 // Start-up step 4: every list empty, every counter 0.
 void ClearScore();
 bool IsNewMultiplier(int qso, bool registerIt);

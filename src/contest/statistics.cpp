@@ -49,9 +49,7 @@ static std::string RateText(int32_t workedTicks) {
 }
 
 void ShowStatistics(int qsoCount) {
-    score.totalMultipliers = 0;
-    score.totalPoints = 0;
-    for (BandTally& tally : score.band) tally.multiplierCount = 0;
+    const ScoreTotals totals = UpdateTotals();
     SetWindow(62, 2, 80, 23);
     SetBackground(colourCyan);
     ClearWindow();
@@ -61,21 +59,17 @@ void ShowStatistics(int qsoCount) {
     WriteAt(3, 21, PadNumber(workedTicks / ticksPerHour, 2) + " HOUR " +
                        PadNumber((workedTicks % ticksPerHour) / ticksPerMinute, 2) + " MIN");
     for (int b = 1; b <= bandCount; ++b) {
-        BandTally& tally = score.band[b];
         int row = b + 5;
-        tally.multiplierCount = static_cast<uint16_t>(CountMultipliers(b));
         WriteAt(2, row, BandText(b));
-        WriteAt(6, row, PadNumber(tally.qsoCount, 3));
-        WriteAt(10, row, PadNumber(tally.multiplierCount, 3));
-        WriteAt(14, row, PadNumber(tally.points, 5));
+        WriteAt(6, row, PadNumber(totals.qsoCount[b], 3));
+        WriteAt(10, row, PadNumber(totals.multipliers[b], 3));
+        WriteAt(14, row, PadNumber(totals.points[b], 5));
         if (b == qsoLog.currentBand) InvertCells(2, row, 17, 0x50);
-        score.totalMultipliers += tally.multiplierCount;
-        score.totalPoints += tally.points;
     }
     WriteAt(14, 16, RateText(workedTicks));
-    WriteAt(5, 13, PadNumber(qsoCount, 4) + " " + PadNumber(score.totalMultipliers, 3) + "  " +
-                       PadNumber(score.totalPoints, 4));
-    WriteAt(11, 18, PadNumber(score.ClaimedScore(), 7));
+    WriteAt(5, 13, PadNumber(qsoCount, 4) + " " + PadNumber(totals.totalMultipliers, 3) + "  " +
+                       PadNumber(totals.totalPoints, 4));
+    WriteAt(11, 18, PadNumber(totals.claimedScore, 7));
     SetBackground(colourGreen);
     UseLogWindow();
 }
