@@ -6,7 +6,7 @@ DEB_PACKAGES := cmake g++ make pkg-config libncurses-dev libgtest-dev libgmock-d
                 libbenchmark-dev libasound2-dev tmux
 ARGS         ?= TEST
 
-.PHONY: all deps build run test test-asan bench install clean
+.PHONY: all deps build run test test-shuffled test-asan bench install clean
 
 all: build
 
@@ -39,6 +39,19 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Every test program once more in a shuffled order; the seed is printed so that a failing
+# order can be run again with SEED=N.
+ifndef SEED
+SEED := $(shell od -An -N2 -tu2 /dev/urandom | tr -d ' ')
+endif
+test-shuffled: build
+	@echo "Shuffled test order, seed $(SEED)"
+	@cd $(BUILD) && for t in test_*; do \
+	  [ -x "$$t" ] && [ -f "$$t" ] || continue; \
+	  ./$$t --gtest_shuffle --gtest_random_seed=$(SEED) --gtest_brief=1 > $$t.shuffled.log 2>&1 \
+	    || { cat $$t.shuffled.log; echo "$$t failed in the order of seed $(SEED)"; exit 1; }; \
+	done; echo "All test programs passed in the order of seed $(SEED)"
 
 test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVARNO_SANITIZE=ON -DVARNO_BENCHMARKS=OFF

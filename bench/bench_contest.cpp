@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "app/qso_log.h"
 #include "contest/call_search.h"
 #include "contest/prefix_table.h"
 #include "contest/score.h"
+#include "log/qso_log.h"
 #include "platform/files.h"
 #include "platform/headless.h"
 

@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "app/log_file.h"
-#include "app/qso_log.h"
 #include "app/startup.h"
-#include "app/station_setup.h"
 #include "contest/prefix_table.h"
 #include "keyer/keyer_state.h"
+#include "log/log_file.h"
+#include "log/qso_log.h"
+#include "log/station_setup.h"
 #include "platform/files.h"
 #include "platform/headless.h"
 #include "platform/platform.h"

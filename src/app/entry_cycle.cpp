@@ -19,44 +19,19 @@
 #include <string>
 
 #include "app/field_editor.h"
-#include "app/log_file.h"
-#include "app/log_window.h"
-#include "app/qso_log.h"
 #include "commands/commands.h"
 #include "contest/call_search.h"
 #include "contest/prefix_table.h"
 #include "contest/score.h"
 #include "contest/statistics.h"
 #include "keyer/keyer.h"
+#include "log/log_file.h"
+#include "log/log_window.h"
+#include "log/qso_log.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "screen/text_helpers.h"
 #include "screen/windows.h"
-
-// Two digits with a leading zero.
-static std::string PadTwo(int value) {
-    std::string digits = std::to_string(value);
-    return digits.size() < 2 ? "0" + digits : digits;
-}
-
-std::string TimeText() {
-    ClockTime now = ReadClock();
-    return PadTwo(now.hour) + PadTwo(now.minute);
-}
-
-std::string DateText() {
-    ClockTime now = ReadClock();
-    return PadTwo(now.day) + PadTwo(now.month) + PadTwo(now.year % 100);
-}
-
-void Beep(int count) {
-    for (int i = 0; i < count; ++i) {
-        ToneOn(keyer.toneHz);
-        WaitMs(40);
-        ToneOff();
-        WaitMs(60);
-    }
-}
 
 // Entry-line columns inside the log window.
 constexpr int numberColumn = 4, timeColumn = 9, callColumn = 14, bandColumn = 29;
@@ -134,7 +109,7 @@ static void ShowScoreBanner(const Turn& turn) {
         banner(4, " " + record.multiplier.Text() + " new multiplier " + band + "m");
     } else if (prefixFound) {
         if (turn.isNew) record.multiplier.Clear();
-        banner(7, keyer.isDupe ? "         DUPLICAT" : "  Multiplier WKD on " + band + "m");
+        banner(7, DupeFlag() ? "         DUPLICAT" : "  Multiplier WKD on " + band + "m");
     }
 }
 
@@ -156,8 +131,8 @@ static Step CheckCall(const Turn& turn, uint8_t code) {
         record.band.Set(BandText(qsoLog.currentBand));
         record.mode.Set("CW");
     }
-    keyer.isDupe = CheckDupe(record.call.View(), record.band.View());
-    if (keyer.isDupe) {
+    SetDupeFlag(CheckDupe(record.call.View(), record.band.View()));
+    if (DupeFlag()) {
         record.points = 0;
         if (KeyerIdle()) Beep(1);
     }

@@ -4,7 +4,3 @@
 #include <string>
 
 [[noreturn]] void RunEntryCycle();
-// count beeps at the sidetone frequency: 40 ms tone, 60 ms silence.
-void Beep(int count);
-std::string DateText();  // DDMMYY of the program clock
-std::string TimeText();  // HHMM of the program clock

@@ -2,16 +2,11 @@
 // which it acts, the operation it reaches and the result code it hands back. Keys missing
 // from a table are ignored by that editor.
 #include <span>
-#include <mutex>
 #include <string>
 
 #include "app/entry_cycle.h"
 #include "app/field_editor.h"
 #include "app/hot_keys.h"
-#include "app/log_window.h"
-#include "app/qso_log.h"
-#include "app/station_setup.h"
-#include "app/version.h"
 #include "config/notebook.h"
 #include "config/operator_config.h"
 #include "config/status_panel.h"
@@ -20,9 +15,12 @@
 #include "contest/score.h"
 #include "contest/statistics.h"
 #include "keyer/keyer.h"
+#include "log/log_window.h"
+#include "log/qso_log.h"
+#include "log/station_setup.h"
 #include "platform/console.h"
 #include "platform/keys.h"
-#include "platform/tick.h"
+#include "platform/version.h"
 #include "screen/text_helpers.h"
 #include "screen/windows.h"
 
@@ -42,12 +40,24 @@ static void StopKey(FieldEdit&, uint16_t) { StopSending(); }
 
 // Esc in the call field also drops the collected corrections.
 static void CallEscKey(FieldEdit&, uint16_t) {
-    {
-        std::lock_guard lock(keyerLock);
-        keyer.correctionText.clear();
-        keyer.collectCorrections = false;
-    }
+    DropCorrections();
     StopSending();
+}
+
+// The call field's typing keys also tell the keyer's exchange flow what changed.
+static void CallTypeKey(FieldEdit& edit, uint16_t key) {
+    TypeKey(edit, key);
+    if (edit.changed) NoteCallCharacter(key == '-' ? '/' : static_cast<char>(key));
+}
+
+static void CallBackspaceKey(FieldEdit& edit, uint16_t key) {
+    BackspaceKey(edit, key);
+    NoteCallBackspace();
+}
+
+static void CallDeleteKey(FieldEdit& edit, uint16_t key) {
+    DeleteKey(edit, key);
+    DropCorrections();
 }
 
 static void SaveDefaultKey(FieldEdit&, uint16_t) { SaveDefaultConfig(); }
@@ -60,7 +70,7 @@ static void MessageKey(FieldEdit&, uint16_t key) { SendMessage(ScanOf(key)); }
 
 // Ins in the call field: the duplicate test of the call as typed comes first.
 static void CallInsKey(FieldEdit& edit, uint16_t key) {
-    keyer.isDupe = CheckDupe(edit.text, RecordAt(qsoLog.currentQso).band.View());
+    SetDupeFlag(CheckDupe(edit.text, RecordAt(qsoLog.currentQso).band.View()));
     SendMessage(ScanOf(key));
 }
 
@@ -116,7 +126,7 @@ static void ResetScoreKey(FieldEdit&, uint16_t) {
 
 static void WipeKey(FieldEdit&, uint16_t) { WipeEntry(); }
 
-static void ArmTuKey(FieldEdit&, uint16_t) { keyer.tuArmed = true; }
+static void ArmTuKey(FieldEdit&, uint16_t) { ArmTu(); }
 
 // Rows are searched in order; the first row covering a key decides.
 static const HotKey callKeys[] = {
@@ -129,13 +139,13 @@ static const HotKey callKeys[] = {
     {keyCtrlL, keyCtrlL, nullptr, LoadOperatorKey, goOn},
     {keyCtrlN, keyCtrlN, nullptr, SaveNotebookKey, goOn},
     {keyCtrlP, keyCtrlP, EarlierRecord, PointsKey, goOn},
-    {'0', '9', nullptr, TypeKey, goOn},
-    {'A', 'Z', nullptr, TypeKey, goOn},
-    {'/', '/', nullptr, TypeKey, goOn},
-    {'?', '?', nullptr, TypeKey, goOn},
-    {'-', '-', nullptr, TypeKey, goOn},
-    {keyBackspace, keyBackspace, nullptr, BackspaceKey, goOn},
-    {keyDel, keyDel, nullptr, DeleteKey, goOn},
+    {'0', '9', nullptr, CallTypeKey, goOn},
+    {'A', 'Z', nullptr, CallTypeKey, goOn},
+    {'/', '/', nullptr, CallTypeKey, goOn},
+    {'?', '?', nullptr, CallTypeKey, goOn},
+    {'-', '-', nullptr, CallTypeKey, goOn},
+    {keyBackspace, keyBackspace, nullptr, CallBackspaceKey, goOn},
+    {keyDel, keyDel, nullptr, CallDeleteKey, goOn},
     {keyLeft, keyLeft, nullptr, LeftKey, goOn},
     {keyRight, keyRight, nullptr, RightKey, goOn},
     {keyHome, keyHome, nullptr, HomeKey, goOn},
@@ -215,19 +225,6 @@ static const HotKey nrrOnlyKeys[] = {
     {'+', '+', TextNotEmpty, ArmTuKey, editAccept},
 };
 
-static const HotKey formKeys[] = {
-    {keyEnter, keyEnter, nullptr, nullptr, formEnter},
-    {keyTab, keyTab, nullptr, nullptr, formTab},
-    {keyEsc, keyEsc, nullptr, nullptr, formEsc},
-    {keyUp, keyUp, nullptr, nullptr, formUp},
-    {keyDown, keyDown, nullptr, nullptr, formDown},
-    {Extended(0x0A), Extended(0x0A), nullptr, nullptr, formEsc},
-    {' ', '{', nullptr, TypeKey, goOn},
-    {keyBackspace, keyBackspace, nullptr, BackspaceKey, goOn},
-    {keyDel, keyDel, nullptr, DeleteKey, goOn},
-    {keyLeft, keyLeft, nullptr, LeftKey, goOn},
-    {keyRight, keyRight, nullptr, RightKey, goOn},
-};
 
 static const HotKey* FindIn(std::span<const HotKey> table, uint16_t key) {
     for (const HotKey& hotKey : table)
@@ -243,7 +240,7 @@ const HotKey* FindHotKey(FieldKind kind, uint16_t key) {
             const HotKey* hotKey = FindIn(nrrOnlyKeys, key);
             return hotKey ? hotKey : FindIn(rstKeys, key);
         }
-        case FieldKind::form: return FindIn(formKeys, key);
+        case FieldKind::form: return FindFormKey(kind, key);
     }
     return nullptr;
 }

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/startup.h"
-#include "app/version.h"
+#include "commands/commands.h"
 #include "keyer/keyer.h"
 #include "platform/console.h"
 #include "platform/options.h"
@@ -18,6 +18,7 @@
 #include "platform/terminal.h"
 #include "platform/tick.h"
 #include "platform/tone.h"
+#include "platform/version.h"
 #include "platform/video.h"
 
 static std::string endReport;

@@ -7,10 +7,8 @@
 
 #include "app/entry_cycle.h"
 #include "app/field_editor.h"
-#include "app/log_file.h"
-#include "app/log_window.h"
-#include "app/qso_log.h"
-#include "app/station_setup.h"
+#include "app/log_load.h"
+#include "app/setup_form.h"
 #include "commands/commands.h"
 #include "config/notebook.h"
 #include "config/operator_config.h"
@@ -20,21 +18,16 @@
 #include "contest/score.h"
 #include "contest/statistics.h"
 #include "keyer/keyer.h"
+#include "log/log_file.h"
+#include "log/log_window.h"
+#include "log/qso_log.h"
+#include "log/station_setup.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "screen/text_helpers.h"
 #include "screen/windows.h"
 
-std::string contestName;
-std::string logFileName;
-std::string setupFileName;
-bool firstRun = false;
-bool recheckLog = false;
-
-// Set once the setup and the log are in memory: from then on the orderly end writes them
-// back; before, it must not (it would replace good files with empty ones).
-static bool filesLoaded = false;
 
 constexpr size_t contestNameLimit = 8;
 constexpr int nameRefusedStatus = 2;
@@ -144,21 +137,6 @@ static std::string AskContestName() {
 
 void EarlyEnd(const std::string& message) { EndEarly(message, false); }
 
-void OrderlyEnd() {
-    RemoveKeyer();
-    SetTextColor(7);
-    NormalVideo();
-    SetWindow(1, 1, screenColumns, screenRows);
-    ClearWindow();
-    if (filesLoaded) {
-        WriteStationSetup();
-        RewriteLogFile();
-    }
-    filesLoaded = false;
-    FreeLog();
-    throw ProgramEnd{0};
-}
-
 // ---------------------------------------------------------------------------------------
 // Start-up
 
@@ -167,19 +145,37 @@ static void PrepareRun() {
     InitWindows();  // 1: the screen layer is the installed platform's; no window is open
     ResetConsole();
     // 2: the PC's Caps Lock bit has no counterpart on a terminal.
-    firstRun = false;  // 3
-    station = StationSetup{};
-    workedTimeTicks = 0;
-    insertMode = false;
-    restartNeeded = false;
-    ResetKeyer();   // also the keyer defaults of step 7
-    ClearWindow();  // 4
-    ClearScore();
+    // 3: the start values (ResetRunState, run first), with the keyer defaults of step 7.
+    ClearWindow();  // 4: and the score cleared
     // 5: the port tables come from the platform, filled from the machine's keying lines
     // (or set by a test) before start-up runs.
     if (!FileExists("VARNOC.DAT")) EndEarly("File VARNOC.DAT missing - proram aborted...", true);  // 6
     LoadPrefixTable();
-    qsoLog = QsoLog{};  // 7: currentQso = nextQso = 1, entryRow 1, currentBand 4
+    // 7: the log numbers stand at their start (currentQso = nextQso = 1, entryRow 1, 20 m).
+}
+
+void ResetRunState() {
+    firstRun = false;
+    recheckLog = false;
+    contestFilesLoaded = false;
+    contestName.clear();
+    logFileName.clear();
+    setupFileName.clear();
+    station = StationSetup{};
+    workedTimeTicks = 0;
+    workedTimeCounting = true;
+    FreeLog();
+    qsoLog = QsoLog{};
+    logRecordsNotLoaded = 0;
+    ClearScore();
+    restartNeeded = false;
+    prefixTable = PrefixTable{};
+    prefixFound = false;
+    CreateNotebook();
+    ResetKeyer();
+    insertMode = false;
+    fieldCursor = 1;
+    fieldEdited = false;
 }
 
 // Steps 9-14: notebook, record slots, file names, setup, log window, setup and log read.
@@ -196,14 +192,14 @@ static void LoadContest() {
         LoadLogFile();
         FillLogWindow();
     }
-    filesLoaded = true;
+    contestFilesLoaded = true;
 }
 
 // Steps 15-19: configuration, key line, panels, and for a new contest help and clock.
 static void ShowScreen() {
     LoadDefaultConfig();                             // 15
-    ChooseKeyLine();                                 // 16
-    DrawStatusPanel(keyer.portName, "DEFAULT.SET");  // 17
+    ChooseKeyLine(station.portRegister);             // 16
+    DrawStatusPanel(KeyerPortName(), "DEFAULT.SET");  // 17
     if (firstRun) RunCommand("HELP");                // 18
     CheckDupe("", "");                               // 19
     ShowStatistics(qsoLog.nextQso - 1);
@@ -212,8 +208,7 @@ static void ShowScreen() {
 }
 
 void RunStartup(const StartupOptions& options) {
-    filesLoaded = false;
-    logRecordsNotLoaded = 0;
+    ResetRunState();
     std::string name;
     if (!options.parameters.empty()) {
         std::string error;

@@ -5,26 +5,26 @@
 #include <string_view>
 #include <vector>
 
+#include "log/contest_files.h"
+
 struct StartupOptions {
     std::vector<std::string> parameters;  // NAME and UPD, as given on the command line
 };
 
-extern std::string contestName;    // 1..8 characters
-extern std::string logFileName;    // contestName + ".LOG"
-extern std::string setupFileName;  // contestName + ".PAR"
-extern bool firstRun;              // the setup form created the setup file in this run
-extern bool recheckLog;            // started with UPD
 
 // The contest name from the first command-line parameter: upper-cased and cut to 8. A
 // name that could leave the contest directory or that IsValidName refuses gives false
 // and a message for the operator in `error`.
 bool ContestNameFromParameter(std::string_view parameter, std::string& name, std::string& error);
 
+// Every value of the run back to its start: the station setup, the worked time, the
+// contest's names and flags, the log (records freed), the score, the prefix table, the
+// notebook, the keyer and the field editors' state. Start-up begins with it, and every
+// test fixture uses it so that tests pass in any order. Draws nothing.
+void ResetRunState();
+
 // Runs start-up and the entry cycle. Returns only by throwing ProgramEnd (orderly end,
 // early end) or another platform exception.
 void RunStartup(const StartupOptions& options);
-// The orderly end after a confirmed quit: keyer removed, screen cleared, setup and log
-// written, records freed; throws ProgramEnd{0}.
-[[noreturn]] void OrderlyEnd();
 // Ends the run early with a message on the screen and exit status 0.
 [[noreturn]] void EarlyEnd(const std::string& message);

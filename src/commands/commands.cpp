@@ -5,15 +5,19 @@
 
 #include <string>
 
-#include "app/field_editor.h"
-#include "app/log_window.h"
-#include "app/qso_log.h"
-#include "app/startup.h"
 #include "config/status_panel.h"
 #include "config/time_adjust.h"
 #include "contest/multiplier_list.h"
 #include "contest/statistics.h"
+#include "keyer/keyer.h"
+#include "log/contest_files.h"
+#include "log/log_file.h"
+#include "log/log_window.h"
+#include "log/qso_log.h"
+#include "log/station_setup.h"
 #include "platform/console.h"
+#include "platform/platform.h"
+#include "screen/field_edit.h"
 #include "screen/text_helpers.h"
 #include "screen/windows.h"
 
@@ -82,6 +86,22 @@ bool RunCommand(std::string_view text) {
         handled = true;
     }
     return handled;
+}
+
+void OrderlyEnd() {
+    RemoveKeyer();
+    SetTextColor(7);
+    NormalVideo();
+    SetWindow(1, 1, screenColumns, screenRows);
+    ClearWindow();
+    if (contestFilesLoaded) {
+        station.portRegister = KeyerPortRegister();  // a COM or LPT command may have changed it
+        WriteStationSetup();
+        RewriteLogFile();
+    }
+    contestFilesLoaded = false;
+    FreeLog();
+    throw ProgramEnd{0};
 }
 
 void ConfirmQuit() {

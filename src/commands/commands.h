@@ -7,3 +7,6 @@ bool RunCommand(std::string_view text);
 // The quit question; on yes the orderly end (does not return), else the call field is
 // blanked and the cursor put at its start.
 void ConfirmQuit();
+// The orderly end after a confirmed quit: keyer removed, screen cleared, setup and log
+// written (once start-up has loaded them), records freed; throws ProgramEnd{0}.
+[[noreturn]] void OrderlyEnd();

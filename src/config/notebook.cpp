@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/short_string.h"
-#include "app/startup.h"
+#include "log/contest_files.h"
+#include "log/short_string.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "screen/windows.h"

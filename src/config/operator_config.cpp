@@ -8,18 +8,15 @@
 #include <cstdio>
 #include <cmath>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "config/status_panel.h"
 #include "keyer/keyer.h"
-#include "keyer/keyer_state.h"
+#include "platform/console.h"
 #include "platform/files.h"
 #include "platform/platform.h"
-#include "platform/tick.h"
-#include "platform/console.h"
 #include "screen/text_helpers.h"
 #include "screen/windows.h"
 
@@ -28,17 +25,7 @@ constexpr int configLineCount = 9;
 
 // The nine fields as a file gives them, before they reach the keyer (the start values
 // are the keyer's own).
-struct OperatorConfig {
-    uint8_t speed;
-    uint8_t qrq;
-    bool abbreviations;
-    bool sidetone;
-    uint16_t toneHz;
-    double spaceRatio;
-    uint16_t dashWeight;
-    bool cqLoop;
-    int32_t cqLoopTicks;
-};
+using OperatorConfig = KeyerSettings;
 
 [[noreturn]] static void BadLine(std::string_view file, int lineNumber, std::string_view why) {
     throw RunTimeError{"read", std::string(file), 0,
@@ -101,22 +88,7 @@ static OperatorConfig ReadOperatorConfig(std::string_view file) {
 }
 
 // The loaded fields go to the keyer in one step; a loop loaded on waits for the next F1.
-static void ApplyOperatorConfig(const OperatorConfig& config) {
-    {
-        std::lock_guard lock(keyerLock);
-        keyer.speed = config.speed;
-        keyer.qrq = config.qrq;
-        keyer.abbreviations = config.abbreviations;
-        keyer.sidetone = config.sidetone;
-        keyer.toneHz = config.toneHz;
-        keyer.spaceRatio = config.spaceRatio;
-        keyer.dashWeight = config.dashWeight;
-        keyer.cqLoop = config.cqLoop;
-        keyer.cqLoopTicks = config.cqLoopTicks;
-        if (config.cqLoop) keyer.cqPaused = true;
-    }
-    SetSpeed(config.speed);
-}
+static void ApplyOperatorConfig(const OperatorConfig& config) { ApplyKeyerSettings(config); }
 
 void LoadDefaultConfig() {
     if (!FileExists(defaultConfigName)) return;
@@ -126,13 +98,7 @@ void LoadDefaultConfig() {
 // The nine lines of a .SET file from the keyer as it stands: numbers in decimal, booleans
 // as TRUE/FALSE, the ratio in exponent form (" 1.0000000000E+00").
 static std::string OperatorConfigText() {
-    OperatorConfig config{};
-    {
-        std::lock_guard lock(keyerLock);
-        config = {keyer.speed,      keyer.qrq,        keyer.abbreviations,
-                  keyer.sidetone,   keyer.toneHz,     keyer.spaceRatio,
-                  keyer.dashWeight, keyer.cqLoop,     keyer.cqLoopTicks};
-    }
+    const OperatorConfig config = ReadKeyerSettings();
     auto line = [](const std::string& text) { return text + "\r\n"; };
     auto flag = [](bool value) { return std::string(value ? "TRUE" : "FALSE"); };
     char ratio[32];
@@ -188,7 +154,7 @@ void LoadOperatorConfig() {
         // program keeps running, since the key line and the tick belong to it now.
         try {
             ApplyOperatorConfig(ReadOperatorConfig(file));
-            DrawStatusPanel(keyer.portName, file);
+            DrawStatusPanel(KeyerPortName(), file);
         } catch (const RunTimeError&) {
             ShowMessageBar(19, "Bad configuration " + file);
         }

@@ -5,13 +5,12 @@
 #include <cmath>
 #include <mutex>
 
-#include "app/startup.h"
-#include "app/station_setup.h"
-#include "app/version.h"
-#include "keyer/keyer_state.h"
+#include "keyer/keyer.h"
+#include "log/contest_files.h"
+#include "log/station_setup.h"
 #include "platform/console.h"
 #include "platform/keys.h"
-#include "platform/tick.h"
+#include "platform/version.h"
 #include "screen/text_helpers.h"
 #include "screen/windows.h"
 
@@ -77,20 +76,6 @@ const std::vector<std::string>& HelpText() {
     return lines;
 }
 
-// The keyer settings the panel shows, copied in one step because the tick may change the
-// speed while it works through the send buffer.
-struct PanelSettings {
-    int qrq = 0, toneHz = 0, speed = 0;
-    bool sidetone = false, abbreviations = false, cqLoop = false;
-    int32_t cqLoopTicks = 0;
-};
-
-static PanelSettings ReadPanelSettings() {
-    std::lock_guard lock(keyerLock);
-    return {keyer.qrq,      keyer.toneHz,        keyer.speed, keyer.sidetone,
-            keyer.abbreviations, keyer.cqLoop, keyer.cqLoopTicks};
-}
-
 static void WriteAt(int x, int y, const std::string& text) {
     MoveCursor(x, y);
     WriteText(text);
@@ -120,7 +105,7 @@ static void DrawSettingLines(std::string_view portName, std::string_view configN
     WriteAt(5, 7, "PORT CW   :   " + Cut(portName, 4));
     WriteAt(5, 8, "CONFIG.   :   " + Cut(configName, 12) + "  ");
 
-    PanelSettings settings = ReadPanelSettings();
+    const KeyerSettings settings = ReadKeyerSettings();
     WriteAt(33, 4, "CW QRQ    :  " + std::to_string(settings.qrq) + " WPM");
     WriteAt(33, 5, settings.sidetone ? "CW TONE   :  " + std::to_string(settings.toneHz) + " Hz"
                                      : std::string("CW TONE   :  OFF    "));

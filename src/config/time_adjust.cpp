@@ -6,11 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/entry_cycle.h"
-#include "app/field_editor.h"
-#include "app/qso_log.h"
+#include "log/qso_log.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "screen/field_edit.h"
 #include "screen/windows.h"
 
 // Window positions of the two fields: time on row 1, date on row 2, both from column 9.

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <string>
 
-#include "app/field_editor.h"
-#include "app/log_window.h"
-#include "app/qso_log.h"
+#include "log/log_window.h"
+#include "log/qso_log.h"
 #include "platform/console.h"
 #include "platform/keys.h"
+#include "screen/field_edit.h"
 #include "screen/text_helpers.h"
 #include "screen/windows.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/log_window.h"
-#include "app/qso_log.h"
 #include "contest/score.h"
+#include "log/log_window.h"
+#include "log/qso_log.h"
 #include "platform/console.h"
 #include "screen/text_helpers.h"
 

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "app/log_window.h"
-#include "app/qso_log.h"
+#include "log/log_window.h"
+#include "log/qso_log.h"
 #include "platform/console.h"
 #include "platform/files.h"
 

@@ -2,9 +2,9 @@
 // trusted, or (UPD) worked out anew from the prefix table with exact-duplicate detection.
 #include "contest/recheck.h"
 
-#include "app/qso_log.h"
 #include "contest/prefix_table.h"
 #include "contest/score.h"
+#include "log/qso_log.h"
 
 void ScoreLoadedRecord(int qso, bool recheck, unsigned storedPoints) {
     QsoRecord& record = RecordAt(qso);

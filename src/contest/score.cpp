@@ -3,18 +3,17 @@
 // rebuild, reset and wipe operations that the hot keys and the entry cycle call.
 #include "contest/score.h"
 
-#include <mutex>
 
-#include "app/log_window.h"
-#include "app/station_setup.h"
 #include "contest/statistics.h"
 #include "keyer/keyer.h"
+#include "log/log_window.h"
+#include "log/station_setup.h"
 #include "platform/console.h"
-#include "platform/tick.h"
 #include "screen/windows.h"
 
 MultiplierList multiplierLists[bandCount + 1];
 ScoreTally score;
+bool restartNeeded = false;
 
 // Each band's list tells the operator once per run that it is full.
 static bool listFullTold[bandCount + 1];
@@ -125,21 +124,6 @@ std::string NormalizeCall(std::string_view call) {
     return text;
 }
 
-// A duplicate while the keyer is sending: the transmission stops and CW message 9 goes
-// out instead, after two spaces.
-static void SendDupeMessage() {
-    bool sending = false;
-    {
-        std::lock_guard lock(keyerLock);
-        sending = !keyer.sendBuffer.empty();
-    }
-    if (!sending) return;
-    StopSending();
-    std::string message = "  " + station.cwMessage[9];
-    std::lock_guard lock(keyerLock);
-    keyer.sendBuffer = message.substr(0, std::min(message.size(), sendBufferLimit));
-}
-
 static void DrawPanelBands() {
     for (int b = 1; b <= bandCount; ++b) {
         MoveCursor(2, b + 1);
@@ -172,7 +156,7 @@ bool CheckDupe(std::string_view call, std::string_view band) {
         int recordBand = BandOfText(record.band.View());
         if (recordBand == 0) continue;
         bool sameBand = record.band == band;
-        if (sameBand && !dupe) SendDupeMessage();
+        if (sameBand && !dupe) SendDupeMessage(station.cwMessage[9]);
         dupe = dupe || sameBand;
         DrawWorkedLine(record, recordBand, sameBand);
     }
@@ -240,10 +224,7 @@ void WipeEntry() {
     record.points = 0;
     record.rstSent.Set("599");
     record.rstRcvd.Set("599");
-    {
-        std::lock_guard lock(keyerLock);
-        keyer.correctionText.clear();
-    }
+    ClearCorrectionText();
     int row = qsoLog.entryRow;
     MoveCursor(9, row);
     WriteText("    ");

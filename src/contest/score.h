@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/qso_log.h"
+#include "log/qso_log.h"
 
 constexpr int multiplierListCapacity = 400;
 
@@ -28,6 +28,9 @@ struct ScoreTally {
 
 extern MultiplierList multiplierLists[bandCount + 1];  // indexed by BandIndex
 extern ScoreTally score;
+// Set by Alt-Del (a contact's score reset by hand): the tallies no longer match the log
+// until the program is restarted, so the printed log is refused.
+extern bool restartNeeded;
 
 // The totals of a score as the panel, the commands and the exports show them: per band the
 // QSO count, the points and the multipliers the band's list holds; the sums and the claimed

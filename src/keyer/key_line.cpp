@@ -160,9 +160,10 @@ void ReleaseForPortChange(bool serialNext) {
 // Start-up: the stored register against the port tables, serial base + 4 and parallel
 // base + 2. A register that matches no port present leaves the keyer without a key line
 // and the port name empty; only the sidetone sounds then.
-void ChooseKeyLine() {
-    WithKeyerLock([] {
-        uint16_t wanted = keyer.portRegister;
+void ChooseKeyLine(uint16_t storedRegister) {
+    WithKeyerLock([storedRegister] {
+        uint16_t wanted = storedRegister;
+        keyer.portRegister = storedRegister;
         keyer.portName.clear();
         keyer.lineOps = LineOps{};
         currentImage = nullptr;

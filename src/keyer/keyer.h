@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "keyer/keyer_state.h"
+
 
 // Start values of KeyerState (start-up step 3) and the defaults of step 7.
 void ResetKeyer();
@@ -17,8 +17,13 @@ std::string ClockText();  // hh:mm:ss
 
 void UseComPort(uint16_t portRegister);
 void UseLptPort(uint16_t portRegister);
-// Matches keyer.portRegister with the port tables and installs the driver (start-up step 16).
-void ChooseKeyLine();
+// Matches the stored register with the port tables and installs the driver (start-up):
+// the keyer's register becomes `storedRegister` whether or not a port matches it.
+void ChooseKeyLine(uint16_t storedRegister);
+// The chosen port as the status panel names it ("COM1", "LPT2", empty for none), and the
+// register the setup file stores. Each takes the keyer lock once.
+std::string KeyerPortName();
+uint16_t KeyerPortRegister();
 
 void KeyDown();
 void KeyUp();
@@ -59,3 +64,45 @@ void FinishExchange(const std::string& call);
 // Appends text to the send buffer under the keyer lock (cut at 255).
 void AppendToSendBuffer(const std::string& text);
 bool KeyerIdle();
+
+// A duplicate found while the keyer is sending: the transmission stops and two spaces and
+// `message9` go out instead. Nothing happens while the keyer is idle. One keyer lock.
+void SendDupeMessage(const std::string& message9);
+
+// The exchange flow as the call field drives it; each takes the keyer lock once.
+// A character typed into the call: collected as a correction (at most 4) while corrections
+// are collected, and the call counts as edited once the exchange was sent.
+void NoteCallCharacter(char typed);
+// Backspace in the call: the last correction dropped, collecting ends, the call is edited
+// once the exchange was sent.
+void NoteCallBackspace();
+// Del or Esc in the call: the corrections dropped and collecting ends.
+void DropCorrections();
+// The entry record wiped: the collected corrections dropped (collecting goes on).
+void ClearCorrectionText();
+// The duplicate result of the call as last checked (Ins sends message 9 instead of 10).
+void SetDupeFlag(bool dupe);
+bool DupeFlag();
+// "+" in the NRR field: the TU message goes out when the contact is completed.
+void ArmTu();
+
+// The nine operator fields of the keyer, as an operator configuration file holds them.
+struct KeyerSettings {
+    uint8_t speed = 22;
+    uint8_t qrq = 0;
+    bool abbreviations = true;
+    bool sidetone = true;
+    uint16_t toneHz = 500;
+    double spaceRatio = 1.0;
+    uint16_t dashWeight = 600;
+    bool cqLoop = false;
+    int32_t cqLoopTicks = 0;
+};
+// The nine fields copied in one step (the tick may change the speed meanwhile).
+KeyerSettings ReadKeyerSettings();
+// The nine fields set in one step; a CQ loop loaded on is held until the next F1; the step
+// counts follow the new speed, weight and ratio and pending keys are dropped (SetSpeed).
+void ApplyKeyerSettings(const KeyerSettings& settings);
+
+// count beeps at the sidetone frequency: 40 ms tone, 60 ms silence (the foreground waits).
+void Beep(int count);

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string>
 
+#include "keyer/keyer_state.h"
 #include "platform/tick.h"
 
 // While set on this thread, ToneOn and ToneOff only note the wanted tone: the tick never
@@ -35,3 +36,5 @@ void StopSendingHeld();
 // With keyerLock held: appends to the send buffer, cut at 255; an empty buffer first gets
 // startDelay -1 so that the full start delay applies.
 void AppendHeld(const std::string& text);
+// With keyerLock held: the four step counts for a speed in WPM (0 counts as 1).
+void SetSpeedHeld(uint8_t wpm);

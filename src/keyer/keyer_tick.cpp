@@ -5,9 +5,9 @@
 #include <string>
 #include <utility>
 
-#include "app/station_setup.h"
 #include "keyer/keyer.h"
 #include "keyer/keyer_sections.h"
+#include "log/station_setup.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
 #include "platform/tick.h"

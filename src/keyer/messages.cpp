@@ -13,12 +13,13 @@
 #include <algorithm>
 #include <string>
 
-#include "app/station_setup.h"
 #include "keyer/keyer.h"
-#include "screen/windows.h"
 #include "keyer/keyer_sections.h"
+#include "log/station_setup.h"
+#include "screen/windows.h"
 
 constexpr char cqMarker = '\xFF';
+constexpr size_t correctionLimit = 4;
 constexpr uint8_t scanF1 = 0x3B, scanF10 = 0x44, scanF12 = 0x86, scanIns = 0x52;
 
 void AppendHeld(const std::string& text) {
@@ -103,6 +104,55 @@ void FinishExchange(const std::string& call) {
         keyer.tuArmed = false;
         keyer.sentEcho.clear();
     });
+}
+
+void SendDupeMessage(const std::string& message9) {
+    WithKeyerLock([&] {
+        if (keyer.sendBuffer.empty()) return;
+        StopSendingHeld();
+        std::string message = "  " + message9;
+        keyer.sendBuffer = message.substr(0, std::min(message.size(), sendBufferLimit));
+    });
+}
+
+void NoteCallCharacter(char typed) {
+    WithKeyerLock([typed] {
+        if (keyer.collectCorrections && keyer.correctionText.size() < correctionLimit)
+            keyer.correctionText += typed;
+        if (keyer.exchangeSent) keyer.callEdited = true;
+    });
+}
+
+void NoteCallBackspace() {
+    WithKeyerLock([] {
+        if (!keyer.correctionText.empty()) keyer.correctionText.pop_back();
+        keyer.collectCorrections = false;
+        if (keyer.exchangeSent) keyer.callEdited = true;
+    });
+}
+
+void DropCorrections() {
+    WithKeyerLock([] {
+        keyer.correctionText.clear();
+        keyer.collectCorrections = false;
+    });
+}
+
+void ClearCorrectionText() {
+    WithKeyerLock([] { keyer.correctionText.clear(); });
+}
+
+void SetDupeFlag(bool dupe) {
+    WithKeyerLock([dupe] { keyer.isDupe = dupe; });
+}
+
+bool DupeFlag() {
+    std::lock_guard lock(keyerLock);
+    return keyer.isDupe;
+}
+
+void ArmTu() {
+    WithKeyerLock([] { keyer.tuArmed = true; });
 }
 
 // The message editor and keyboard CW come with the full keyer; until then the keys say so

@@ -18,14 +18,16 @@ void PanelWindow(int background, int foreground, int area, bool clear) {
     SetTextColor(foreground);
 }
 
-void SetSpeed(uint8_t wpm) {
+void SetSpeedHeld(uint8_t wpm) {
     if (wpm == 0) wpm = 1;  // a speed of 0 from a damaged configuration must not divide by zero
-    WithKeyerLock([wpm] {
-        keyer.dotTicks = static_cast<uint16_t>(200 / wpm);
-        keyer.dashTicks = static_cast<uint16_t>(keyer.dashWeight / wpm);
-        keyer.gapTicks = static_cast<uint16_t>(std::lround(keyer.spaceRatio * 140.0 / wpm));
-        keyer.letterTicks = keyer.dashTicks;
-    });
+    keyer.dotTicks = static_cast<uint16_t>(200 / wpm);
+    keyer.dashTicks = static_cast<uint16_t>(keyer.dashWeight / wpm);
+    keyer.gapTicks = static_cast<uint16_t>(std::lround(keyer.spaceRatio * 140.0 / wpm));
+    keyer.letterTicks = keyer.dashTicks;
+}
+
+void SetSpeed(uint8_t wpm) {
+    WithKeyerLock([wpm] { SetSpeedHeld(wpm); });
     FlushKeys();
 }
 

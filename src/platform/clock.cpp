@@ -94,3 +94,19 @@ void UseSystemClock() {
     fakeClock.store(false);
     clockOffset.store(0);
 }
+
+// Two digits with a leading zero.
+static std::string PadTwo(int value) {
+    std::string digits = std::to_string(value);
+    return digits.size() < 2 ? "0" + digits : digits;
+}
+
+std::string TimeText() {
+    ClockTime now = ReadClock();
+    return PadTwo(now.hour) + PadTwo(now.minute);
+}
+
+std::string DateText() {
+    ClockTime now = ReadClock();
+    return PadTwo(now.day) + PadTwo(now.month) + PadTwo(now.year % 100);
+}

@@ -3,6 +3,7 @@
 // fake source that only moves when they (or a millisecond wait) move it.
 #pragma once
 #include <cstdint>
+#include <string>
 
 struct ClockTime {
     int year = 0, month = 0, day = 0;
@@ -11,6 +12,9 @@ struct ClockTime {
 
 // The current program time, broken down in UTC. Safe to call from the tick thread.
 ClockTime ReadClock();
+std::string DateText();  // DDMMYY of the program clock
+std::string TimeText();  // HHMM of the program clock
+
 // Sets the program clock's time of day (the date stays); false when the values are not a
 // time of day (hour 25, minute 60), and then nothing changes.
 bool SetClockTime(int hour, int minute, int second, int hundredths);

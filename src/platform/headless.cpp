@@ -4,7 +4,10 @@
 #include <stdlib.h>
 
 #include <deque>
+#include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -107,8 +110,20 @@ uint8_t ScreenAttr(int column, int row) { return ReadCell(column - 1, row - 1).a
 int ScreenCursorColumn() { return console.cursorColumn + 1; }
 int ScreenCursorRow() { return console.cursorRow + 1; }
 
+// The scratch directories of this process, removed with their files when it ends.
+static std::vector<std::string> scratchDirectories;
+
+static void RemoveScratchDirectories() {
+    std::error_code ignored;
+    for (const std::string& directory : scratchDirectories)
+        std::filesystem::remove_all(directory, ignored);
+    scratchDirectories.clear();
+}
+
 std::string MakeScratchDirectory(std::string_view label) {
     std::string pattern = (std::filesystem::temp_directory_path() / ("varno-" + std::string(label) + "-XXXXXX")).string();
     if (!mkdtemp(pattern.data())) throw RunTimeError{"create directory", pattern, errno, {}};
+    if (scratchDirectories.empty()) std::atexit(RemoveScratchDirectories);
+    scratchDirectories.push_back(pattern);
     return pattern;
 }

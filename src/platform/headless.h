@@ -48,5 +48,6 @@ uint8_t ScreenAttr(int column, int row);
 int ScreenCursorColumn();
 int ScreenCursorRow();
 
-// A fresh, empty directory under the system's temporary directory.
+// A fresh directory under the temporary directory, removed with its files when the process
+// ends.
 std::string MakeScratchDirectory(std::string_view label);

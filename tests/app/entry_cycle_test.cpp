@@ -7,6 +7,7 @@
 
 #include "app/entry_cycle.h"
 #include "app/logging_fixture.h"
+#include "keyer/keyer.h"
 #include "keyer/keyer_state.h"
 #include "platform/clock.h"
 #include "platform/platform.h"

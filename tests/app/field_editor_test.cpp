@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "app/field_editor.h"
-#include "app/log_window.h"
-#include "app/qso_log.h"
 #include "app/startup.h"
-#include "app/station_setup.h"
+#include "contest/score.h"
 #include "keyer/keyer.h"
+#include "keyer/keyer_state.h"
+#include "log/log_window.h"
+#include "log/qso_log.h"
+#include "log/station_setup.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/headless.h"
@@ -42,6 +44,7 @@ class FieldEditorTest : public ::testing::Test {
 protected:
     void SetUp() override {
         StartHeadless(MakeScratchDirectory("editor"));
+        ResetRunState();
         InitWindows();
         ResetKeyer();
         AllocateLog();

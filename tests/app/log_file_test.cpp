@@ -3,10 +3,11 @@
 #include <cstring>
 #include <string>
 
-#include "app/log_file.h"
-#include "app/log_window.h"
+#include "app/log_load.h"
 #include "app/logging_fixture.h"
 #include "contest/score.h"
+#include "log/log_file.h"
+#include "log/log_window.h"
 
 namespace {
 

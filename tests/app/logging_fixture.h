@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "app/program.h"
-#include "app/qso_log.h"
 #include "app/startup.h"
-#include "app/station_setup.h"
 #include "contest/prefix_table.h"
 #include "keyer/keyer_state.h"
+#include "log/qso_log.h"
+#include "log/station_setup.h"
 #include "platform/files.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
@@ -106,6 +106,7 @@ protected:
     void SetUp() override {
         directory = MakeScratchDirectory("logging");
         StartHeadless(directory);
+        ResetRunState();
         SetPortTables(2, 1);
         WriteBytes("VARNOC.DAT", loggingPrefixFile);
         station = StationSetup{};

@@ -15,7 +15,7 @@ protected:
         LoggingTest::SetUp();
         setupFileName = "TEST.PAR";
         workedTimeTicks = 0;
-        keyer.portRegister = 0x2E8;
+        station.portRegister = 0x2E8;
     }
 };
 
@@ -37,7 +37,7 @@ TEST_F(StationSetupTest, TheFileIsTwentyOneLinesInFieldOrderWithCrLf) {
     station.portableAddress = "HILL";
     station.category = "CHECKLOG";
     for (int n = 1; n <= cwMessageCount; ++n) station.cwMessage[n] = "M" + std::to_string(n);
-    keyer.portRegister = 1020;
+    station.portRegister = 1020;
     workedTimeTicks = 65536;
     WriteStationSetup();
     EXPECT_EQ(ReadBytes("TEST.PAR"),
@@ -46,7 +46,7 @@ TEST_F(StationSetupTest, TheFileIsTwentyOneLinesInFieldOrderWithCrLf) {
 
     StationSetup written = station;
     station = StationSetup{};
-    keyer.portRegister = 0;
+    station.portRegister = 0;
     workedTimeTicks = 0;
     ReadStationSetup();
     EXPECT_EQ(station.stationCall, written.stationCall);
@@ -54,7 +54,7 @@ TEST_F(StationSetupTest, TheFileIsTwentyOneLinesInFieldOrderWithCrLf) {
     EXPECT_EQ(station.portableAddress, written.portableAddress);
     EXPECT_EQ(station.category, written.category);
     EXPECT_EQ(station.cwMessage[12], "M12");
-    EXPECT_EQ(keyer.portRegister, 1020);
+    EXPECT_EQ(station.portRegister, 1020);
     EXPECT_EQ(workedTimeTicks.load(), 65536);
 }
 
@@ -99,7 +99,7 @@ TEST_F(StationSetupTest, NumberLinesAreDecimalWithTheRestOfTheLineSkipped) {
         WriteBytes("TEST.PAR", SetupWithLine(8, c.text));
         if (c.good) {
             ReadStationSetup();
-            EXPECT_EQ(keyer.portRegister, c.value);
+            EXPECT_EQ(station.portRegister, c.value);
         } else {
             try {
                 ReadStationSetup();
@@ -155,7 +155,7 @@ TEST_F(StationSetupTest, AStoredRegisterMustBeOneOfTheOfferedLines) {
         SetPortTables(c.serial, c.parallel);
         WriteBytes("TEST.PAR", SetupWithLine(8, std::to_string(c.stored)));
         ReadStationSetup();
-        EXPECT_EQ(keyer.portRegister, c.kept);
+        EXPECT_EQ(station.portRegister, c.kept);
     }
 }
 
@@ -170,7 +170,7 @@ TEST_F(StationSetupTest, MissingLinesReadAsEmptyTextsAndZero) {
     EXPECT_EQ(station.district, "PRA");
     EXPECT_EQ(station.operatorName, "");
     EXPECT_EQ(station.cwMessage[5], "");
-    EXPECT_EQ(keyer.portRegister, 0);
+    EXPECT_EQ(station.portRegister, 0);
     EXPECT_EQ(workedTimeTicks.load(), 0);
 }
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/field_editor.h"
-#include "app/log_window.h"
 #include "app/logging_fixture.h"
 #include "commands/commands.h"
+#include "log/log_window.h"
 #include "platform/console.h"
 
 namespace {

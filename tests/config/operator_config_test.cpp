@@ -20,6 +20,7 @@ class OperatorConfigTest : public ::testing::Test {
 protected:
     void SetUp() override {
         StartHeadless(MakeScratchDirectory("config"));
+        ResetRunState();
         InitWindows();
         ResetKeyer();
         SetBackground(2);

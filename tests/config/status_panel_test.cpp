@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "app/startup.h"
-#include "app/station_setup.h"
-#include "app/version.h"
 #include "config/status_panel.h"
 #include "keyer/keyer_state.h"
+#include "log/station_setup.h"
 #include "platform/console.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
+#include "platform/version.h"
 #include "platform/video.h"
 #include "screen/windows.h"
 
@@ -21,6 +21,7 @@ class StatusPanelTest : public ::testing::Test {
 protected:
     void SetUp() override {
         StartHeadless(MakeScratchDirectory("panel"));
+        ResetRunState();
         InitWindows();
         keyer = KeyerState{};
         station = StationSetup{};

@@ -7,8 +7,9 @@
 
 #include "app/field_editor.h"
 #include "app/logging_fixture.h"
-#include "app/qso_log.h"
+#include "app/startup.h"
 #include "config/time_adjust.h"
+#include "log/qso_log.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/headless.h"
@@ -20,7 +21,8 @@ namespace {
 class TimeAdjustTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        StartHeadless(MakeScratchDirectory("time"));  // the clock stands at 09.05.2026 12:00:00
+        StartHeadless(MakeScratchDirectory("time"));
+        ResetRunState();  // the clock stands at 09.05.2026 12:00:00
         AdvanceFakeClock(17'000'000);                 // 12:00:17
         InitWindows();
         AllocateLog();

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "app/field_editor.h"
-#include "app/log_window.h"
 #include "contest/call_search.h"
 #include "contest_fixture.h"
+#include "log/log_window.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 

@@ -6,11 +6,12 @@
 #include <string>
 #include <string_view>
 
-#include "app/qso_log.h"
-#include "app/station_setup.h"
+#include "app/startup.h"
 #include "contest/prefix_table.h"
 #include "contest/score.h"
 #include "keyer/keyer_state.h"
+#include "log/qso_log.h"
+#include "log/station_setup.h"
 #include "platform/console.h"
 #include "platform/headless.h"
 #include "screen/windows.h"
@@ -31,6 +32,7 @@ class ContestTest : public ::testing::Test {
 protected:
     void SetUp() override {
         StartHeadless(MakeScratchDirectory("contest"));
+        ResetRunState();
         InitWindows();
         AllocateLog();
         qsoLog.currentQso = qsoLog.nextQso = 1;

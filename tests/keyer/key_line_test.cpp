@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "app/startup.h"
 #include "keyer/keyer.h"
+#include "keyer/keyer_state.h"
 #include "platform/headless.h"
 #include "platform/ports.h"
 
@@ -17,6 +19,7 @@ class KeyLineTest : public ::testing::Test {
 protected:
     void SetUp() override {
         StartHeadless(MakeScratchDirectory("keyline"));
+        ResetRunState();
         ResetKeyer();
         SetPortTables(2, 1);
     }
@@ -126,7 +129,7 @@ TEST_F(KeyLineTest, ChooseKeyLineMatchesTheStoredRegister) {
         keyer.portRegister = c.portRegister;
         keyer.sendBuffer = "CQ";
         SeedPortRegisterImage(c.portRegister, 0x55);
-        ChooseKeyLine();
+        ChooseKeyLine(keyer.portRegister);
         EXPECT_EQ(keyer.portName, c.portName);
         EXPECT_EQ(keyer.portRegister, c.portRegister) << "the register is kept either way";
         const bool installed = *c.portName != 0;
@@ -142,20 +145,20 @@ TEST_F(KeyLineTest, ChooseKeyLineIdlesAndStopsTheChosenPort) {
     keyer.portRegister = com2;
     SeedPortRegisterImage(com2, 0x0B);  // DTR, RTS and OUT2 up
     keyer.cqPaused = false;
-    ChooseKeyLine();
+    ChooseKeyLine(keyer.portRegister);
     EXPECT_EQ(PortRegisterImage(com2), 0x08) << "RTS to rest, key up";
     EXPECT_TRUE(keyer.cqPaused);
 
     ResetKeyer();
     keyer.portRegister = lpt1;
     SeedPortRegisterImage(lpt1, 0x00);
-    ChooseKeyLine();
+    ChooseKeyLine(keyer.portRegister);
     EXPECT_EQ(PortRegisterImage(lpt1), 0x0B);
 }
 
 TEST_F(KeyLineTest, ACommandInstallsTheKeyLineAfterAFailedMatch) {
     keyer.portRegister = com3;
-    ChooseKeyLine();
+    ChooseKeyLine(keyer.portRegister);
     EXPECT_EQ(keyer.portName, "");
     UseComPort(com1);
     KeyDown();

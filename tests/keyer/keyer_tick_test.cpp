@@ -5,8 +5,10 @@
 #include <string>
 #include <utility>
 
-#include "app/station_setup.h"
+#include "app/startup.h"
 #include "keyer/keyer.h"
+#include "keyer/keyer_state.h"
+#include "log/station_setup.h"
 #include "platform/clock.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
@@ -22,6 +24,7 @@ class KeyerTickTest : public ::testing::Test {
 protected:
     void SetUp() override {
         StartHeadless(MakeScratchDirectory("keyertick"));
+        ResetRunState();
         ResetKeyer();
         workedTimeTicks.store(0);
         workedTimeCounting.store(true);

@@ -5,8 +5,10 @@
 #include <string>
 #include <utility>
 
-#include "app/station_setup.h"
+#include "app/startup.h"
 #include "keyer/keyer.h"
+#include "keyer/keyer_state.h"
+#include "log/station_setup.h"
 #include "platform/headless.h"
 
 namespace {
@@ -19,6 +21,7 @@ class MessagesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         StartHeadless(MakeScratchDirectory("messages"));
+        ResetRunState();
         ResetKeyer();
         for (int n = 1; n <= cwMessageCount; ++n) station.cwMessage[n] = "M" + std::to_string(n);
     }

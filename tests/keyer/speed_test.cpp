@@ -1,7 +1,9 @@
 // Speed, weight and ratio keys: the step counts, the clamps and the displays.
 #include <gtest/gtest.h>
 
+#include "app/startup.h"
 #include "keyer/keyer.h"
+#include "keyer/keyer_state.h"
 #include "platform/console.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
@@ -12,6 +14,7 @@ class SpeedTest : public ::testing::Test {
 protected:
     void SetUp() override {
         StartHeadless(MakeScratchDirectory("speed"));
+        ResetRunState();
         ResetKeyer();
     }
     void TearDown() override { ResetKeyer(); }

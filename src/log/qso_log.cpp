@@ -1,5 +1,5 @@
 // In-memory log and the band table.
-#include "app/qso_log.h"
+#include "log/qso_log.h"
 
 #include <algorithm>
 

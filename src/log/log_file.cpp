@@ -1,15 +1,13 @@
 // The log file: one contact written in place at each completion, the whole log written
-// afresh at quit, and the file loaded and scored record by record at start-up.
-#include "app/log_file.h"
+// afresh at quit, and the records read from it stored into their slots.
+#include "log/log_file.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
-#include "app/qso_log.h"
-#include "app/startup.h"
-#include "contest/recheck.h"
-#include "contest/score.h"
+#include "log/contest_files.h"
+#include "log/qso_log.h"
 #include "platform/console.h"
 #include "platform/files.h"
 
@@ -47,9 +45,7 @@ static void CopyStored(ShortString<maxLength>& slot, const ShortString<maxLength
     if (slot.length > maxLength) slot.length = static_cast<uint8_t>(maxLength);
 }
 
-// Copies a record read from the file into slot n, which keeps its own number, scores it
-// and counts it on its band.
-static void LoadRecord(int n, const QsoRecord& stored) {
+void StoreLoadedRecord(int n, const QsoRecord& stored) {
     QsoRecord& record = RecordAt(n);
     CopyStored(record.date, stored.date);
     CopyStored(record.time, stored.time);
@@ -61,34 +57,5 @@ static void LoadRecord(int n, const QsoRecord& stored) {
     CopyStored(record.mode, stored.mode);
     CopyStored(record.multiplier, stored.multiplier);
     record.points = stored.points;
-    ScoreLoadedRecord(n, recheckLog, stored.points);
-    // A band text that is none of the six counts nowhere and leaves the current band.
-    int band = BandOfText(record.band.View());
-    if (band == 0) return;
-    qsoLog.currentBand = static_cast<uint8_t>(band);
-    score.band[band].qsoCount = static_cast<uint16_t>(score.band[band].qsoCount + 1);
-    score.band[band].points += record.points;
 }
 
-void LoadLogFile() {
-    std::string contents = ReadWholeFile(logFileName);
-    long wholeRecords = static_cast<long>(contents.size() / qsoRecordSize);
-    long toLoad = std::min<long>(wholeRecords, qsoLog.capacity);
-    logRecordsNotLoaded = wholeRecords - toLoad;
-    qsoLog.currentQso = 0;
-    MoveCursor(4, 1);
-    WriteText("QRX log checking  - QSO Nr :");
-    for (long k = 0; k < toLoad; ++k) {
-        ++qsoLog.currentQso;
-        MoveCursor(31, 1);
-        WriteText(std::to_string(qsoLog.currentQso));
-        QsoRecord stored;
-        std::memcpy(&stored, contents.data() + k * qsoRecordSize, qsoRecordSize);
-        LoadRecord(qsoLog.currentQso, stored);
-    }
-    qsoLog.nextQso = static_cast<uint16_t>(qsoLog.currentQso + 1);
-    if (qsoLog.nextQso <= qsoLog.capacity) {
-        RecordAt(qsoLog.nextQso).rstSent.Set("599");
-        RecordAt(qsoLog.nextQso).rstRcvd.Set("599");
-    }
-}

@@ -7,9 +7,10 @@ void WriteLogRecord(int n);
 // Replaces the file by records 1 .. nextQso - 1. Whole records the file holds beyond the
 // log's capacity (they could not be loaded) are kept behind them.
 void RewriteLogFile();
-// Loads the existing file into the slots, showing the "QRX log checking" counter; at most
-// `capacity` records are loaded.
-void LoadLogFile();
+// Copies a record read from the file into slot n, which keeps its own number; a stored
+// length beyond its field is cut to the field. Scores nothing.
+struct QsoRecord;
+void StoreLoadedRecord(int n, const QsoRecord& stored);
 
 // Whole records of the loaded file that did not fit in the log (0 when all fitted).
 extern long logRecordsNotLoaded;

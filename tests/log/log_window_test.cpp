@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "app/field_editor.h"
-#include "app/log_window.h"
-#include "app/qso_log.h"
+#include "app/startup.h"
+#include "log/log_window.h"
+#include "log/qso_log.h"
 #include "platform/console.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
@@ -19,6 +20,7 @@ class LogWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         StartHeadless(MakeScratchDirectory("logwindow"));
+        ResetRunState();
         InitWindows();
         AllocateLog();
         qsoLog.currentQso = qsoLog.nextQso = 1;

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "app/qso_log.h"
+#include "log/qso_log.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/short_string.h"
+#include "log/short_string.h"
 
 #pragma pack(push, 1)
 struct QsoRecord {

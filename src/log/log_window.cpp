@@ -1,12 +1,12 @@
 // The log window: its frame and column header, the eight log lines around the entry line,
 // and the navigation that moves the entry line by line, page, to either end or to a number.
-#include "app/log_window.h"
+#include "log/log_window.h"
 
 #include <string>
 
-#include "app/field_editor.h"
-#include "app/qso_log.h"
+#include "log/qso_log.h"
 #include "platform/console.h"
+#include "screen/field_edit.h"
 #include "screen/text_helpers.h"
 #include "screen/windows.h"
 

@@ -15,6 +15,7 @@ struct StationSetup {
     std::string homeAddress;                    // up to 35
     std::string portableAddress;                // up to 35
     std::string category;                       // "SINGLE-OP", "MULTI-ONE" or "CHECKLOG"
+    uint16_t portRegister = 0x2E8;              // the keyer's port register (line 8)
     std::string cwMessage[cwMessageCount + 1];  // 1..12, up to 35 each
 };
 
@@ -25,16 +26,14 @@ extern StationSetup station;
 extern std::atomic<int32_t> workedTimeTicks;
 extern std::atomic<bool> workedTimeCounting;
 
-// Fills the form, or ends the program ("Program aborted by user..."). Sets `firstRun`.
-// The chosen port's register goes to keyer.portRegister (line 8 of the file).
-void RunSetupForm();
-// Reads setupFileName into `station`, keyer.portRegister and the worked time. Texts are cut
+// Reads setupFileName into `station` and the worked time. Texts are cut
 // to their fields; missing lines read as empty texts and 0. A number line that is not a
 // number throws RunTimeError naming the file and the line. A register that is none of the
 // offered lines becomes the first parallel line, else the first serial line (kept when
 // the machine offers none).
 void ReadStationSetup();
-// Replaces setupFileName by the 21 lines (temporary file, sync, rename).
+// Replaces setupFileName by the 21 lines of `station` and the worked time (temporary file,
+// sync, rename).
 void WriteStationSetup();
 // The twelve default messages for the current call and district.
 void SetDefaultMessages();

@@ -1,0 +1,53 @@
+// The keyer's operator settings as one record (read and applied in one step), the chosen
+// port as the rest of the program sees it, and the beep at the sidetone frequency.
+#include <mutex>
+#include <string>
+
+#include "keyer/keyer.h"
+#include "keyer/keyer_sections.h"
+#include "platform/console.h"
+#include "screen/text_helpers.h"
+
+KeyerSettings ReadKeyerSettings() {
+    std::lock_guard lock(keyerLock);
+    return {keyer.speed,      keyer.qrq,        keyer.abbreviations,
+            keyer.sidetone,   keyer.toneHz,     keyer.spaceRatio,
+            keyer.dashWeight, keyer.cqLoop,     keyer.cqLoopTicks};
+}
+
+void ApplyKeyerSettings(const KeyerSettings& settings) {
+    WithKeyerLock([&] {
+        keyer.speed = settings.speed;
+        keyer.qrq = settings.qrq;
+        keyer.abbreviations = settings.abbreviations;
+        keyer.sidetone = settings.sidetone;
+        keyer.toneHz = settings.toneHz;
+        keyer.spaceRatio = settings.spaceRatio;
+        keyer.dashWeight = settings.dashWeight;
+        keyer.cqLoop = settings.cqLoop;
+        keyer.cqLoopTicks = settings.cqLoopTicks;
+        if (settings.cqLoop) keyer.cqPaused = true;
+        SetSpeedHeld(settings.speed);
+    });
+    FlushKeys();
+}
+
+std::string KeyerPortName() {
+    std::lock_guard lock(keyerLock);
+    return keyer.portName;
+}
+
+uint16_t KeyerPortRegister() {
+    std::lock_guard lock(keyerLock);
+    return keyer.portRegister;
+}
+
+void Beep(int count) {
+    uint16_t hz = ReadKeyerSettings().toneHz;
+    for (int i = 0; i < count; ++i) {
+        ToneOn(hz);
+        WaitMs(40);
+        ToneOff();
+        WaitMs(60);
+    }
+}

@@ -1,0 +1,190 @@
+// The single-line field editor: how a field is shown when an editor starts, the typing
+// and cursor keys, the form field's key table, and the loop that reads keys and dispatches
+// them through a key table until a key ends the edit with a result code.
+#include "screen/field_edit.h"
+
+#include <algorithm>
+
+#include "platform/console.h"
+#include "platform/keys.h"
+#include "screen/windows.h"
+
+uint8_t fieldCursor = 1;
+bool insertMode = false;
+bool fieldEdited = false;
+
+// The longest text each kind of field stores.
+static size_t LimitOf(FieldKind kind) {
+    switch (kind) {
+        case FieldKind::call: return 14;
+        case FieldKind::rst: return 3;
+        case FieldKind::nrr: return 4;
+        case FieldKind::form: return 35;
+    }
+    return 0;
+}
+
+static void PutField(const FieldEdit& edit, const std::string& text) {
+    PutTextCurrent(edit.column, edit.row, text);
+}
+
+static void PlaceCursor(const FieldEdit& edit) { MoveCursor(edit.column + fieldCursor - 1, edit.row); }
+
+static std::string Blanks(int count) { return std::string(static_cast<size_t>(std::max(count, 0)), ' '); }
+
+// The field as an editor opens it, with fieldCursor and the screen cursor set.
+static void ShowField(const FieldEdit& edit) {
+    const int length = static_cast<int>(edit.text.size());
+    switch (edit.kind) {
+        case FieldKind::call:
+        case FieldKind::nrr:
+            if (length > 0) {
+                fieldCursor = static_cast<uint8_t>(length + 1);
+                PutField(edit, edit.text + Blanks(std::max(edit.width - length - 2, 1)));
+            } else {
+                fieldCursor = 1;
+                PutField(edit, Blanks(edit.width));
+            }
+            PlaceCursor(edit);
+            return;
+        case FieldKind::rst:
+            // The cursor opens on the S digit of the report.
+            fieldCursor = 2;
+            if (length > 0) {
+                PutField(edit, edit.text);
+                PlaceCursor(edit);
+            } else {
+                PutField(edit, Blanks(edit.width));
+                MoveCursor(edit.column, edit.row);
+            }
+            return;
+        case FieldKind::form:
+            fieldCursor = 1;
+            PutField(edit, length > 0 ? edit.text : Blanks(edit.width));
+            PlaceCursor(edit);
+            return;
+    }
+}
+
+// A character of the field's set: refused when the field is full (call, form) or the
+// cursor stands beyond the width (RST, NRR); overwrite removes the character under the
+// cursor first, and the form field always overwrites.
+void TypeKey(FieldEdit& edit, uint16_t key) {
+    const size_t length = edit.text.size();
+    const bool byLength = edit.kind == FieldKind::call || edit.kind == FieldKind::form;
+    if (byLength ? length >= static_cast<size_t>(edit.width) : fieldCursor > edit.width) return;
+    char ch = static_cast<char>(key);
+    if (edit.kind == FieldKind::call && ch == '-') ch = '/';
+    const size_t position = fieldCursor > 0 ? fieldCursor - 1u : 0u;
+    const bool overwrite = edit.kind == FieldKind::form || !insertMode;
+    if (overwrite && position < length) edit.text.erase(position, 1);
+    edit.text.insert(std::min(position, edit.text.size()), 1, ch);
+    if (edit.text.size() > LimitOf(edit.kind)) edit.text.resize(LimitOf(edit.kind));
+    PutField(edit, edit.text);
+    ++fieldCursor;
+    edit.changed = true;
+    if (edit.kind == FieldKind::form) fieldEdited = true;
+}
+
+// Removes the last character of the text, wherever the cursor stands.
+void BackspaceKey(FieldEdit& edit, uint16_t) {
+    if (!edit.text.empty()) edit.text.pop_back();
+    PutField(edit, Blanks(edit.width));
+    PutField(edit, edit.text);
+    fieldCursor = static_cast<uint8_t>(edit.text.size() + 1);
+    edit.changed = true;
+}
+
+// Removes the character under the cursor; the cursor stays.
+void DeleteKey(FieldEdit& edit, uint16_t) {
+    if (fieldCursor >= 1 && fieldCursor <= edit.text.size()) edit.text.erase(fieldCursor - 1u, 1);
+    PutField(edit, edit.text + " ");
+    edit.changed = true;
+}
+
+void LeftKey(FieldEdit&, uint16_t) {
+    if (fieldCursor > 1) --fieldCursor;
+}
+
+// The call field stops after its text, the others at their width.
+void RightKey(FieldEdit& edit, uint16_t) {
+    const size_t stop = edit.kind == FieldKind::call ? edit.text.size() + 1 : static_cast<size_t>(edit.width);
+    if (fieldCursor < stop) ++fieldCursor;
+}
+
+void HomeKey(FieldEdit&, uint16_t) { fieldCursor = 1; }
+
+// After the text; in the RST field onto its last character (the first cell when empty).
+void EndKey(FieldEdit& edit, uint16_t) {
+    size_t target = edit.text.size() + 1;
+    if (edit.kind == FieldKind::rst) target = std::max<size_t>(edit.text.size(), 1);
+    fieldCursor = static_cast<uint8_t>(target);
+}
+
+// One key, upper-cased; an extended key as its scan code * 256.
+static uint16_t ReadFieldKey() {
+    uint8_t byte = ReadKeyByte();
+    if (byte == 0) return static_cast<uint16_t>(ReadKeyByte() << 8);
+    if (byte >= 'a' && byte <= 'z') byte = static_cast<uint8_t>(byte - 'a' + 'A');
+    return byte;
+}
+
+// The codes on which each editor hands control back; any other code lets it go on.
+static bool ReturnsOn(FieldKind kind, uint8_t code) {
+    switch (kind) {
+        case FieldKind::call: return code <= 3 || (code >= 5 && code <= 9) || code == editQuit;
+        case FieldKind::rst:
+        case FieldKind::nrr: return code <= 7 || code == 9 || code == editQuit;
+        case FieldKind::form: return code <= 5;
+    }
+    return true;
+}
+
+uint8_t RunFieldEditor(FieldEdit& edit, KeyTable table, ChangeHook onChange) {
+    ShowField(edit);
+    for (;;) {
+        const uint16_t key = ReadFieldKey();
+        edit.changed = false;
+        edit.code = editRunning;
+        const HotKey* hotKey = table(edit.kind, key);
+        if (hotKey && (!hotKey->guard || hotKey->guard(edit))) {
+            if (hotKey->action) hotKey->action(edit, key);
+            edit.code = hotKey->code;
+        }
+        if (edit.changed && onChange) onChange(edit);
+        if (ReturnsOn(edit.kind, edit.code)) return edit.code;
+        PlaceCursor(edit);
+    }
+}
+
+static const HotKey formKeys[] = {
+    {keyEnter, keyEnter, nullptr, nullptr, formEnter},
+    {keyTab, keyTab, nullptr, nullptr, formTab},
+    {keyEsc, keyEsc, nullptr, nullptr, formEsc},
+    {keyUp, keyUp, nullptr, nullptr, formUp},
+    {keyDown, keyDown, nullptr, nullptr, formDown},
+    {Extended(0x0A), Extended(0x0A), nullptr, nullptr, formEsc},
+    {' ', '{', nullptr, TypeKey, editRunning},
+    {keyBackspace, keyBackspace, nullptr, BackspaceKey, editRunning},
+    {keyDel, keyDel, nullptr, DeleteKey, editRunning},
+    {keyLeft, keyLeft, nullptr, LeftKey, editRunning},
+    {keyRight, keyRight, nullptr, RightKey, editRunning},
+};
+
+const HotKey* FindFormKey(FieldKind, uint16_t key) {
+    for (const HotKey& hotKey : formKeys)
+        if (key >= hotKey.first && key <= hotKey.last) return &hotKey;
+    return nullptr;
+}
+
+uint8_t EditFormField(int column, int row, int width, std::string& text) {
+    FieldEdit edit{FieldKind::form, column, row, width, text};
+    return RunFieldEditor(edit, FindFormKey, nullptr);
+}
+
+void SetEditCursor() {
+    if (insertMode)
+        CursorBlock();
+    else
+        CursorUnderline();
+}
