@@ -1,6 +1,7 @@
 // The key tables of the four editors: every key each editor knows, with the condition under
 // which it acts, the operation it reaches and the result code it hands back. Keys missing
 // from a table are ignored by that editor.
+#include <optional>
 #include <span>
 #include <string>
 
@@ -91,7 +92,21 @@ static void BandUpKey(FieldEdit&, uint16_t) { StepBand(BandStep::up); }
 static void BandDownKey(FieldEdit&, uint16_t) { StepBand(BandStep::down); }
 static void SearchKey(FieldEdit&, uint16_t) { FindInLog(); }
 static void ClockKey(FieldEdit&, uint16_t) { CheckClock(); }
-static void NotebookKey(FieldEdit&, uint16_t) { ShowNotebook(); }
+// Alt-N: the notebook; a call taken from it with Ctrl-Enter goes into the fresh record,
+// the contact waiting to be logged, and into the field being edited when that is its
+// call. A log with every slot in use has no fresh record: the bar says so.
+static void NotebookKey(FieldEdit& edit, uint16_t) {
+    std::optional<std::string> call = ShowNotebook();
+    SetEditCursor();
+    if (!call) return;
+    if (qsoLog.nextQso > qsoLog.capacity) {
+        ShowMessageBar(19, "Log full - call not copied");
+        return;
+    }
+    QsoRecord& fresh = RecordAt(qsoLog.nextQso);
+    fresh.call.Set(*call);
+    if (qsoLog.currentQso == qsoLog.nextQso) edit.text = fresh.call.Text();
+}
 
 static void ContactTimeKey(FieldEdit&, uint16_t) {
     EditContactTime();

@@ -223,6 +223,7 @@ void RunStartup(const StartupOptions& options) {
     contestName = options.parameters.empty() ? AskContestName() : name;  // 8
     LoadContest();
     ShowScreen();
+    SayNotebookTail();
     InstallKeyer();   // 20
     RunEntryCycle();  // 21
 }

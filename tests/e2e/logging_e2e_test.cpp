@@ -1,6 +1,7 @@
 // The real program end to end in a private tmux server: a new contest set up through the
 // form, three contacts typed and the program quit with Alt-X; then the files on the disk,
-// and a second start that shows the three contacts above the entry line.
+// and a second start that shows the three contacts above the entry line. The notebook:
+// a note written, saved with Ctrl-N, and found again after a restart.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -200,6 +201,55 @@ TEST_F(LoggingInTmux, ANewContestIsSetUpLoggedQuitAndShownAgain) {
     Key("second", "y");
     EXPECT_EQ(WaitForEnd("second"), "0") << Screen("second");
     EXPECT_EQ(FileText(directory + "/TEST.LOG"), log) << "an unchanged log is written back as it was";
+}
+
+// An existing contest: the station setup as the form writes it.
+void WriteSetup(const std::string& directory) {
+    std::string text = "OK1XYZ\r\n\r\nPRA\r\nJAN NOVAK\r\nHOME 1\r\nPORTABLE 2\r\nSINGLE-OP\r\n1020\r\n";
+    for (int n = 1; n <= 12; ++n) text += "MESSAGE " + std::to_string(n) + "\r\n";
+    std::ofstream(directory + "/TEST.PAR", std::ios::binary) << text << "0\r\n";
+}
+
+TEST_F(LoggingInTmux, ANoteSavedWithCtrlNIsThereAfterARestart) {
+    WriteSetup(directory);
+    StartProgram("first");
+    ASSERT_TRUE(WaitFor("first", "STATISTICS")) << Screen("first");
+    Key("first", "M-n");
+    ASSERT_TRUE(WaitFor("first", "NOTATNIK-POMOC")) << Screen("first");
+    Type("first", "ok1abc");
+    Key("first", "Enter");
+    Type("first", "qrv 80m");
+    ASSERT_TRUE(WaitFor("first", "QRV 80M")) << Screen("first");
+    Key("first", "Escape");
+    ASSERT_TRUE(WaitForGone("first", "NOTATNIK-POMOC")) << Screen("first");
+    Key("first", "C-n");
+    ASSERT_TRUE(WaitFor("first", "NOTATNIK ZAPISANY -> TEST.NOT")) << Screen("first");
+    Key("first", "M-x");
+    ASSERT_TRUE(WaitFor("first", "Are you sure ?")) << Screen("first");
+    Key("first", "y");
+    EXPECT_EQ(WaitForEnd("first"), "0") << Screen("first");
+    std::string record = std::string("\x06OK1ABC") + std::string(8, '\0') + "\x07QRV 80M" + std::string(12, '\0');
+    EXPECT_EQ(FileText(directory + "/TEST.NOT"), record) << "one 35-byte record";
+
+    StartProgram("second");
+    ASSERT_TRUE(WaitFor("second", "STATISTICS")) << Screen("second");
+    Key("second", "M-n");
+    ASSERT_TRUE(WaitFor("second", "NOTATNIK-POMOC")) << Screen("second");
+    std::vector<std::string> rows = Lines(Screen("second"));
+    ASSERT_GE(rows.size(), 3u);
+    EXPECT_NE(rows[2].find("OK1ABC         QRV 80M"), std::string::npos) << rows[2];
+    // Up to the note, and Ctrl-J (which every terminal sends) copies its call to the log.
+    Key("second", "Up");
+    Key("second", "C-j");
+    ASSERT_TRUE(WaitForGone("second", "NOTATNIK-POMOC")) << Screen("second");
+    rows = Lines(Screen("second"));
+    ASSERT_GE(rows.size(), 10u);
+    EXPECT_NE(rows[9].find(" 001 "), std::string::npos) << rows[9];
+    EXPECT_NE(rows[9].find("OK1ABC"), std::string::npos) << rows[9];
+    Key("second", "M-x");
+    ASSERT_TRUE(WaitFor("second", "Are you sure ?")) << Screen("second");
+    Key("second", "y");
+    EXPECT_EQ(WaitForEnd("second"), "0") << Screen("second");
 }
 
 }  // namespace
