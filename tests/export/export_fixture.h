@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/qso_log.h"
@@ -29,6 +30,14 @@ struct Contact {
     std::string multiplier;
     uint8_t points = 1;
 };
+
+// A contact on `band` with `call` and the usual values for the rest.
+inline Contact Worked(std::string band, std::string call) {
+    Contact contact;
+    contact.band = std::move(band);
+    contact.call = std::move(call);
+    return contact;
+}
 
 // The small log most export tests read: contacts on 160, 80, 20 and 10 m with the entry
 // line on 15 m (no contact there); years 90, 91 and 99; a 14-character call; NRR "7" and
