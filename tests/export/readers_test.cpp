@@ -14,6 +14,13 @@
 #include "export/equipment.h"
 #include "export_fixture.h"
 
+// The trustedqsl library builds its settings tree once and keeps it for the life of the
+// process; the sanitizer build's leak check leaves out what that library (with the XML
+// and crypto libraries it calls) holds at the end.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libtqsllib.so\nleak:libexpat.so\nleak:libcrypto.so\n";
+}
+
 namespace {
 
 const char* const installHint = "the export readers are not installed (run tests/export/readers/install)";
