@@ -42,7 +42,7 @@ static long AskNumber(int x, int y, int blanks, long low, long high) {
     }
 }
 
-static void WriteAt(int x, int y, std::string_view text) {
+static void WriteLabel(int x, int y, std::string_view text) {
     MoveCursor(x, y);
     WriteText(text);
 }
@@ -50,13 +50,13 @@ static void WriteAt(int x, int y, std::string_view text) {
 static void DrawForm() {
     ClearWindow();
     SetTextColor(colourWhite);
-    WriteAt(5, 2, "EQUIPMENT");
+    WriteLabel(5, 2, "EQUIPMENT");
     EndLine();
-    WriteAt(5, 3, "TX/RX :");
-    WriteAt(31, 3, "POWER:       W");
-    WriteAt(5, 4, "A N T :");
-    WriteAt(5, 5, "OPERATOR\xEFs  :");
-    WriteAt(5, 6, "CLUB :");
+    WriteLabel(5, 3, "TX/RX :");
+    WriteLabel(31, 3, "POWER:       W");
+    WriteLabel(5, 4, "A N T :");
+    WriteLabel(5, 5, "OPERATOR\xEFs  :");
+    WriteLabel(5, 6, "CLUB :");
     SetTextColor(colourBlue);
     MoveCursor(1, 10);
     for (const char* line : {" This is to certify that in the contest I have",
@@ -77,7 +77,7 @@ bool AskEquipment(const std::string& baseName) {
     equipment.operators = AskText(19, 5);
     equipment.club = AskText(12, 6);
     SetTextColor(colourWhite);
-    WriteAt(5, 15, "Lines / page   :       (range 30 - 70)");
+    WriteLabel(5, 15, "Lines / page   :       (range 30 - 70)");
     equipment.linesPerPage = static_cast<uint8_t>(AskNumber(23, 15, 4, 30, 70));
     CloseWindow();
     return WritePrintedLog(baseName);
