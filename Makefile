@@ -6,7 +6,7 @@ DEB_PACKAGES := cmake g++ make pkg-config libncurses-dev libgtest-dev libgmock-d
                 libbenchmark-dev libasound2-dev tmux
 ARGS         ?= TEST
 
-.PHONY: all deps build run test test-shuffled test-asan bench install clean
+.PHONY: all deps readers build run test test-shuffled test-asan bench install clean
 
 all: build
 
@@ -24,6 +24,11 @@ deps:
 	    echo "  sudo apt-get install$$missing"; exit 1; \
 	  fi; \
 	fi
+
+# The independent readers the export tests run over the written files (trustedqsl's
+# Cabrillo reader, the npm package adif-parser-ts). Without them those tests are skipped.
+readers:
+	bash tests/export/readers/install
 
 $(BUILD)/CMakeCache.txt: | deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo

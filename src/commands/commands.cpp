@@ -1,6 +1,6 @@
 // The command interpreter: one table of commands typed into the call field, each row its
 // keyword, how it is recognised and its action, tested in order; and the quit question.
-// The keyer, port and export commands join the table with their own subsystems.
+// The keyer and port commands join the table with their own subsystem.
 #include "commands/commands.h"
 
 #include <string>
@@ -8,7 +8,12 @@
 #include "config/status_panel.h"
 #include "config/time_adjust.h"
 #include "contest/multiplier_list.h"
+#include "contest/score.h"
 #include "contest/statistics.h"
+#include "export/adif.h"
+#include "export/cabrillo.h"
+#include "export/equipment.h"
+#include "export/result_file.h"
 #include "keyer/keyer.h"
 #include "log/contest_files.h"
 #include "log/log_file.h"
@@ -39,6 +44,11 @@ static void StatCommand(std::string_view) {
     SetEditCursor();
 }
 
+// The plain contact data for logbook programs.
+static void AdifCommand(std::string_view) {
+    if (WriteAdifLog(contestName)) ShowMessageBar(19, "Converted OK -> " + contestName + ".ADI !");
+}
+
 static void TimeCommand(std::string_view) { CheckClock(); }
 
 static void MultCommand(std::string_view) { ShowMultiplierList(); }
@@ -61,14 +71,38 @@ static void HelpCommand(std::string_view) {
     SetBackground(2);
 }
 
+// The printed log after the equipment form, then the Cabrillo file. A score reset with
+// Alt-Del during this run leaves the totals unsure until a restart rebuilds them, so then
+// nothing is written and the operator is offered the way out. A file that cannot be
+// written is told on its own row and the other one is still written.
+static void PrintLogCommand(std::string_view) {
+    if (restartNeeded) {
+        ShowMessageBar(19, "ATTENTION! Restart program pse!  ");
+        ConfirmQuit();
+        return;
+    }
+    bool printed = AskEquipment(contestName);
+    bool cabrillo = WriteCabrilloLog(contestName);
+    if (printed) ShowMessageBar(19, "CONTEST LOG  OK -> " + contestName + ".FIL !");
+    if (cabrillo) ShowMessageBar(20, "CABRILLO LOG OK -> " + contestName + ".CBR !");
+}
+
+// The fixed-column result file.
+static void ResultFileCommand(std::string_view) {
+    if (WriteResultFile(contestName)) ShowMessageBar(19, "Converted OK -> " + contestName + ".RES !");
+}
+
 // In this order; every row is tested, so a text that matched one row is still tested
 // against the rows after it.
 static const Command commands[] = {
     {"QUIT", Recognised::exactly, QuitCommand},
     {"STAT", Recognised::exactly, StatCommand},
+    {"ADIF", Recognised::exactly, AdifCommand},
     {"TIME", Recognised::exactly, TimeCommand},
     {"MULT", Recognised::exactly, MultCommand},
     {"HELP", Recognised::exactly, HelpCommand},
+    {"PRINTLOG", Recognised::exactly, PrintLogCommand},
+    {"LOG/RES", Recognised::exactly, ResultFileCommand},
     {"MEM", Recognised::exactly, MemCommand},
 };
 

@@ -1,5 +1,5 @@
-// The command interpreter's rows as they stand (QUIT, STAT, TIME, MULT, HELP, MEM) and the quit question, alone
-// and through the real program up to the orderly end.
+// The command interpreter's rows as they stand (QUIT, STAT, ADIF, TIME, MULT, HELP, PRINTLOG, LOG/RES, MEM)
+// and the quit question, alone and through the real program up to the orderly end.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -10,6 +10,7 @@
 #include "app/field_editor.h"
 #include "app/logging_fixture.h"
 #include "commands/commands.h"
+#include "contest/score.h"
 #include "log/log_window.h"
 #include "platform/console.h"
 
@@ -39,6 +40,8 @@ TEST_F(CommandTest, OnlyTheExactKeywordsAreCommands) {
                    Case{"STATS", false, ""}, Case{"TIMES", false, ""}, Case{"MEMO", false, ""},
                    Case{"QUITS", false, ""},
                    Case{"QUI", false, ""}, Case{"HELPX", false, ""}, Case{"XHELP", false, ""},
+                   Case{"ADIF1", false, ""}, Case{"PRINTLO", false, ""}, Case{"LOG/RESX", false, ""},
+                   Case{"LOG", false, ""},
                    Case{"DL1ABC", false, ""}, Case{"", false, ""}}) {
         SCOPED_TRACE(c.text);
         SetUp();
@@ -123,6 +126,62 @@ TEST_F(CommandTest, ADeclinedQuitBlanksTheCallFieldAndPutsTheCursorThere) {
         EXPECT_EQ(OpenWindowCount(), 0);
         TearDown();
     }
+}
+
+// The export commands in a contest TEST with a few contacts.
+class ExportCommandTest : public CommandTest {
+protected:
+    void SetUp() override {
+        CommandTest::SetUp();
+        contestName = "TEST";
+        station.stationCall = "OK1XYZ";
+        station.category = "SINGLE-OP";
+        restartNeeded = false;
+        for (int n = 1; n <= 3; ++n) RecordAt(n) = MakeRecord(n, "DL" + std::to_string(n) + "ABC");
+        qsoLog.nextQso = qsoLog.currentQso = 4;
+        RecordAt(4).band.Set("20 ");
+    }
+};
+
+TEST_F(ExportCommandTest, PrintLogAsksForTheEquipmentAndWritesThePrintedAndTheCabrilloLog) {
+    bool formShown = false;
+    PushAction([&] { formShown = ScreenRow(7).find(" C O N T E S T  L O G  P R I N T  ") != std::string::npos; });
+    PushKeys("FT-1000\r100\rDIPOLE\rOK1XYZ\rOK1KHL\r30\r");
+    EXPECT_TRUE(RunCommand("PRINTLOG"));
+    EXPECT_TRUE(formShown);
+    EXPECT_EQ(ScreenText(14, 19, 32), " CONTEST LOG  OK -> TEST.FIL !  ");
+    EXPECT_EQ(ScreenText(14, 20, 32), " CABRILLO LOG OK -> TEST.CBR !  ");
+    std::vector<std::string> cabrillo = FileLines("TEST.CBR");
+    ASSERT_EQ(cabrillo.size(), 14u + 3 + 1);
+    EXPECT_EQ(cabrillo[2], "CATEGORY: SINGLE-OP 20M  LOW");
+    EXPECT_EQ(cabrillo[10], "SOAPBOX: RIG:FT-1000");
+    EXPECT_NE(ReadBytes("TEST.FIL").find("PAGE   : 3/3"), std::string::npos);
+    EXPECT_EQ(OpenWindowCount(), 0);
+    EXPECT_EQ(console.windowLeft, 1) << "the log window is the current window again";
+}
+
+TEST_F(ExportCommandTest, PrintLogAfterAScoreResetWritesNothingAndOffersTheWayOut) {
+    restartNeeded = true;
+    std::string question;
+    PushAction([&] { question = ScreenText(18, 22, 28) + ScreenText(14, 19, 35); });
+    PushKey('N');
+    EXPECT_TRUE(RunCommand("PRINTLOG"));
+    EXPECT_NE(question.find(" QUIT "), std::string::npos) << question;
+    EXPECT_NE(question.find(" ATTENTION! RESTART PROGRAM PSE!  "), std::string::npos) << question;
+    EXPECT_FALSE(FileExists("TEST.FIL"));
+    EXPECT_FALSE(FileExists("TEST.CBR"));
+    EXPECT_EQ(PendingScriptItems(), 0u) << "no equipment form";
+}
+
+TEST_F(ExportCommandTest, AdifAndLogResWriteTheirFilesAndSaySo) {
+    EXPECT_TRUE(RunCommand("ADIF"));
+    EXPECT_EQ(ScreenText(14, 19, 28), " CONVERTED OK -> TEST.ADI ! ");
+    EXPECT_EQ(FileLines("TEST.ADI").size(), 1u + 2 * 3);
+    EXPECT_TRUE(RunCommand("LOG/RES"));
+    EXPECT_EQ(ScreenText(14, 19, 28), " CONVERTED OK -> TEST.RES ! ");
+    EXPECT_EQ(FileLines("TEST.RES").size(), 3u);
+    EXPECT_EQ(console.windowLeft, 1);
+    EXPECT_EQ(console.textAttr >> 4, 2);
 }
 
 class QuitTest : public LoggingTest {};

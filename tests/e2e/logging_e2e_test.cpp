@@ -2,136 +2,13 @@
 // form, three contacts typed and the program quit with Alt-X; then the files on the disk,
 // and a second start that shows the three contacts above the entry line. The notebook:
 // a note written, saved with Ctrl-N, and found again after a restart.
-#include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdio>
-#include <fstream>
-#include <sstream>
-#include <string>
-#include <thread>
-#include <vector>
-
-#include "e2e/shell.h"
-#include "platform/headless.h"
+#include "e2e/program_in_tmux.h"
 
 namespace {
 
-std::string FileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-// A small prefix table for a machine without the shipped one.
-constexpr const char* fixturePrefixes =
-    "1 Germany,DA,DB,DC,DD,DF,DG,DH,DJ,DK,DL,\r\n0 Czech Republic,OK,OL,\r\n3 United States,K,N,W,AA,\r\n";
-
-class LoggingInTmux : public ::testing::Test {
+class LoggingInTmux : public ProgramInTmux {
 protected:
-    std::string socket;
-    std::string directory;
-    std::string config;
-    bool started = false;
-
-    void SetUp() override {
-        if (std::system("command -v tmux > /dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
-        ASSERT_EQ(access(VARNO_BINARY, X_OK), 0) << VARNO_BINARY " is not built";
-        socket = "varno-logging-" + std::to_string(getpid());
-        directory = MakeScratchDirectory("e2e-logging");
-        std::string shipped = FileText(VARNO_SOURCE_DIR "/data/VARNOC.DAT");
-        std::ofstream(directory + "/VARNOC.DAT", std::ios::binary)
-            << (shipped.empty() ? fixturePrefixes : shipped);
-        config = directory + "/tmux.conf";
-        std::ofstream(config) << "set -g status off\n"
-                              << "set -g default-terminal 'xterm-256color'\n"
-                              << "set -g remain-on-exit on\n";
-    }
-
-    void TearDown() override {
-        if (!started) return;
-        std::string socketPath = Tmux("display -p '#{socket_path}'");
-        Tmux("kill-server");
-        if (!socketPath.empty() && socketPath.back() == '\n') socketPath.pop_back();
-        if (socketPath.find(socket) != std::string::npos) unlink(socketPath.c_str());
-    }
-
-    std::string Tmux(const std::string& arguments) {
-        return Output("tmux -L " + socket + " " + arguments + " 2>&1");
-    }
-
-    // Starts `varno TEST` in the contest directory, in a session of its own; the shell
-    // around it notes its exit status in the file `session`.status.
-    void StartProgram(const std::string& session) {
-        std::string command = "cd '" + directory +
-                              "' && env TERM=xterm-256color '" VARNO_BINARY
-                              "' --tone none TEST; echo $? > '" +
-                              directory + "/" + session + ".status'";
-        Tmux("-f '" + config + "' new-session -d -s " + session + " -x 80 -y 25 \"" + command + "\"");
-        started = true;
-    }
-
-    std::string Screen(const std::string& session) { return Tmux("capture-pane -p -t " + session); }
-
-    // Waits (generously: the machines are shared) until the screen holds `text`.
-    bool WaitFor(const std::string& session, const std::string& text) {
-        for (int attempt = 0; attempt < 500; ++attempt) {
-            if (Screen(session).find(text) != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
-
-    bool WaitForGone(const std::string& session, const std::string& text) {
-        for (int attempt = 0; attempt < 500; ++attempt) {
-            if (Screen(session).find(text) == std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
-
-    // Waits until the program has ended; gives its exit status ("" when it never ended).
-    std::string WaitForEnd(const std::string& session) {
-        for (int attempt = 0; attempt < 500; ++attempt) {
-            std::string status = FileText(directory + "/" + session + ".status");
-            if (!status.empty() && status.back() == '\n') return status.substr(0, status.size() - 1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return "";
-    }
-
-    void Type(const std::string& session, const std::string& text) {
-        Tmux("send-keys -t " + session + " -l '" + text + "'");
-    }
-    void Key(const std::string& session, const std::string& key) {
-        Tmux("send-keys -t " + session + " " + key);
-    }
-
-    // A contact: call, Enter through both reports, the NRR and Enter; done when the next
-    // entry line stands below it.
-    void LogContact(const std::string& session, const std::string& call, const std::string& nrr,
-                    const std::string& nextNumber) {
-        Type(session, call);
-        ASSERT_TRUE(WaitFor(session, call)) << Screen(session);
-        Key(session, "Enter");
-        Key(session, "Enter");
-        Key(session, "Enter");
-        Type(session, nrr);
-        Key(session, "Enter");
-        ASSERT_TRUE(WaitFor(session, " " + nextNumber + " ")) << Screen(session);
-    }
+    LoggingInTmux() : ProgramInTmux("logging") {}
 };
 
 TEST_F(LoggingInTmux, ANewContestIsSetUpLoggedQuitAndShownAgain) {
@@ -202,6 +79,7 @@ TEST_F(LoggingInTmux, ANewContestIsSetUpLoggedQuitAndShownAgain) {
     EXPECT_EQ(WaitForEnd("second"), "0") << Screen("second");
     EXPECT_EQ(FileText(directory + "/TEST.LOG"), log) << "an unchanged log is written back as it was";
 }
+
 
 // An existing contest: the station setup as the form writes it.
 void WriteSetup(const std::string& directory) {

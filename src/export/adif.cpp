@@ -1,0 +1,56 @@
+// The .ADI file: a header line, then two lines per contact of fields written as
+// "<name:length>data ", the length counting the data's characters.
+#include "export/adif.h"
+
+#include <string_view>
+
+#include "export/export_file.h"
+#include "log/qso_log.h"
+#include "log/station_setup.h"
+#include "platform/clock.h"
+#include "platform/version.h"
+
+constexpr int adifBarRow = 19;
+
+static std::string Field(std::string_view name, std::string_view data, std::string_view type = {}) {
+    std::string tag = "<" + std::string(name) + ":" + std::to_string(data.size());
+    if (!type.empty()) tag += ":" + std::string(type);
+    return tag + ">" + std::string(data) + " ";
+}
+
+// Today's date of the program clock as six digits, day first.
+static std::string TodayText() {
+    ClockTime now = ReadClock();
+    auto two = [](int value) { return std::string(1, static_cast<char>('0' + value / 10 % 10)) +
+                                      static_cast<char>('0' + value % 10); };
+    return two(now.day) + two(now.month) + two(now.year % 100);
+}
+
+// DDMMYY as YYYYMMDD: two-digit years above 90 are of the 1900s, the others of the 2000s.
+static std::string AdifDate(std::string_view date) {
+    std::string year = Copy(date, 5, 2);
+    std::string century = year.size() == 2 && year > "90" ? "19" : "20";
+    return century + year + Copy(date, 3, 2) + Copy(date, 1, 2);
+}
+
+// "160" as 160m; any other band text with its third character (the space) made "m".
+static std::string AdifBand(std::string_view band) {
+    if (band == "160") return "160m";
+    std::string text(band);
+    if (text.size() >= 3) text[2] = 'm';
+    return text;
+}
+
+static std::string RecordLines(const QsoRecord& r) {
+    return Field("call", CutAndStrip(r.call.View(), 12)) + Field("qso_date", AdifDate(r.date.View()), "d") +
+           Field("time_on", r.time.View()) + Field("band", AdifBand(r.band.View())) + lineEnd +
+           Field("mode", CutAndStrip(r.mode.View(), 3)) + Field("rst_sent", CutAndStrip(r.rstSent.View(), 3)) +
+           Field("rst_rcvd", CutAndStrip(r.rstRcvd.View(), 3)) + "<eor>" + lineEnd;
+}
+
+bool WriteAdifLog(const std::string& baseName) {
+    std::string out = std::string("Export from VARNO ver ") + versionText + " *** " + station.stationCall +
+                      " *** " + TodayText() + " <eoh>" + lineEnd;
+    for (int q = 1; q < qsoLog.nextQso; ++q) out += RecordLines(RecordAt(q));
+    return SaveExport(baseName + ".ADI", out, adifBarRow);
+}

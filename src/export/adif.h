@@ -1,0 +1,8 @@
+// The ADIF export, the contest's .ADI file: the plain contact data (call, date, time, band,
+// mode, both reports) for general logbook programs; no exchange, points or multipliers.
+#pragma once
+#include <string>
+
+// Writes baseName + ".ADI" from the logged contacts. False (the message bar on row 19
+// tells why) when the file could not be written; the earlier file then stays as it was.
+bool WriteAdifLog(const std::string& baseName);

@@ -1,0 +1,97 @@
+// The .CBR file. Header values are written as they stand; the contact lines are fixed
+// columns: frequency, mode, date, time, own call, RST sent, district, the worked call,
+// RST received and the number received.
+#include "export/cabrillo.h"
+
+#include <string_view>
+
+#include "contest/score.h"
+#include "export/equipment.h"
+#include "export/export_file.h"
+#include "log/station_setup.h"
+#include "platform/version.h"
+
+constexpr int cabrilloBarRow = 20;
+
+// The frequency in kHz, right-aligned in 5, of each BandIndex.
+static const char* const bandFrequency[bandCount + 1] = {"     ", " 1800", " 3500", " 7000",
+                                                          "14000", "21000", "28000"};
+
+// Letters of code page 437 80h-FFh as the ASCII letter they are written with (æ, Æ and ß
+// take two); every other character above 7Fh becomes "?".
+static const char asciiLetters[129] =
+    "CueaaaaceeeiiiAAE??ooouuyOUc?Y?f"   // 80h-9Fh
+    "aiounNao????????"                   // A0h-AFh
+    "????????????????????????????????"   // B0h-CFh
+    "????????????????"                   // D0h-DFh
+    "????????????????????????????????";  // E0h-FFh
+
+static std::string AsciiText(std::string_view text) {
+    std::string ascii;
+    for (char c : text) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) ascii += c;
+        else if (byte == 0x91) ascii += "ae";
+        else if (byte == 0x92) ascii += "AE";
+        else if (byte == 0xE1) ascii += "ss";
+        else ascii += asciiLetters[byte - 0x80];
+    }
+    return ascii;
+}
+
+// The second word of the CATEGORY line: the one used band as "160M" or "80M " (its text
+// with "M" for the first space), or "ALL " for more than one.
+static std::string BandCategory() {
+    std::string category;
+    int used = 0;
+    for (int band = 1; band <= bandCount; ++band) {
+        if (!bandUsed[band]) continue;
+        ++used;
+        category = BandText(band) + " ";
+        category[category.find(' ')] = 'M';
+    }
+    return used > 1 ? "ALL " : category;
+}
+
+static std::string PowerCategory(unsigned watts) {
+    if (watts <= 5) return "QRP";
+    if (watts <= 100) return "LOW";
+    return "HIGH";
+}
+
+// A call in 13 columns: its first 13 characters, spaces removed, padded on the right.
+static std::string CallColumns(std::string_view call) { return PadRight(CutAndStrip(call, 13), 13); }
+
+static std::string QsoLine(const QsoRecord& r) {
+    std::string_view date = r.date.View();
+    return "QSO: " + std::string(bandFrequency[BandOfText(r.band.View())]) + " CW 20" + Copy(date, 5, 2) +
+           "-" + Copy(date, 3, 2) + "-" + Copy(date, 1, 2) + " " + r.time.Text() + " " +
+           CallColumns(station.stationCall) + " " + r.rstSent.Text() + " " +
+           PadLeft(CutAndStrip(station.district, 4), 4) + "   " + CallColumns(r.call.View()) + " " +
+           r.rstRcvd.Text() + " " + PadLeft(CutAndStrip(r.nrr.View(), 4), 4);
+}
+
+bool WriteCabrilloLog(const std::string& baseName) {
+    const ScoreTotals totals = ComputeTotals(score, multiplierLists);
+    const std::string header[] = {
+        "START-OF-LOG: 2.0",
+        "CALLSIGN: " + station.stationCall,
+        "CATEGORY: " + station.category + " " + BandCategory() + " " + PowerCategory(equipment.power),
+        "CLAIMED-SCORE: " + std::to_string(totals.claimedScore),
+        "CLUB: " + equipment.club,
+        "CONTEST: OK-OM-DX",
+        "NAME: " + station.operatorName,
+        "ADDRESS: " + station.homeAddress,
+        "ADDRESS: ",
+        "OPERATORS: " + equipment.operators,
+        "SOAPBOX: RIG:" + equipment.rig,
+        "SOAPBOX: PWR:" + std::to_string(equipment.power),
+        "SOAPBOX: ANT:" + equipment.antenna,
+        std::string("SOAPBOX: SW:VARNO(OK) by QQ0QQ ver ") + versionPlain,
+    };
+    std::string out;
+    for (const std::string& line : header) out += line + lineEnd;
+    for (int q = 1; q < qsoLog.nextQso; ++q) out += QsoLine(RecordAt(q)) + lineEnd;
+    out += std::string("END-OF-LOG:") + lineEnd;
+    return SaveExport(baseName + ".CBR", AsciiText(out), cabrilloBarRow);
+}

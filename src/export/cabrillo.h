@@ -1,0 +1,10 @@
+// The Cabrillo 2.0 log for the contest committee, the contest's .CBR file: the header of
+// station, category, claimed score and equipment, one fixed-column line per contact, and
+// the end line. Robots read it as ASCII, so it holds no byte above 7Fh.
+#pragma once
+#include <string>
+
+// Writes baseName + ".CBR" from the log, the station setup, `equipment`, `bandUsed` (as
+// the printed log just set them) and the score totals. False (the message bar on row 20
+// tells why) when the file could not be written; the earlier file then stays as it was.
+bool WriteCabrilloLog(const std::string& baseName);

@@ -1,0 +1,40 @@
+// Saving an export with the failure told on the message bar, and the layout text pieces.
+#include "export/export_file.h"
+
+#include <cstring>
+
+#include "platform/files.h"
+#include "platform/platform.h"
+#include "screen/text_helpers.h"
+#include "screen/windows.h"
+
+bool SaveExport(const std::string& name, std::string_view contents, int row) {
+    try {
+        ReplaceFile(name, contents);
+        return true;
+    } catch (const RunTimeError& failure) {
+        std::string reason = failure.detail.empty() ? std::strerror(failure.error) : failure.detail;
+        ShowMessageBar(row, name + ": " + reason);
+        return false;
+    }
+}
+
+std::string Copy(std::string_view text, size_t start, size_t count) {
+    if (start < 1 || start > text.size()) return {};
+    return std::string(text.substr(start - 1, count));
+}
+
+std::string PadRight(std::string_view text, size_t width) {
+    std::string padded(text);
+    if (padded.size() < width) padded.append(width - padded.size(), ' ');
+    return padded;
+}
+
+std::string PadLeft(std::string_view text, size_t width) {
+    if (text.size() >= width) return std::string(text);
+    return std::string(width - text.size(), ' ') + std::string(text);
+}
+
+std::string CutAndStrip(std::string_view text, size_t count) {
+    return StripChar(text.substr(0, count), ' ');
+}

@@ -1,0 +1,189 @@
+// The exports read back by readers that are not ours: the Cabrillo file by the Cabrillo
+// reader of the trustedqsl library (loaded at run time; the package ships no header, so
+// the few calls are declared here from the library's documented interface) and checked
+// column by column; the ADIF file by the npm package adif-parser-ts. Outside CI a missing
+// reader skips its test with the way to install it; in CI it fails the test.
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <map>
+
+#include "e2e/shell.h"
+#include "export/adif.h"
+#include "export/cabrillo.h"
+#include "export/equipment.h"
+#include "export_fixture.h"
+
+// The trustedqsl library builds its settings tree once and keeps it for the life of the
+// process; the sanitizer build's leak check leaves out what that library (with the XML
+// and crypto libraries it calls) holds at the end.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libtqsllib.so\nleak:libexpat.so\nleak:libcrypto.so\n";
+}
+
+namespace {
+
+const char* const installHint = "the export readers are not installed (run tests/export/readers/install)";
+
+bool InCi() {
+    const char* ci = std::getenv("CI");
+    return ci && *ci;
+}
+
+#define REQUIRE_READER(present)                             \
+    do {                                                    \
+        if (present) break;                                 \
+        if (InCi()) FAIL() << installHint;                  \
+        GTEST_SKIP() << installHint;                        \
+    } while (false)
+
+// The Cabrillo part of the trustedqsl library's C interface.
+struct CabrilloField {
+    char name[64 + 1];
+    char value[40 + 1];
+};
+constexpr int cabrilloEof = 1, cabrilloEndOfRecord = 6;
+
+struct TqslLibrary {
+    void* handle = nullptr;
+    int (*init)() = nullptr;
+    int (*begin)(void** cabrillo, const char* file) = nullptr;
+    int (*contest)(void* cabrillo, char* buffer, int size) = nullptr;
+    int (*field)(void* cabrillo, CabrilloField* field, int* status) = nullptr;
+    int (*end)(void** cabrillo) = nullptr;
+    const char* (*errorText)(int status) = nullptr;
+    int* cabrilloError = nullptr;
+
+    bool Load() {
+        for (const char* path : {"/usr/lib/trustedqsl/libtqsllib.so", "libtqsllib.so"})
+            if ((handle = dlopen(path, RTLD_NOW | RTLD_LOCAL))) break;
+        if (!handle) return false;
+        init = reinterpret_cast<int (*)()>(dlsym(handle, "tqsl_init"));
+        begin = reinterpret_cast<int (*)(void**, const char*)>(dlsym(handle, "tqsl_beginCabrillo"));
+        contest = reinterpret_cast<int (*)(void*, char*, int)>(dlsym(handle, "tqsl_getCabrilloContest"));
+        field = reinterpret_cast<int (*)(void*, CabrilloField*, int*)>(dlsym(handle, "tqsl_getCabrilloField"));
+        end = reinterpret_cast<int (*)(void**)>(dlsym(handle, "tqsl_endCabrillo"));
+        errorText = reinterpret_cast<const char* (*)(int)>(dlsym(handle, "tqsl_cabrilloGetError"));
+        cabrilloError = static_cast<int*>(dlsym(handle, "tQSL_Cabrillo_Error"));
+        return init && begin && contest && field && end && errorText && cabrilloError;
+    }
+};
+
+using FieldMap = std::map<std::string, std::string>;
+
+class ReaderTest : public ExportTest {
+protected:
+    void SetUp() override {
+        ExportTest::SetUp();
+        LoadLog(MixedLog(), 5);
+    }
+};
+
+// The frequency column of a band text, as the committee's robots read it.
+std::string Kilohertz(const std::string& band) {
+    const std::map<std::string, std::string> table = {{"160", " 1800"}, {"80 ", " 3500"}, {"40 ", " 7000"},
+                                                      {"20 ", "14000"}, {"15 ", "21000"}, {"10 ", "28000"}};
+    return table.at(band);
+}
+
+std::string IsoDate(const std::string& ddmmyy) {
+    return "20" + ddmmyy.substr(4, 2) + "-" + ddmmyy.substr(2, 2) + "-" + ddmmyy.substr(0, 2);
+}
+
+TEST_F(ReaderTest, TheCabrilloFileKeepsItsFixedColumnsAndPlainAscii) {
+    ASSERT_TRUE(WriteCabrilloLog("TEST"));
+    const std::string text = FileBytes("TEST.CBR");
+    for (char c : text) ASSERT_LT(static_cast<unsigned char>(c), 0x80u) << "a byte above 7Fh";
+    std::vector<std::string> lines = CrLfLines(text);
+    const std::vector<Contact> log = MixedLog();
+    ASSERT_EQ(lines.size(), 14 + log.size() + 1);
+    EXPECT_EQ(lines.front(), "START-OF-LOG: 2.0");
+    EXPECT_EQ(lines[13], "SOAPBOX: SW:VARNO(OK) by QQ0QQ ver 2.2");
+    EXPECT_EQ(lines.back(), "END-OF-LOG:");
+    int checked = 0;
+    for (size_t i = 0; i < log.size(); ++i) {
+        const Contact& c = log[i];
+        const std::string& line = lines[14 + i];
+        SCOPED_TRACE(line);
+        EXPECT_EQ(line.substr(0, 5), "QSO: ");
+        EXPECT_EQ(line.substr(5, 5), Kilohertz(c.band));
+        EXPECT_EQ(line.substr(10, 15), " CW " + IsoDate(c.date) + " ");
+        EXPECT_EQ(line.substr(25, 4), c.time);
+        if (c.rstSent.size() != 3 || c.rstRcvd.size() != 3) continue;  // a short report shifts the rest
+        ++checked;
+        ASSERT_EQ(line.size(), 77u);
+        EXPECT_EQ(line.substr(29, 15), " OK1XYZ        ");
+        EXPECT_EQ(line.substr(44, 3), c.rstSent);
+        EXPECT_EQ(line.substr(47, 8), "  PRA   ");
+        EXPECT_EQ(line.substr(55, 13), (c.call.substr(0, 13) + std::string(13, ' ')).substr(0, 13));
+        EXPECT_EQ(line.substr(68, 1), " ");
+        EXPECT_EQ(line.substr(69, 3), c.rstRcvd);
+        EXPECT_EQ(line.substr(72, 5), " " + std::string(4 - c.nrr.size(), ' ') + c.nrr);
+    }
+    EXPECT_GE(checked, 20);
+}
+
+TEST_F(ReaderTest, TrustedQslReadsEveryContactOfTheCabrilloFile) {
+    TqslLibrary tqsl;
+    REQUIRE_READER(tqsl.Load());
+    setenv("TQSLDIR", directory.c_str(), 1);  // its settings go to the scratch directory
+    ASSERT_EQ(tqsl.init(), 0);
+    ASSERT_TRUE(WriteCabrilloLog("TEST"));
+    void* cabrillo = nullptr;
+    ASSERT_EQ(tqsl.begin(&cabrillo, PathOf("TEST.CBR").c_str()), 0) << tqsl.errorText(*tqsl.cabrilloError);
+    char contest[64] = {};
+    ASSERT_EQ(tqsl.contest(cabrillo, contest, sizeof contest), 0);
+    EXPECT_STREQ(contest, "OK-OM-DX");
+    std::vector<FieldMap> contacts(1);
+    for (;;) {
+        CabrilloField field{};
+        int status = 0;
+        ASSERT_EQ(tqsl.field(cabrillo, &field, &status), 0)
+            << "after " << contacts.size() - 1 << " contacts: " << tqsl.errorText(*tqsl.cabrilloError);
+        if (status == cabrilloEof) break;
+        contacts.back()[field.name] = field.value;
+        if (status == cabrilloEndOfRecord) contacts.emplace_back();
+    }
+    tqsl.end(&cabrillo);
+    contacts.pop_back();
+    const std::vector<Contact> log = MixedLog();
+    ASSERT_EQ(contacts.size(), log.size());
+    const std::map<std::string, std::string> bands = {{"160", "160M"}, {"80 ", "80M"}, {"20 ", "20M"},
+                                                      {"10 ", "10M"}};
+    for (size_t i = 0; i < log.size(); ++i) {
+        SCOPED_TRACE(log[i].call);
+        EXPECT_EQ(contacts[i]["CALL"], log[i].call.substr(0, 13));
+        EXPECT_EQ(contacts[i]["BAND"], bands.at(log[i].band));
+        EXPECT_EQ(contacts[i]["MODE"], "CW");
+        EXPECT_EQ(contacts[i]["QSO_DATE"], IsoDate(log[i].date));
+        EXPECT_EQ(contacts[i]["TIME_ON"], log[i].time);
+        EXPECT_EQ(contacts[i]["MYCALL"], "OK1XYZ");
+    }
+}
+
+// What the ADIF file should say of a contact, in the field order of the file.
+std::string AdifRecord(const Contact& c) {
+    std::string year = c.date.substr(4, 2);
+    std::string date = (year > "90" ? "19" : "20") + year + c.date.substr(2, 2) + c.date.substr(0, 2);
+    std::string band = c.band == "160" ? "160m" : c.band.substr(0, 2) + "m";
+    return "RECORD call=" + c.call.substr(0, 12) + " qso_date=" + date + " time_on=" + c.time + " band=" + band +
+           " mode=CW rst_sent=" + c.rstSent + " rst_rcvd=" + c.rstRcvd;
+}
+
+TEST_F(ReaderTest, AdifParserReadsEveryContactAndEveryLengthIsTheDataLength) {
+    const std::string readers = VARNO_SOURCE_DIR "/tests/export/readers";
+    bool present = std::system("command -v node > /dev/null 2>&1") == 0 &&
+                   std::system(("test -f '" + readers + "/node_modules/adif-parser-ts/package.json'").c_str()) == 0;
+    REQUIRE_READER(present);
+    ASSERT_TRUE(WriteAdifLog("TEST"));
+    std::vector<std::string> lines;
+    std::string output = Output("node '" + readers + "/read_adif.cjs' '" + PathOf("TEST.ADI") + "' 2>&1");
+    for (size_t start = 0, end; (end = output.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(output.substr(start, end - start));
+    const std::vector<Contact> log = MixedLog();
+    ASSERT_EQ(lines.size(), 1 + log.size()) << output;
+    EXPECT_EQ(lines[0], "HEADER Export from VARNO ver 2.2\xE1 *** OK1XYZ *** 090526");
+    for (size_t i = 0; i < log.size(); ++i) EXPECT_EQ(lines[1 + i], AdifRecord(log[i]));
+}
+
+}  // namespace
