@@ -1,5 +1,5 @@
 // What a keystroke costs in the call field of a full log: the live partial check and the
-// duplicate test with its worked-before panel over 3000 logged contacts, and the prefix
+// duplicate rule with its worked-before panel over 3000 logged contacts, and the prefix
 // lookup against the shipped table. The aim is well under 1 ms a keystroke.
 #include <benchmark/benchmark.h>
 
@@ -46,7 +46,7 @@ void BM_CheckDupe(benchmark::State& state) {
     MakeFullLog();
     const std::string call = state.range(0) == 0 ? "OK5A499/P" : "DL1ABC";  // worked / new
     RecordAt(qsoLog.currentQso).call.Set(call);
-    for (auto _ : state) benchmark::DoNotOptimize(CheckDupe(call, "40 "));
+    for (auto _ : state) ShowWorkedBefore(CheckDupe(call, "40 "));
 }
 BENCHMARK(BM_CheckDupe)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

@@ -2,9 +2,16 @@
 // checks the call, completes and writes the contact, and moves the entry line on.
 #pragma once
 #include <string>
+#include <string_view>
 
 [[noreturn]] void RunEntryCycle();
 // count beeps at the sidetone frequency: 40 ms tone, 60 ms silence.
 void Beep(int count);
 std::string DateText();  // DDMMYY of the program clock
 std::string TimeText();  // HHMM of the program clock
+// The duplicate check of a call on a band as the operator meets it: the worked-before
+// panel drawn (CheckDupe, ShowWorkedBefore) and, for a duplicate while the keyer is
+// sending, CW message 9 sent instead (SendDupeMessage: one hold of the keyer lock); with
+// `beepWhenIdle` a duplicate met with the keyer idle beeps once. Gives whether the call is
+// a duplicate.
+bool ShowDupeCheck(std::string_view call, std::string_view band, bool beepWhenIdle);

@@ -205,7 +205,7 @@ static void ShowScreen() {
     ChooseKeyLine();                                 // 16
     DrawStatusPanel(keyer.portName, "DEFAULT.SET");  // 17
     if (firstRun) RunCommand("HELP");                // 18
-    CheckDupe("", "");                               // 19
+    ShowWorkedBefore(CheckDupe("", ""));             // 19
     ShowStatistics(qsoLog.nextQso - 1);
     if (firstRun) CheckClock();
     UseLogWindow();

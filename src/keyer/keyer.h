@@ -59,3 +59,9 @@ void FinishExchange(const std::string& call);
 // Appends text to the send buffer under the keyer lock (cut at 255).
 void AppendToSendBuffer(const std::string& text);
 bool KeyerIdle();
+// A duplicate met while the keyer is sending: under one hold of the keyer lock, sending
+// stops (key up, tone off, buffer emptied) and the buffer becomes two spaces and
+// `message9` (cut at 255). An idle keyer is left alone. Gives whether it was sending.
+bool SendDupeMessage(const std::string& message9);
+// The collected correction text emptied, under the keyer lock.
+void ClearCorrectionText();

@@ -36,6 +36,22 @@ bool KeyerIdle() {
     return keyer.sendBuffer.empty();
 }
 
+bool SendDupeMessage(const std::string& message9) {
+    bool sending = false;
+    WithKeyerLock([&] {
+        sending = !keyer.sendBuffer.empty();
+        if (!sending) return;
+        StopSendingHeld();
+        keyer.sendBuffer = "  " + message9;
+        if (keyer.sendBuffer.size() > sendBufferLimit) keyer.sendBuffer.resize(sendBufferLimit);
+    });
+    return sending;
+}
+
+void ClearCorrectionText() {
+    WithKeyerLock([] { keyer.correctionText.clear(); });
+}
+
 // The message number of a message key, 0 for any other key.
 static int MessageOfKey(uint8_t scanCode) {
     if (scanCode >= scanF1 && scanCode <= scanF10) return scanCode - scanF1 + 1;

@@ -84,12 +84,12 @@ TEST_F(ContestTest, LookupGivesPointsAndMultiplierText) {
         {"OK1ABC", 0, "OK1", true},     {"OM3XY", 0, "OM3", true},
         {"2E1ABC", 1, "2E1", true},     {"K1ABC", 3, "K1", true},
         {"AA1K", 3, "AA1", true},       {"9A3XY", 1, "9A3", true},
-        {"DLX", 1, "DLX0", true},       {"DL/OK1ABC", 1, "DL0", true},
+        {"DLX", 1, "DL0", true},        {"DL/OK1ABC", 1, "DL0", true},
         {"OK1ABC/P", 0, "OK1", true},   {"OK1ABC/QRP", 0, "OK1", true},
         {"OK1ABC/2", 0, "OK2", true},   {"K1ABC/VE3", 3, "VE3", true},
         {"OK1ABC/", 0, "OK1", true},    {"OK1ABC/MM", 1, "", false},
         {"OK1ABC/AM", 1, "", false},    {"ZZ1ZZ", 0, "", false},
-        {"/P", 0, "", false},           {"KA1ABCD/VEXYZA", 3, "VEXYZA", true},
+        {"/P", 0, "", false},           {"KA1ABCD/VEXYZA", 3, "VE0", true},
         {"DL1ABC/P/MM", 0, "", false},  {"DL1ABCDEFGHIJK", 1, "DL1", true},
     };
     for (const LookupCase& c : cases) {
@@ -161,11 +161,16 @@ TEST_F(ContestTest, SlashedCallsReduceByTheirRules) {
     }
 }
 
+// The WPX rule: through the whole run of digits that starts at the first digit from
+// position 2 on; with none, the first two characters and "0".
 TEST_F(ContestTest, PrefixOfCallEndsAtTheFirstDigitAfterTheFirstCharacter) {
     const std::pair<const char*, const char*> cases[] = {
-        {"OK1ABC", "OK1"}, {"2E1ABC", "2E1"}, {"3DA0XY", "3DA0"}, {"DL", "DL0"},
-        {"OK2ABC", "OK2"}, {"", "0"},         {"K", "K0"},        {"1A", "1A0"},
-        {"11", "11"},      {"A1", "A1"},      {"DLOK", "DLOK0"},
+        {"OK1ABC", "OK1"}, {"2E1ABC", "2E1"},   {"3DA0XY", "3DA0"},     {"DL", "DL0"},
+        {"OK2ABC", "OK2"}, {"", "0"},           {"K", "K0"},            {"1A", "1A0"},
+        {"11", "11"},      {"A1", "A1"},        {"DLOK", "DL0"},        {"S51ABC", "S51"},
+        {"S57XYZ", "S57"}, {"E73A", "E73"},     {"A41ZZ", "A41"},       {"4X4ABC", "4X4"},
+        {"HG1956X", "HG1956"}, {"VE3", "VE3"},  {"RAEM", "RA0"},        {"K1", "K1"},
+        {"9A", "9A0"},     {"YO2009", "YO2009"}, {"W1AW1", "W1"},
     };
     for (const auto& [text, prefix] : cases) EXPECT_EQ(PrefixOfCall(text), prefix) << text;
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "app/entry_cycle.h"
+#include "contest/recheck.h"
 #include "contest_fixture.h"
 #include "platform/tick.h"
 
@@ -65,7 +67,8 @@ TEST_F(ContestTest, FullBandListTakesNoMoreAndSaysSoOnce) {
 
     EXPECT_FALSE(IsNewMultiplier(known, true));
     EXPECT_EQ(Trimmed(ScreenRow(19)), "");
-    EXPECT_TRUE(IsNewMultiplier(fresh, false)) << "not in the list";
+    EXPECT_EQ(MultiplierStatusOf(fresh), MultiplierStatus::listFull);
+    EXPECT_FALSE(IsNewMultiplier(fresh, false)) << "not in the list, but it cannot be counted";
     EXPECT_FALSE(IsNewMultiplier(fresh, true)) << "cannot be counted";
     EXPECT_EQ(ScreenText(14, 19, 33), " MULTIPLIER LIST 80 M FULL (400) ");
     EXPECT_EQ(CountMultipliers(2), multiplierListCapacity);
@@ -125,7 +128,13 @@ TEST_F(WorkedBeforeTest, PanelShowsTheStationOnEachBand) {
     score.band[1].needed = true;
     score.band[4].needed = true;
     EntryRecord("OK1ABC", "40 ");
-    EXPECT_TRUE(CheckDupe("OK1ABC", "40 "));
+    DupeCheck found = CheckDupe("OK1ABC", "40 ");
+    EXPECT_TRUE(found.isDupe);
+    std::vector<std::pair<int, bool>> earlier;
+    for (const EarlierContact& contact : found.earlier) earlier.push_back({contact.qso, contact.dupe});
+    EXPECT_EQ(earlier, (std::vector<std::pair<int, bool>>{{1, false}, {3, true}, {5, false}}));
+    EXPECT_EQ(Trimmed(LowerPanelRow(2)), "") << "the rule draws nothing";
+    ShowWorkedBefore(found);
     const char* rows[] = {
         "",
         " 160\x0F",
@@ -158,14 +167,14 @@ TEST_F(WorkedBeforeTest, DuplicatesAreTheSameStationOnTheSameBandBefore) {
     const DupeCase cases[] = {
         {"OK1ABC", "40 ", 6, true},      {"OK1ABC/P", "80 ", 6, true},
         {"OK1ABC", "15 ", 6, false},     {"DL/OK1ABC", "80 ", 6, true},
-        {"DL/OK1ABC", "40 ", 6, false},  {"DLOK1ABC", "80 ", 6, true},
+        {"DL/OK1ABC", "40 ", 6, false},  {"DLOK1ABC", "80 ", 6, false},  // DLOK1 is not DL0
         {"OK1ABC/QRP", "20 ", 6, true},  {"OK1ABC", "20 ", 5, false},  // record 5 itself
         {"OK1ABC", "40 ", 3, false},     {"OK1ABC", "80 ", 2, true},
         {"OK1AB", "80 ", 6, false},      {"", "", 6, false},
     };
     for (const DupeCase& c : cases) {
         qsoLog.currentQso = static_cast<uint16_t>(c.currentQso);
-        EXPECT_EQ(CheckDupe(c.call, c.band), c.dupe)
+        EXPECT_EQ(CheckDupe(c.call, c.band).isDupe, c.dupe)
             << c.call << " " << c.band << " at " << c.currentQso;
     }
 }
@@ -173,13 +182,18 @@ TEST_F(WorkedBeforeTest, DuplicatesAreTheSameStationOnTheSameBandBefore) {
 TEST_F(WorkedBeforeTest, LaterContactReplacesAnEarlierOneOnItsBandRow) {
     AddLogged("OK1ABC", "40 ", 0, "", "1300");
     EntryRecord("OK1ABC", "15 ");
-    EXPECT_FALSE(CheckDupe("OK1ABC", "15 "));
+    DupeCheck found = CheckDupe("OK1ABC", "15 ");
+    EXPECT_FALSE(found.isDupe);
+    ShowWorkedBefore(found);
     EXPECT_EQ(Trimmed(LowerPanelRow(4)), " 40     6 1300 OK1ABC 579 106");
 }
 
 TEST_F(WorkedBeforeTest, EmptyCallDrawsOnlyTheBands) {
     qsoLog.currentQso = qsoLog.nextQso;
-    EXPECT_FALSE(CheckDupe("", ""));
+    DupeCheck found = CheckDupe("", "");
+    EXPECT_FALSE(found.isDupe);
+    EXPECT_TRUE(found.earlier.empty());
+    ShowWorkedBefore(found);
     EXPECT_EQ(Trimmed(LowerPanelRow(1)), "");
     EXPECT_EQ(Trimmed(LowerPanelRow(3)), " 80");
     EXPECT_EQ(ScreenAttr(30, 20), 0x1F);
@@ -203,7 +217,7 @@ TEST_F(WorkedBeforeTest, DuplicateWhileSendingSendsMessageNine) {
             keyer.sendBuffer = c.sending;
         }
         EntryRecord(c.call, "80 ");
-        CheckDupe(c.call, "80 ");
+        ShowDupeCheck(c.call, "80 ", false);
         std::lock_guard lock(keyerLock);
         EXPECT_EQ(keyer.sendBuffer, c.after) << c.sending << " / " << c.call;
     }
@@ -257,7 +271,7 @@ TEST_F(RecountTest, RecountRebuildsEveryBandFromTheLog) {
         EXPECT_EQ(score.band[b.band].multiplierCount, b.list.size()) << b.band;
     }
     EXPECT_TRUE(RecordAt(5).multiplier.Empty()) << "the edited contact is no longer first";
-    EXPECT_EQ(RecordAt(6).multiplier.Text(), "DL1") << "other records keep their text";
+    EXPECT_EQ(RecordAt(6).multiplier.Text(), "") << "no other record keeps a text it is not first with";
     EXPECT_EQ(RecordAt(2).multiplier.Text(), "");
     EXPECT_EQ(ScreenText(53, 14, 6), "      ");
 }
@@ -266,7 +280,7 @@ TEST_F(RecountTest, RecountShowsTheMultiplierOfTheEditedFirstContact) {
     RecountScore(4);
     EXPECT_EQ(RecordAt(4).multiplier.Text(), "DL1");
     EXPECT_EQ(ScreenText(53, 14, 6), "DL1   ");
-    EXPECT_EQ(RecordAt(5).multiplier.Text(), "DL1") << "only the edited contact is emptied";
+    EXPECT_EQ(RecordAt(5).multiplier.Text(), "") << "not first on 80 m: emptied like every such";
 }
 
 TEST_F(RecountTest, ResetTakesTheContactsScoreOffItsBand) {
