@@ -147,7 +147,7 @@ static void ShowScoreBanner(const Turn& turn, bool dupe) {
         if (dupe)
             banner(7, "         DUPLICAT");
         else if (status == MultiplierStatus::listFull)
-            banner(7, " Mult. list " + band + "m full (400)");
+            banner(7, "  Mult. list full on " + band + "m");
         else
             banner(7, "  Multiplier WKD on " + band + "m");
     }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "contest/recheck.h"
 #include "contest_fixture.h"
 #include "platform/files.h"
 
@@ -173,6 +174,35 @@ TEST_F(ContestTest, PrefixOfCallEndsAtTheFirstDigitAfterTheFirstCharacter) {
         {"9A", "9A0"},     {"YO2009", "YO2009"}, {"W1AW1", "W1"},
     };
     for (const auto& [text, prefix] : cases) EXPECT_EQ(PrefixOfCall(text), prefix) << text;
+}
+
+// The WPX prefixes of calls and of their portable forms, as the live lookup and the
+// re-check (UPD) give them: the two agree.
+TEST_F(ContestTest, WpxPrefixesAgreeLiveAndInTheRecheck) {
+    ParsePrefixFile("1 Slovenia,S5,\r\n1 Croatia,9A,\r\n1 Germany,DL,\r\n0 Czech,OK,\r\n"
+                    "1 Hungary,HG,HA,\r\n1 Israel,4X,\r\n3 Oman,A4,\r\n3 Eswatini,3DA,\r\n"
+                    "1 Russia,RA,\r\n3 Canada,VE,\r\n3 United States,K,W,\r\n1 Yugoslavia,E7,\r\n",
+                    false);
+    const LookupCase cases[] = {
+        {"S51ABC", 1, "S51", true},     {"S57XYZ", 1, "S57", true},     {"E73A", 1, "E73", true},
+        {"A41ZZ", 3, "A41", true},      {"4X4ABC", 1, "4X4", true},     {"HG1956X", 1, "HG1956", true},
+        {"3DA0XY", 3, "3DA0", true},    {"OK1ABC", 0, "OK1", true},     {"VE3", 3, "VE3", true},
+        {"RAEM", 1, "RA0", true},       {"DL", 1, "DL0", true},         {"S51ABC/P", 1, "S51", true},
+        {"S51ABC/QRP", 1, "S51", true}, {"S51ABC/MM", 1, "", false},    {"E73A/AM", 1, "", false},
+        {"OK1ABC/2", 0, "OK2", true},   {"DL/S51ABC", 1, "DL0", true},  {"S5/OK1ABC", 1, "S5", true},
+        {"OK1ABC/S5", 1, "S5", true},   {"W1AW/KH6", 3, "KH6", true},   {"K1ABC/VE3", 3, "VE3", true},
+        {"9A1956/P", 1, "9A1956", true},
+    };
+    for (const LookupCase& c : cases) {
+        QsoRecord& record = EntryRecord(c.call, "80 ");
+        EXPECT_EQ(LookupPrefix(1, false), c.found) << c.call;
+        EXPECT_EQ(record.points, c.points) << "live " << c.call;
+        EXPECT_EQ(record.multiplier.Text(), c.multiplier) << "live " << c.call;
+        ClearScore();
+        ScoreLoadedRecord(1, true, 9);
+        EXPECT_EQ(record.points, c.points) << "re-check " << c.call;
+        EXPECT_EQ(record.multiplier.Text(), c.multiplier) << "re-check " << c.call;
+    }
 }
 
 TEST_F(ContestTest, UnknownPrefixShowsTheBarWithTheCallAsTyped) {

@@ -2,7 +2,9 @@
 // cycle, the hot keys and the orderly end. The resulting log file, the band tallies and
 // the claimed score are compared with a hand-checked table (small contest) and with a
 // reference scoring written here from the contest rules (large contest).
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -40,6 +42,13 @@ struct Operator {
     void Edit(int n, const std::string& oldCall, const std::string& newCall) {
         for (int i = logged + 1; i > n; --i) PushKey(keyUp);
         PushKeys(std::string(oldCall.size(), '\b') + newCall + "\r\r\r\r");
+        PushKey(keyAltE);
+    }
+    // Up to contact n, its band moved one up with Alt-F1, every field accepted.
+    void MoveBandUp(int n) {
+        for (int i = logged + 1; i > n; --i) PushKey(keyUp);
+        PushKey(keyAltF1);
+        PushKeys("\r\r\r\r");
         PushKey(keyAltE);
     }
     void ResetScore(int n) {
@@ -164,6 +173,59 @@ TEST_F(ScenarioTest, SmallContestScoresAsCheckedByHand) {
     }
     EXPECT_EQ(panel.totals, "  13  10    16");
     EXPECT_EQ(panel.score, "    160");
+}
+
+int RunContestWithRecheck(const std::string& name) {
+    std::string program = "varno", contest = name, upd = "UPD";
+    char* argv[] = {program.data(), contest.data(), upd.data()};
+    return RunLogger(3, argv);
+}
+
+// An edit of an earlier contact leaves the score that a re-check of the saved log gives:
+// the panel before quitting, the panel of a restart with UPD, and the records of both.
+TEST_F(ScenarioTest, EditsScoreAsARecheckOfTheSavedLog) {
+    ReplaceFile("VARNOC.DAT", smallPrefixFile);
+    struct Case {
+        const char* what;
+        std::vector<const char*> calls;  // on 20 m
+        std::function<void(Operator&)> edit;
+        const char* score;
+    };
+    const Case cases[] = {
+        {"the first contact of a prefix given another call", {"DL1ABC", "DL1XYZ"},
+         [](Operator& op) { op.Edit(1, "DL1ABC", "JA1XYZ"); }, "      8"},
+        {"the first contact of a prefix moved to another band", {"DL1ABC", "DL1XYZ"},
+         [](Operator& op) { op.MoveBandUp(1); }, "      4"},
+        {"an earlier contact made the same station as a later one", {"DL1ABC", "DL1XYZ"},
+         [](Operator& op) { op.Edit(1, "DL1ABC", "DL1XYZ"); }, "      1"},
+        {"a contact that a later one repeated given another call", {"DL1ABC", "DL1ABC", "OK1ABC"},
+         [](Operator& op) { op.Edit(1, "DL1ABC", "JA1ABC"); }, "     12"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove((FileDirectory() + "/TEST.LOG").c_str());
+        ReplaceFile("TEST.PAR", SetupFile());
+        Operator op;
+        for (const char* call : c.calls) op.Contact(call);
+        c.edit(op);
+        Panel live, rechecked;
+        PushAction([&] { live = ReadPanel(); });
+        op.Quit();
+        ASSERT_EQ(RunContest("TEST"), 0);
+        std::vector<QsoRecord> saved = ReadLog("TEST.LOG");
+        PushAction([&] { rechecked = ReadPanel(); });
+        Operator().Quit();
+        ASSERT_EQ(RunContestWithRecheck("TEST"), 0);
+        std::vector<QsoRecord> recheckedLog = ReadLog("TEST.LOG");
+        EXPECT_EQ(live.score, c.score);
+        EXPECT_EQ(rechecked.score, c.score);
+        EXPECT_EQ(live.totals, rechecked.totals);
+        ASSERT_EQ(saved.size(), recheckedLog.size());
+        for (size_t i = 0; i < saved.size(); ++i) {
+            EXPECT_EQ(saved[i].points, recheckedLog[i].points) << i + 1;
+            EXPECT_EQ(saved[i].multiplier.Text(), recheckedLog[i].multiplier.Text()) << i + 1;
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------

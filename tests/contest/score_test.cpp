@@ -179,6 +179,61 @@ TEST_F(WorkedBeforeTest, DuplicatesAreTheSameStationOnTheSameBandBefore) {
     }
 }
 
+// The duplicate rule on pairs of contacts: the second call on the second band after the
+// first call on 80 m, decided by the live check and by the re-check (UPD), which agree.
+TEST_F(ContestTest, DuplicateRuleAgreesLiveAndInTheRecheck) {
+    struct Case {
+        const char* first;
+        const char* second;
+        const char* band;
+        bool dupe;
+    };
+    const Case cases[] = {
+        {"DL1ABC", "DL1ABC", "80 ", true},          {"DL1ABC", "DL1ABC", "40 ", false},
+        {"DL1ABC", "DL1ABC/P", "80 ", true},        {"DL1ABC/P", "DL1ABC", "80 ", true},
+        {"DL1ABC", "DL1ABC/QRP", "80 ", true},      {"DL1ABC", "DL1ABC/2", "80 ", false},
+        {"DL1ABC/2", "DL1ABC/2", "80 ", true},      {"W1AW", "W1AW/KH6", "80 ", false},
+        {"W1AW/KH6", "W1AW/KH6", "80 ", true},      {"K1ABC/VE3", "K1ABC", "80 ", false},
+        {"DL1ABC", "DL1ABC/MM", "80 ", false},      {"DL1ABC/MM", "DL1ABC/MM", "80 ", true},
+        {"DL1ABC/MM", "DL1ABC/AM", "80 ", true},    {"DL/OK1ABC", "DL/OK1ABC/P", "80 ", true},
+        {"OK1ABC", "DL/OK1ABC", "80 ", false},      {"DL1ABC", "DL1ABC/JA", "80 ", false},
+        {"DL1ABC/JA", "DL1ABC/JA", "80 ", true},    {"ZZ1ZZ", "ZZ1ZZ", "80 ", true},
+        {"DL1ABC", "DL1ABD", "80 ", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " then " + c.second + " on " + c.band);
+        ClearScore();
+        qsoLog.nextQso = qsoLog.currentQso = 1;
+        AddLogged(c.first, "80 ");
+        LookupPrefix(1, false);
+        EntryRecord(c.second, c.band);
+        EXPECT_EQ(CheckDupe(c.second, c.band).isDupe, c.dupe) << "live";
+        ClearScore();
+        AddLogged(c.second, c.band);
+        ScoreLoadedRecord(1, true, 9);
+        ScoreLoadedRecord(2, true, 9);
+        CallLookup second = LookupCall(prefixTable, c.second);
+        EXPECT_EQ(IsExactDupe(2), c.dupe) << "re-check";
+        EXPECT_EQ(RecordAt(2).points, c.dupe ? 0 : second.points) << "re-check";
+        if (c.dupe) {
+            EXPECT_TRUE(RecordAt(2).multiplier.Empty()) << "re-check";
+        }
+    }
+}
+
+TEST_F(ContestTest, ADuplicateNeverCountsAsANewMultiplier) {
+    int first = AddLogged("DL1ABC", "80 ", 1, "DL1");
+    int dupe = AddLogged("DL1ABC/P", "80 ", 0, "DL1");
+    EXPECT_TRUE(CountNewContact(first, false));
+    multiplierLists[2].slots[0].clear();  // as if the first had not been counted
+    score.band[2].multiplierCount = 0;
+    EXPECT_FALSE(CountNewContact(dupe, true));
+    EXPECT_TRUE(RecordAt(dupe).multiplier.Empty());
+    EXPECT_EQ(CountMultipliers(2), 0);
+    EXPECT_EQ(score.band[2].qsoCount, 2);
+    EXPECT_EQ(score.band[2].points, 1);
+}
+
 TEST_F(WorkedBeforeTest, LaterContactReplacesAnEarlierOneOnItsBandRow) {
     AddLogged("OK1ABC", "40 ", 0, "", "1300");
     EntryRecord("OK1ABC", "15 ");
@@ -297,6 +352,40 @@ TEST_F(RecountTest, ResetTakesTheContactsScoreOffItsBand) {
     ResetQsoScore(1);
     EXPECT_EQ(score.band[2].points, 3);
     EXPECT_EQ(score.band[2].multiplierCount, 0);
+}
+
+TEST_F(RecountTest, ResetOnTheFreshEntryRecordChangesNoTally) {
+    RecountScore(0);
+    QsoRecord& entry = EntryRecord("JA1XYZ", "20 ");
+    entry.points = 3;
+    entry.multiplier.Set("JA1");
+    ResetQsoScore(qsoLog.nextQso);
+    EXPECT_EQ(entry.points, 0);
+    EXPECT_TRUE(entry.multiplier.Empty());
+    EXPECT_EQ(score.band[4].points, 3) << "points never counted are not taken off";
+    EXPECT_EQ(score.band[4].multiplierCount, 1);
+}
+
+// Edits change the duplicate status of later contacts: a recount scores those anew and
+// leaves the points of every other contact as they are (a point set by hand stays).
+TEST_F(ContestTest, RecountScoresAnewOnlyTheContactsWhoseDuplicateStatusChanged) {
+    AddLogged("DL1ABC", "80 ", 1, "DL1");
+    AddLogged("DL1XYZ", "80 ", 1, "");
+    AddLogged("DL1ABC", "80 ", 0, "");  // a duplicate of contact 1
+    AddLogged("JA1ABC", "80 ", 5, "JA1");  // points set by hand
+    for (int n = 1; n <= 4; ++n) NoteDupeStatus(n, n == 3);
+    RecordAt(1).call.Set("DL1XYZ");  // contact 1 edited: now contact 2 repeats it
+    RecountScore(1);
+    const int points[] = {0, 1, 0, 1, 5};  // 2 repeats 1 now, 3 repeats nothing
+    const char* multipliers[] = {"", "DL1", "", "", "JA1"};
+    for (int n = 1; n <= 4; ++n) {
+        EXPECT_EQ(RecordAt(n).points, points[n]) << n;
+        EXPECT_EQ(RecordAt(n).multiplier.Text(), multipliers[n]) << n;
+    }
+    EXPECT_EQ(score.band[2].points, 7);
+    RecountScore(0);
+    EXPECT_EQ(RecordAt(2).points, 0) << "a second recount changes nothing";
+    EXPECT_EQ(RecordAt(3).points, 1);
 }
 
 TEST_F(RecountTest, WipeEmptiesTheEntryRecordAndRecounts) {
