@@ -263,12 +263,25 @@ TEST_F(ContestTest, ShippedPrefixFileScoresByContinent) {
         {"UA1ABC", 1, "UA1", true},  {"UA9ABC", 3, "UA9", true},  {"TA1ABC", 1, "TA1", true},
         {"TA2ABC", 3, "TA2", true},  {"IG9ABC", 3, "IG9", true},  {"GM3ABC", 1, "GM3", true},
         {"9A3XY", 1, "9A3", true},   {"VK2ABC", 3, "VK2", true},  {"OK1ABC/MM", 1, "", false},
+        // exact calls of the country file whose points the plain prefixes get wrong
+        {"4U1UN", 3, "4U1", true},   {"TO5A", 3, "TO5", true},    {"TX5S", 3, "TX5", true},
+        {"R1ANA", 3, "R1", true},    {"OR4TN", 3, "OR4", true},   {"IA0PS", 3, "IA0", true},
+        {"S51ABC", 1, "S51", true},
     };
     for (const LookupCase& c : cases) {
         RecordAt(1).call.Set(c.call);
         EXPECT_EQ(LookupPrefix(1, false), c.found) << c.call;
         EXPECT_EQ(RecordAt(1).points, c.points) << c.call;
         EXPECT_EQ(RecordAt(1).multiplier.Text(), c.multiplier) << c.call;
+    }
+    const std::pair<const char*, const char*> countries[] = {
+        {"4U1UN", "United Nations HQ"}, {"TO5A", "Martinique"},
+        {"DL1ABC", "Fed. Rep. of Germany"}, {"OK1ABC", "Czech Republic"},
+    };
+    for (const auto& [call, country] : countries) {
+        CallLookup found = LookupCall(prefixTable, call);
+        ASSERT_NE(found.entry, 0) << call;
+        EXPECT_EQ(prefixTable.entries[static_cast<size_t>(found.entry - 1)].country, country) << call;
     }
 }
 
