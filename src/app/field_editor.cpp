@@ -167,6 +167,7 @@ static bool ReturnsOn(FieldKind kind, uint8_t code) {
 
 static uint8_t RunEditor(FieldEdit& edit) {
     ShowField(edit);
+    if (edit.kind == FieldKind::call) ShowTypedCallCountry(edit.text);
     for (;;) {
         const uint16_t key = ReadFieldKey();
         edit.changed = false;
@@ -176,8 +177,10 @@ static uint8_t RunEditor(FieldEdit& edit) {
             if (hotKey->action) hotKey->action(edit, key);
             edit.code = hotKey->code;
         }
-        if (edit.kind == FieldKind::call && edit.changed && qsoLog.nextQso > 1 && edit.text.size() > 1)
-            ShowPartialMatches(edit.text);
+        if (edit.kind == FieldKind::call && edit.changed) {
+            if (qsoLog.nextQso > 1 && edit.text.size() > 1) ShowPartialMatches(edit.text);
+            ShowTypedCallCountry(edit.text);
+        }
         if (ReturnsOn(edit.kind, edit.code)) return edit.code;
         PlaceCursor(edit);
     }

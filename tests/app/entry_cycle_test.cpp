@@ -213,6 +213,32 @@ TEST_F(EntryCycleTest, TheBannerReportsTheCallCheck) {
     }
 }
 
+// While the call is typed: its country and points on the log window's bottom frame, DUPE
+// there and the earlier contact in light red in the partial check when it would repeat one.
+TEST_F(EntryCycleTest, TheTypedCallShowsItsCountryAndADuplicateBeforeEnter) {
+    MakeContest(RecordBytes(MakeRecord(1, "DL1XYZ")));
+    auto frame = [] {
+        std::string text = ScreenText(3, 18, 58);
+        while (!text.empty() && text.back() == '\xCD') text.pop_back();
+        return text;
+    };
+    std::vector<std::string> frames;
+    uint8_t listedAttr = 0;
+    PushKeys("K1");
+    PushAction([&] { frames.push_back(frame()); });
+    PushKeys("\b\b");
+    PushAction([&] { frames.push_back(frame()); });
+    PushKeys("DL1XYZ");
+    PushAction([&] {
+        frames.push_back(frame());
+        listedAttr = ScreenAttr(3, 19);
+    });
+    Run({"TEST"});
+    EXPECT_EQ(frames, (std::vector<std::string>{" United States  3 points ", "",
+                                                " Germany  1 point  DUPE "}));
+    EXPECT_EQ(listedAttr, 0x1C);
+}
+
 // The worked-before panel comes first, the prefix-unknown bar after it on its top row.
 TEST_F(EntryCycleTest, AnUnknownPrefixStaysInSightWhileTheContactIsEntered) {
     MakeContest(RecordBytes(MakeRecord(1, "ZZ1ZZ", "40 ")));
