@@ -106,6 +106,8 @@ bool ParseCountryFile(const std::string& text, CountryFile& file, std::string& e
     return true;
 }
 
+namespace {
+
 // What a lookup gives: the entity and points of the entry found, entity -1 for none.
 struct Result {
     int entity = -1;
@@ -133,6 +135,8 @@ struct ProvingTable {
         return static_cast<char>('0' + LookupCall(table, call).points);
     }
 };
+
+}  // namespace
 
 // Every source prefix in file order: what a call that is no exact call looks up to.
 static ProvingTable FullPrefixList(const CountryFile& file) {

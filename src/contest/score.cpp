@@ -159,10 +159,12 @@ std::string NormalizeCall(std::string_view call) {
 
 // What makes two contacts the same station besides band and mode: the normalised call
 // and the multiplier that the lookup gives the call.
+namespace {
 struct Station {
     std::string call;
     std::string multiplier;
 };
+}  // namespace
 
 static Station StationOf(std::string_view call) {
     return {NormalizeCall(call), LookupCall(prefixTable, call).multiplier};
