@@ -1,6 +1,7 @@
-// What a keystroke costs in the call field of a full log: the live partial check and the
-// duplicate test with its worked-before panel over 3000 logged contacts, and the prefix
-// lookup against the shipped table. The aim is well under 1 ms a keystroke.
+// What a keystroke costs in the call field of a full log of 3000 contacts: the live partial
+// check with its duplicate marks, the typed call's country on the frame, the duplicate rule
+// with its worked-before panel, and the prefix lookup against the shipped table. The aim
+// is well under 1 ms a keystroke.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -46,9 +47,20 @@ void BM_CheckDupe(benchmark::State& state) {
     MakeFullLog();
     const std::string call = state.range(0) == 0 ? "OK5A499/P" : "DL1ABC";  // worked / new
     RecordAt(qsoLog.currentQso).call.Set(call);
-    for (auto _ : state) benchmark::DoNotOptimize(CheckDupe(call, "40 "));
+    for (auto _ : state) ShowWorkedBefore(CheckDupe(call, "40 "));
 }
 BENCHMARK(BM_CheckDupe)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The typed call's country and duplicate mark on the log window's frame, each keystroke.
+void BM_TypedCallCountry(benchmark::State& state) {
+    MakeFullLog();
+    SetFileDirectory(VARNO_SOURCE_DIR "/data");
+    ParsePrefixFile(ReadWholeFile("VARNOC.DAT"), false);
+    const std::string typed = state.range(0) == 0 ? "OK5A499" : "JA1ABC";  // worked / new
+    for (auto _ : state) ShowTypedCallCountry(typed);
+    prefixTable = PrefixTable{};
+}
+BENCHMARK(BM_TypedCallCountry)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_LookupPrefix(benchmark::State& state) {
     MakeFullLog();

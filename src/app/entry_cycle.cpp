@@ -28,10 +28,18 @@
 #include "log/log_file.h"
 #include "log/log_window.h"
 #include "log/qso_log.h"
+#include "log/station_setup.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "screen/text_helpers.h"
 #include "screen/windows.h"
+
+bool ShowDupeCheck(std::string_view call, std::string_view band, bool beepWhenIdle) {
+    DupeCheck found = CheckDupe(call, band);
+    ShowWorkedBefore(found);
+    if (found.isDupe && !SendDupeMessage(station.cwMessage[9]) && beepWhenIdle) Beep(1);
+    return found.isDupe;
+}
 
 // Entry-line columns inside the log window.
 constexpr int numberColumn = 4, timeColumn = 9, callColumn = 14, bandColumn = 29;
@@ -94,8 +102,9 @@ static void ShowWelcome() {
     CloseWindow();
 }
 
-// The banner on screen row 19 after the call check.
-static void ShowScoreBanner(const Turn& turn) {
+// The banner on screen row 19 after the call check. A duplicate is never a new
+// multiplier; a multiplier that a full band list cannot take is not announced as new.
+static void ShowScoreBanner(const Turn& turn, bool dupe) {
     QsoRecord& record = *turn.record;
     std::string band(record.band.View());
     auto banner = [](int background, const std::string& text) {
@@ -105,11 +114,17 @@ static void ShowScoreBanner(const Turn& turn) {
         ClearWindow();
         WriteText(text);
     };
-    if (IsNewMultiplier(turn.qso, false)) {
+    MultiplierStatus status = MultiplierStatusOf(turn.qso);
+    if (!dupe && status == MultiplierStatus::fresh) {
         banner(4, " " + record.multiplier.Text() + " new multiplier " + band + "m");
     } else if (prefixFound) {
         if (turn.isNew) record.multiplier.Clear();
-        banner(7, DupeFlag() ? "         DUPLICAT" : "  Multiplier WKD on " + band + "m");
+        if (dupe)
+            banner(7, "         DUPLICAT");
+        else if (status == MultiplierStatus::listFull)
+            banner(7, "  Mult. list full on " + band + "m");
+        else
+            banner(7, "  Multiplier WKD on " + band + "m");
     }
 }
 
@@ -125,21 +140,21 @@ static Step CheckCall(const Turn& turn, uint8_t code) {
         record.call.Clear();
         return Step::start;
     }
-    LookupPrefix(turn.qso, true);
+    bool found = LookupPrefix(turn.qso, false);
     if (turn.isNew) {
         MarkNeededBands(record.multiplier.View());
         record.band.Set(BandText(qsoLog.currentBand));
         record.mode.Set("CW");
     }
-    SetDupeFlag(CheckDupe(record.call.View(), record.band.View()));
-    if (DupeFlag()) {
-        record.points = 0;
-        if (KeyerIdle()) Beep(1);
-    }
+    bool dupe = ShowDupeCheck(record.call.View(), record.band.View(), true);
+    SetDupeFlag(dupe);
+    if (dupe) record.points = 0;
+    // The prefix-unknown bar comes after the worked-before panel, which would cover it.
+    if (!found) ShowPrefixUnknown(record.call.View());
     UseLogWindow();
     WriteEntry(pointsColumn, Trailed(std::to_string(record.points)));
     SetTextColor(15);
-    ShowScoreBanner(turn);
+    ShowScoreBanner(turn, dupe);
     SetBackground(2);
     UseLogWindow();
     if (code == editBack) return Step::rstRcvd;
@@ -220,11 +235,9 @@ static void CompleteContact(const Turn& turn) {
         record.time.Set(TimeText());
         record.date.Set(DateText());
         record.band.Set(BandText(band));
-        score.band[band].points += record.points;
         WriteEntry(timeColumn, record.time.View());
-        bool newMultiplier = IsNewMultiplier(turn.qso, true);
+        bool newMultiplier = CountNewContact(turn.qso, DupeFlag());
         WriteEntry(multiplierColumn, newMultiplier ? record.multiplier.Text() : std::string(6, ' '));
-        score.band[band].qsoCount = static_cast<uint16_t>(score.band[band].qsoCount + 1);
     } else {
         RecountScore(turn.qso);
         UseLogWindow();

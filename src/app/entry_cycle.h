@@ -2,5 +2,12 @@
 // checks the call, completes and writes the contact, and moves the entry line on.
 #pragma once
 #include <string>
+#include <string_view>
 
 [[noreturn]] void RunEntryCycle();
+// The duplicate check of a call on a band as the operator meets it: the worked-before
+// panel drawn (CheckDupe, ShowWorkedBefore) and, for a duplicate while the keyer is
+// sending, CW message 9 sent instead (SendDupeMessage: one hold of the keyer lock); with
+// `beepWhenIdle` a duplicate met with the keyer idle beeps once. Gives whether the call is
+// a duplicate.
+bool ShowDupeCheck(std::string_view call, std::string_view band, bool beepWhenIdle);

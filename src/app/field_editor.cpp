@@ -1,5 +1,5 @@
 // The entry line's three editors: the field editor with the call, RST and NRR key tables,
-// and the live partial check while the call changes.
+// and the live partial check and country of the call while it changes.
 #include "app/field_editor.h"
 
 #include "app/hot_keys.h"
@@ -8,13 +8,15 @@
 #include "log/qso_log.h"
 
 // After a change of the call: the partial check, once the log has contacts and the call
-// two characters.
+// two characters, and the call's country on the log window's frame.
 static void CallChanged(const FieldEdit& edit) {
     if (qsoLog.nextQso > 1 && edit.text.size() > 1) ShowPartialMatches(edit.text);
+    ShowTypedCallCountry(edit.text);
 }
 
 uint8_t EditCallField(int column, const uint8_t& row, int width, std::string& text) {
     SetDupeFlag(false);
+    ShowTypedCallCountry(text);
     FieldEdit edit{FieldKind::call, column, row, width, text};
     return RunFieldEditor(edit, FindHotKey, CallChanged);
 }

@@ -71,7 +71,7 @@ static void MessageKey(FieldEdit&, uint16_t key) { SendMessage(ScanOf(key)); }
 
 // Ins in the call field: the duplicate test of the call as typed comes first.
 static void CallInsKey(FieldEdit& edit, uint16_t key) {
-    SetDupeFlag(CheckDupe(edit.text, RecordAt(qsoLog.currentQso).band.View()));
+    SetDupeFlag(ShowDupeCheck(edit.text, RecordAt(qsoLog.currentQso).band.View(), false));
     SendMessage(ScanOf(key));
 }
 

@@ -201,7 +201,7 @@ static void ShowScreen() {
     ChooseKeyLine(station.portRegister);             // 16
     DrawStatusPanel(KeyerPortName(), "DEFAULT.SET");  // 17
     if (firstRun) RunCommand("HELP");                // 18
-    CheckDupe("", "");                               // 19
+    ShowWorkedBefore(CheckDupe("", ""));             // 19
     ShowStatistics(qsoLog.nextQso - 1);
     if (firstRun) CheckClock();
     UseLogWindow();

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
+#include "contest/prefix_table.h"
+#include "contest/score.h"
 #include "log/log_window.h"
 #include "log/qso_log.h"
 #include "platform/console.h"
@@ -13,7 +16,7 @@
 #include "screen/text_helpers.h"
 #include "screen/windows.h"
 
-constexpr uint8_t colourBlue = 1, colourGreen = 2, colourWhite = 15;
+constexpr uint8_t colourBlue = 1, colourGreen = 2, colourLightRed = 12, colourWhite = 15;
 constexpr int panelRows = 7;
 constexpr int historyPageLines = 6;
 constexpr size_t searchTextLimit = 12;
@@ -36,15 +39,33 @@ static void LeaveLowerPanel() {
     UseLogWindow();
 }
 
+// The band a call typed now goes with: the current band on the fresh entry line, the
+// record's own band on an earlier contact.
+static std::string TypedCallBand() {
+    if (qsoLog.currentQso >= qsoLog.nextQso) return BandText(qsoLog.currentBand);
+    return RecordAt(qsoLog.currentQso).band.Text();
+}
+
+// The numbers of the earlier contacts that a typed call would repeat on its band.
+static std::vector<int> DuplicatesOfTyped(std::string_view call) {
+    std::vector<int> numbers;
+    for (const EarlierContact& contact : CheckDupe(call, TypedCallBand()).earlier)
+        if (contact.dupe) numbers.push_back(contact.qso);
+    return numbers;
+}
+
 void ShowPartialMatches(std::string_view call) {
     int cursorColumn = console.cursorColumn;
     int cursorRow = console.cursorRow;
+    std::vector<int> duplicates = DuplicatesOfTyped(call);
     OpenLowerPanel();
     int column = 3;
     int row = 1;
     for (int j = 1; j < qsoLog.nextQso && column <= 46; ++j) {
         const QsoRecord& record = RecordAt(j);
         if (j == qsoLog.currentQso || !CallContains(record, call)) continue;
+        bool dupe = std::find(duplicates.begin(), duplicates.end(), j) != duplicates.end();
+        SetTextColor(dupe ? colourLightRed : colourWhite);
         MoveCursor(column, row);
         WriteText(record.call.View());
         if (++row > panelRows) {
@@ -54,6 +75,33 @@ void ShowPartialMatches(std::string_view call) {
     }
     LeaveLowerPanel();
     MoveCursor(cursorColumn - console.windowLeft + 1, cursorRow - console.windowTop + 1);
+}
+
+// The log window's bottom frame: row 18, columns 2-60, drawn with 7 (light grey on black).
+constexpr int frameRow = 18, frameFirst = 2, frameLast = 60;
+constexpr uint8_t frameAttr = 0x07, countryAttr = 0x0B, dupeAttr = 0x0C;
+constexpr char frameChar = '\xCD';
+
+void ShowTypedCallCountry(std::string_view call) {
+    int cursorColumn = console.cursorColumn;
+    int cursorRow = console.cursorRow;
+    int windowLeft = console.windowLeft, windowTop = console.windowTop;
+    int windowRight = console.windowRight, windowBottom = console.windowBottom;
+    SetWindow(1, 1, screenColumns, screenRows);
+    PutChars(frameFirst, frameRow, frameLast - frameFirst + 1, frameChar, frameAttr);
+    CallLookup found = call.empty() ? CallLookup{} : LookupCall(prefixTable, call);
+    if (found.entry != 0) {
+        const PrefixEntry& entry = prefixTable.entries[static_cast<size_t>(found.entry - 1)];
+        std::string text = " " + entry.country + "  " + std::to_string(found.points) +
+                           (found.points == 1 ? " point " : " points ");
+        bool dupe = !DuplicatesOfTyped(call).empty();
+        int room = frameLast - frameFirst;  // from column 3 to the last
+        text.resize(std::min<size_t>(text.size(), static_cast<size_t>(room - (dupe ? 6 : 0))));
+        PutText(frameFirst + 1, frameRow, text, countryAttr);
+        if (dupe) PutText(frameFirst + 1 + static_cast<int>(text.size()), frameRow, " DUPE ", dupeAttr);
+    }
+    SetWindow(windowLeft + 1, windowTop + 1, windowRight + 1, windowBottom + 1);
+    MoveCursor(cursorColumn - windowLeft + 1, cursorRow - windowTop + 1);
 }
 
 static std::string HistoryLine(const QsoRecord& record) {

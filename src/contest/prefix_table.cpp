@@ -4,6 +4,7 @@
 #include "contest/prefix_table.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "log/log_window.h"
 #include "log/qso_log.h"
@@ -15,6 +16,8 @@ bool prefixFound = false;
 
 constexpr size_t prefixFileLineLimit = 255;
 constexpr size_t prefixTextLimit = 9;
+constexpr size_t callLimit = decltype(QsoRecord::call)::capacity;
+constexpr size_t multiplierLimit = decltype(QsoRecord::multiplier)::capacity;
 constexpr int messageBarRow = 19;
 constexpr size_t messageBarLimit = 35;
 constexpr int colourGreen = 2, colourMagenta = 5, colourWhite = 15;
@@ -25,12 +28,28 @@ static bool IsDataLine(std::string_view line) {
     return !line.empty() && line[0] >= '0' && line[0] <= '3';
 }
 
-static void AppendEntry(PrefixTable& table, char pointsDigit, std::string& gathered) {
+void AddPrefixEntry(PrefixTable& table, PrefixEntry entry) {
+    int number = static_cast<int>(table.entries.size()) + 1;
+    table.firstEntry.emplace(entry.prefix, number);  // an equal earlier prefix stays first
+    table.entries.push_back(std::move(entry));
+}
+
+static void AppendEntry(PrefixTable& table, char pointsDigit, std::string_view country,
+                        std::string& gathered) {
     if (table.entries.size() < static_cast<size_t>(prefixTableCapacity))
-        table.entries.push_back({pointsDigit, gathered});
+        AddPrefixEntry(table, {pointsDigit, gathered, std::string(country)});
     else
         ++table.ignored;
     gathered.clear();
+}
+
+// The country name of a data line: its header after the points digit, without the comma
+// and the surrounding spaces.
+static std::string_view CountryOfHeader(std::string_view line, size_t comma) {
+    std::string_view name = line.substr(1, comma - 1);
+    while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    return name;
 }
 
 // One data line: its first character is the points digit of every prefix on it; the
@@ -38,13 +57,14 @@ static void AppendEntry(PrefixTable& table, char pointsDigit, std::string& gathe
 // begin the next prefix stored, even from a later line.
 static void ScanDataLine(PrefixTable& table, std::string_view line, std::string& gathered) {
     char pointsDigit = line[0];
-    size_t start = line.find(',');
-    start = (start == std::string_view::npos) ? 0 : start + 1;
+    size_t comma = line.find(',');
+    size_t start = (comma == std::string_view::npos) ? 0 : comma + 1;
+    std::string_view country = comma == std::string_view::npos ? "" : CountryOfHeader(line, comma);
     for (size_t i = start; i < line.size(); ++i) {
         char c = line[i];
         if (c == ' ') continue;
         if (c == ',') {
-            AppendEntry(table, pointsDigit, gathered);
+            AppendEntry(table, pointsDigit, country, gathered);
         } else if (gathered.size() < prefixTextLimit) {
             gathered += c;
         }
@@ -75,13 +95,15 @@ void LoadPrefixTable() {
     EndLine();
 }
 
+// The index gives what a pass over the entries in file order would: the first entry whose
+// prefix equals the text.
 int FindPrefixEntry(const PrefixTable& table, std::string_view searchText) {
-    std::string_view s = searchText;
+    std::string s(searchText);
     while (true) {
-        for (size_t i = 0; i < table.entries.size(); ++i)
-            if (table.entries[i].prefix == s) return static_cast<int>(i) + 1;
+        auto found = table.firstEntry.find(s);
+        if (found != table.firstEntry.end()) return found->second;
         if (s.empty()) return 0;
-        s.remove_suffix(1);
+        s.pop_back();
         if (s.empty()) return 0;
     }
 }
@@ -89,7 +111,7 @@ int FindPrefixEntry(const PrefixTable& table, std::string_view searchText) {
 // The prefix-unknown bar on row 19 from column 14, white on magenta, as wide as its text
 // and two more columns; the call is shown as typed. The cursor and the log window come
 // back after it.
-static void ShowPrefixUnknown(std::string_view call) {
+void ShowPrefixUnknown(std::string_view call) {
     int column = CursorColumn();
     int row = CursorRow();
     std::string text = std::string(call) + " - prefix unknown  !";
@@ -102,28 +124,6 @@ static void ShowPrefixUnknown(std::string_view call) {
     SetBackground(colourGreen);
     UseLogWindow();
     MoveCursor(column, row);
-}
-
-bool LookupPrefix(int qso, bool showMessage) {
-    QsoRecord& record = RecordAt(qso);
-    record.multiplier.Clear();
-    record.points = 0;
-    std::string search = record.call.Text();
-    std::string reduced = search;
-    if (search.find('/') != std::string::npos) {
-        search = ReduceSlashedCall(search, qso);
-        reduced = search;
-    }
-    int found = FindPrefixEntry(prefixTable, search);
-    prefixFound = found != 0;
-    if (prefixFound) {
-        const PrefixEntry& entry = prefixTable.entries[static_cast<size_t>(found - 1)];
-        record.points = static_cast<uint8_t>(entry.pointsDigit - '0');
-        record.multiplier.Set(PrefixOfCall(reduced));
-    } else if (showMessage) {
-        ShowPrefixUnknown(record.call.View());
-    }
-    return prefixFound;
 }
 
 // L with its first digit from position 2 on replaced by `digit`; with no such digit its
@@ -139,14 +139,17 @@ static std::string WithAreaDigit(std::string left, char digit) {
     return left;
 }
 
-std::string ReduceSlashedCall(std::string_view call, int qso) {
+// The search text of a slashed call; `mobile` tells the maritime or aeronautical mobile,
+// whose search text is a single space that no entry holds.
+static std::string ReduceCall(std::string_view call, bool& mobile) {
+    mobile = false;
     size_t slash = call.find('/');
     std::string left(call.substr(0, slash));
     std::string right;
     if (slash != std::string_view::npos) right = call.substr(slash + 1);
     if (left.size() <= right.size()) return left;
     if (right.size() >= 2 && (right == "MM" || right == "AM")) {
-        RecordAt(qso).points = 1;
+        mobile = true;
         return " ";
     }
     if (right.size() >= 2 && right != "QRP") return right;
@@ -155,8 +158,46 @@ std::string ReduceSlashedCall(std::string_view call, int qso) {
     return left;
 }
 
+std::string ReduceSlashedCall(std::string_view call, int qso) {
+    bool mobile = false;
+    std::string search = ReduceCall(call, mobile);
+    if (mobile) RecordAt(qso).points = 1;
+    return search;
+}
+
+CallLookup LookupCall(const PrefixTable& table, std::string_view call) {
+    CallLookup result;
+    std::string search(call.substr(0, std::min<size_t>(call.size(), callLimit)));
+    if (search.find('/') != std::string::npos) {
+        bool mobile = false;
+        search = ReduceCall(search, mobile);
+        if (mobile) result.points = 1;
+    }
+    result.entry = FindPrefixEntry(table, search);
+    if (result.entry != 0) {
+        const PrefixEntry& entry = table.entries[static_cast<size_t>(result.entry - 1)];
+        result.points = entry.pointsDigit - '0';
+        result.multiplier = PrefixOfCall(search).substr(0, multiplierLimit);
+    }
+    return result;
+}
+
+bool LookupPrefix(int qso, bool showMessage) {
+    QsoRecord& record = RecordAt(qso);
+    CallLookup found = LookupCall(prefixTable, record.call.View());
+    record.multiplier.Set(found.multiplier);
+    record.points = static_cast<uint8_t>(found.points);
+    prefixFound = found.entry != 0;
+    if (!prefixFound && showMessage) ShowPrefixUnknown(record.call.View());
+    return prefixFound;
+}
+
 std::string PrefixOfCall(std::string_view text) {
-    for (size_t k = 1; k < text.size(); ++k)
-        if (IsDigit(text[k])) return std::string(text.substr(0, k + 1));
-    return std::string(text) + "0";
+    for (size_t k = 1; k < text.size(); ++k) {
+        if (!IsDigit(text[k])) continue;
+        size_t end = k + 1;
+        while (end < text.size() && IsDigit(text[end])) ++end;
+        return std::string(text.substr(0, end));
+    }
+    return std::string(text.substr(0, std::min<size_t>(text.size(), 2))) + "0";
 }

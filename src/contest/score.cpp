@@ -1,13 +1,14 @@
 // The running score: the per-band lists of worked multipliers and the band tallies, the
-// duplicate test with its worked-before panel and its reaction on the keyer, and the
-// rebuild, reset and wipe operations that the hot keys and the entry cycle call.
+// duplicate rule and the worked-before panel that shows its result, and the rebuild, reset
+// and wipe operations that the hot keys and the entry cycle call.
 #include "contest/score.h"
 
+#include <unordered_set>
 
+#include "contest/prefix_table.h"
 #include "contest/statistics.h"
 #include "keyer/keyer.h"
 #include "log/log_window.h"
-#include "log/station_setup.h"
 #include "platform/console.h"
 #include "screen/windows.h"
 
@@ -18,11 +19,19 @@ bool restartNeeded = false;
 // Each band's list tells the operator once per run that it is full.
 static bool listFullTold[bandCount + 1];
 
+// Per logged contact (by number) whether its points were given as a duplicate's, so that
+// a recount changes the points only of contacts whose status an edit has changed: points
+// set by hand (Ctrl-P) stay where the status stays.
+static std::vector<bool> scoredAsDupe;
+
 constexpr size_t storedMultiplierLength = 4;
 constexpr int messageBarRow = 19;
 constexpr uint8_t colourBlue = 1, colourGreen = 2, colourLightRed = 12, colourWhite = 15;
 constexpr char neededMark = '\x0F';
 constexpr int multiplierCellWidth = 6;
+// The mode of every contact the entry cycle logs: a loaded contact of another mode is
+// never a duplicate of one typed now.
+constexpr std::string_view contactMode = "CW";
 
 void ClearScore() {
     for (int b = 0; b <= bandCount; ++b) {
@@ -30,6 +39,18 @@ void ClearScore() {
         listFullTold[b] = false;
     }
     score = ScoreTally{};
+    scoredAsDupe.clear();
+}
+
+void NoteDupeStatus(int qso, bool dupe) {
+    if (qso < 1) return;
+    if (scoredAsDupe.size() <= static_cast<size_t>(qso)) scoredAsDupe.resize(static_cast<size_t>(qso) + 1);
+    scoredAsDupe[static_cast<size_t>(qso)] = dupe;
+}
+
+static bool ScoredAsDupe(int qso) {
+    return qso >= 1 && static_cast<size_t>(qso) < scoredAsDupe.size() &&
+           scoredAsDupe[static_cast<size_t>(qso)];
 }
 
 // The text as a list slot holds it. Comparing in that form keeps a longer multiplier from
@@ -79,24 +100,37 @@ static void TellListFull(int band) {
     UseLogWindow();
 }
 
-bool IsNewMultiplier(int qso, bool registerIt) {
-    const QsoRecord& record = RecordAt(qso);
-    int band = BandOfText(record.band.View());
-    if (band == 0) return false;
-    std::string_view text = StoredForm(record.multiplier.View());
-    MultiplierList& list = multiplierLists[band];
+// The first empty slot of a list, or the capacity when it is full; `listed` tells whether
+// the text was met before it.
+static int FirstEmptySlot(const MultiplierList& list, std::string_view text, bool& listed) {
+    listed = false;
     int slot = 0;
     for (; slot < multiplierListCapacity; ++slot) {
-        if (list.slots[slot] == text) return false;  // the first empty slot is compared too
-        if (list.slots[slot].empty()) break;
+        if (list.slots[slot] == text) listed = true;  // the first empty slot is compared too
+        if (listed || list.slots[slot].empty()) break;
     }
-    if (!registerIt) return true;
-    if (slot == multiplierListCapacity) {
-        // Full: the contact keeps its points but cannot count as a multiplier.
-        TellListFull(band);
-        return false;
-    }
-    list.slots[slot] = std::string(text);
+    return slot;
+}
+
+MultiplierStatus MultiplierStatusOf(int qso) {
+    const QsoRecord& record = RecordAt(qso);
+    int band = BandOfText(record.band.View());
+    if (band == 0 || record.multiplier.Empty()) return MultiplierStatus::none;
+    bool listed = false;
+    int slot = FirstEmptySlot(multiplierLists[band], StoredForm(record.multiplier.View()), listed);
+    if (listed) return MultiplierStatus::worked;
+    return slot == multiplierListCapacity ? MultiplierStatus::listFull : MultiplierStatus::fresh;
+}
+
+bool IsNewMultiplier(int qso, bool registerIt) {
+    MultiplierStatus status = MultiplierStatusOf(qso);
+    const QsoRecord& record = RecordAt(qso);
+    int band = BandOfText(record.band.View());
+    if (registerIt && status == MultiplierStatus::listFull) TellListFull(band);
+    if (!registerIt || status != MultiplierStatus::fresh) return status == MultiplierStatus::fresh;
+    std::string_view text = StoredForm(record.multiplier.View());
+    bool listed = false;
+    multiplierLists[band].slots[FirstEmptySlot(multiplierLists[band], text, listed)] = std::string(text);
     ++score.band[band].multiplierCount;
     return true;
 }
@@ -124,6 +158,52 @@ std::string NormalizeCall(std::string_view call) {
     return text;
 }
 
+// What makes two contacts the same station besides band and mode: the normalised call
+// and the multiplier that the lookup gives the call.
+namespace {
+struct Station {
+    std::string call;
+    std::string multiplier;
+};
+}  // namespace
+
+static Station StationOf(std::string_view call) {
+    return {NormalizeCall(call), LookupCall(prefixTable, call).multiplier};
+}
+
+// The earlier contact and a contact of `station` on `band` in `mode` are duplicates.
+static bool IsDupeOf(const QsoRecord& earlier, const Station& station, std::string_view band,
+                     std::string_view mode) {
+    return earlier.band == band && earlier.mode == mode &&
+           LookupCall(prefixTable, earlier.call.View()).multiplier == station.multiplier;
+}
+
+DupeCheck CheckDupe(std::string_view call, std::string_view band) {
+    DupeCheck found;
+    Station station = StationOf(call);
+    for (int i = 1; i < qsoLog.currentQso; ++i) {
+        const QsoRecord& record = RecordAt(i);
+        if (NormalizeCall(record.call.View()) != station.call) continue;
+        if (BandOfText(record.band.View()) == 0) continue;
+        bool dupe = IsDupeOf(record, station, band, contactMode);
+        found.earlier.push_back({i, dupe});
+        found.isDupe = found.isDupe || dupe;
+    }
+    return found;
+}
+
+bool IsExactDupe(int qso) {
+    const QsoRecord& record = RecordAt(qso);
+    Station station = StationOf(record.call.View());
+    for (int i = 1; i < qso; ++i) {
+        const QsoRecord& earlier = RecordAt(i);
+        if (NormalizeCall(earlier.call.View()) == station.call &&
+            IsDupeOf(earlier, station, record.band.View(), record.mode.View()))
+            return true;
+    }
+    return false;
+}
+
 static void DrawPanelBands() {
     for (int b = 1; b <= bandCount; ++b) {
         MoveCursor(2, b + 1);
@@ -142,34 +222,44 @@ static void DrawWorkedLine(const QsoRecord& record, int band, bool dupe) {
               record.rstRcvd.Text() + " " + record.nrr.Text());
 }
 
-bool CheckDupe(std::string_view call, std::string_view band) {
+void ShowWorkedBefore(const DupeCheck& found) {
     SetWindow(1, 19, 61, 25);
     SetBackground(colourBlue);
     ClearWindow();
     SetTextColor(colourWhite);
     DrawPanelBands();
-    std::string wanted = NormalizeCall(call);
-    bool dupe = false;
-    for (int i = 1; i < qsoLog.currentQso; ++i) {
-        const QsoRecord& record = RecordAt(i);
-        if (NormalizeCall(record.call.View()) != wanted) continue;
-        int recordBand = BandOfText(record.band.View());
-        if (recordBand == 0) continue;
-        bool sameBand = record.band == band;
-        if (sameBand && !dupe) SendDupeMessage(station.cwMessage[9]);
-        dupe = dupe || sameBand;
-        DrawWorkedLine(record, recordBand, sameBand);
+    // Per band the contact its row shows: the latest one, unless an earlier duplicate
+    // would be hidden by a later contact that is none.
+    const EarlierContact* shown[bandCount + 1] = {};
+    for (const EarlierContact& contact : found.earlier) {
+        int band = BandOfText(RecordAt(contact.qso).band.View());
+        if (band != 0 && (shown[band] == nullptr || contact.dupe || !shown[band]->dupe))
+            shown[band] = &contact;
     }
+    for (int b = 1; b <= bandCount; ++b)
+        if (shown[b]) DrawWorkedLine(RecordAt(shown[b]->qso), b, shown[b]->dupe);
     SetTextColor(colourWhite);
     SetBackground(colourGreen);
     UseLogWindow();
-    if (dupe) {
+    if (found.isDupe) {
         SetTextColor(colourLightRed);
         MoveCursor(14, qsoLog.entryRow);
         WriteText(RecordAt(qsoLog.currentQso).call.View());
         SetTextColor(colourWhite);
     }
-    return dupe;
+}
+
+bool CountNewContact(int qso, bool dupe) {
+    QsoRecord& record = RecordAt(qso);
+    NoteDupeStatus(qso, dupe);
+    if (dupe) record.multiplier.Clear();
+    bool isNew = IsNewMultiplier(qso, true);
+    int band = BandOfText(record.band.View());
+    if (band != 0) {
+        score.band[band].points += record.points;
+        score.band[band].qsoCount = static_cast<uint16_t>(score.band[band].qsoCount + 1);
+    }
+    return isNew;
 }
 
 // The entry line's multiplier cell: the text, or blanks.
@@ -180,6 +270,13 @@ static void ShowMultiplierCell(std::string_view text) {
     WriteText(cell);
 }
 
+// The text under which the duplicate rule files a contact: two contacts are duplicates
+// when their keys are equal.
+static std::string DupeKey(const QsoRecord& record, const std::string& multiplier) {
+    return record.band.Text() + '\n' + record.mode.Text() + '\n' + NormalizeCall(record.call.View()) +
+           '\n' + multiplier;
+}
+
 void RecountScore(int editedQso) {
     for (int b = 0; b <= bandCount; ++b) {
         for (std::string& slot : multiplierLists[b].slots) slot.clear();
@@ -187,14 +284,17 @@ void RecountScore(int editedQso) {
         score.band[b].points = 0;
         score.band[b].multiplierCount = 0;
     }
+    std::unordered_set<std::string> worked;
     for (int i = 1; i < qsoLog.nextQso; ++i) {
-        bool isNew = IsNewMultiplier(i, true);
         QsoRecord& record = RecordAt(i);
-        if (i == editedQso) {
-            if (!isNew) record.multiplier.Clear();
-            ShowMultiplierCell(record.multiplier.View());
-        }
         int band = BandOfText(record.band.View());
+        CallLookup found = LookupCall(prefixTable, record.call.View());
+        bool dupe = band != 0 && !worked.insert(DupeKey(record, found.multiplier)).second;
+        if (dupe != ScoredAsDupe(i)) record.points = static_cast<uint8_t>(dupe ? 0 : found.points);
+        NoteDupeStatus(i, dupe);
+        record.multiplier.Set(dupe ? std::string() : found.multiplier);
+        if (!IsNewMultiplier(i, true)) record.multiplier.Clear();
+        if (i == editedQso) ShowMultiplierCell(record.multiplier.View());
         if (band == 0) continue;
         ++score.band[band].qsoCount;
         score.band[band].points += record.points;
@@ -204,7 +304,7 @@ void RecountScore(int editedQso) {
 void ResetQsoScore(int qso) {
     QsoRecord& record = RecordAt(qso);
     int band = BandOfText(record.band.View());
-    if (band != 0) {
+    if (band != 0 && qso < qsoLog.nextQso) {
         score.band[band].points -= record.points;
         if (score.band[band].multiplierCount > 0) --score.band[band].multiplierCount;
     }

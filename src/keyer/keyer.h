@@ -65,9 +65,10 @@ void FinishExchange(const std::string& call);
 void AppendToSendBuffer(const std::string& text);
 bool KeyerIdle();
 
-// A duplicate found while the keyer is sending: the transmission stops and two spaces and
-// `message9` go out instead. Nothing happens while the keyer is idle. One keyer lock.
-void SendDupeMessage(const std::string& message9);
+// A duplicate met while the keyer is sending: under one hold of the keyer lock, sending
+// stops (key up, tone off, buffer emptied) and the buffer becomes two spaces and
+// `message9` (cut at 255). An idle keyer is left alone. Gives whether it was sending.
+bool SendDupeMessage(const std::string& message9);
 
 // The exchange flow as the call field drives it; each takes the keyer lock once.
 // A character typed into the call: collected as a correction (at most 4) while corrections

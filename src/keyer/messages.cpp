@@ -37,6 +37,22 @@ bool KeyerIdle() {
     return keyer.sendBuffer.empty();
 }
 
+bool SendDupeMessage(const std::string& message9) {
+    bool sending = false;
+    WithKeyerLock([&] {
+        sending = !keyer.sendBuffer.empty();
+        if (!sending) return;
+        StopSendingHeld();
+        keyer.sendBuffer = "  " + message9;
+        if (keyer.sendBuffer.size() > sendBufferLimit) keyer.sendBuffer.resize(sendBufferLimit);
+    });
+    return sending;
+}
+
+void ClearCorrectionText() {
+    WithKeyerLock([] { keyer.correctionText.clear(); });
+}
+
 // The message number of a message key, 0 for any other key.
 static int MessageOfKey(uint8_t scanCode) {
     if (scanCode >= scanF1 && scanCode <= scanF10) return scanCode - scanF1 + 1;
@@ -106,15 +122,6 @@ void FinishExchange(const std::string& call) {
     });
 }
 
-void SendDupeMessage(const std::string& message9) {
-    WithKeyerLock([&] {
-        if (keyer.sendBuffer.empty()) return;
-        StopSendingHeld();
-        std::string message = "  " + message9;
-        keyer.sendBuffer = message.substr(0, std::min(message.size(), sendBufferLimit));
-    });
-}
-
 void NoteCallCharacter(char typed) {
     WithKeyerLock([typed] {
         if (keyer.collectCorrections && keyer.correctionText.size() < correctionLimit)
@@ -136,10 +143,6 @@ void DropCorrections() {
         keyer.correctionText.clear();
         keyer.collectCorrections = false;
     });
-}
-
-void ClearCorrectionText() {
-    WithKeyerLock([] { keyer.correctionText.clear(); });
 }
 
 void SetDupeFlag(bool dupe) {

@@ -182,10 +182,18 @@ TEST_F(EntryCycleTest, TheBannerReportsTheCallCheck) {
         const char* multiplierKept;
     };
     const std::string dl1 = RecordBytes(MakeRecord(1, "DL1XYZ", "20 ", "1000", 1, "DL1"));
+    const std::string w1 = RecordBytes(MakeRecord(1, "W1AW", "20 ", "1000", 3, "W1"));
+    std::string fullList;  // 400 multipliers on 20 m
+    for (int n = 1; n <= 400; ++n)
+        fullList += RecordBytes(MakeRecord(n, "K" + std::to_string(n) + "X", "20 ", "1000", 3,
+                                           "M" + std::to_string(n)));
     const Case cases[] = {
         {"new multiplier", "", "DL1ABC", " DL1 new multiplier 20 m", 0x4F, "DL1"},
         {"multiplier worked", dl1, "DL1ABC", "  Multiplier WKD on 20 m", 0x7F, ""},
         {"duplicate", dl1, "DL1XYZ", "         DUPLICAT", 0x7F, ""},
+        {"another station: the same call with another prefix", w1, "W1AW/KH6",
+         " KH6 new multiplier 20 m", 0x4F, "KH6"},
+        {"a full band list", fullList, "DL1ABC", "  Mult. list full on 20 m", 0x7F, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -204,6 +212,47 @@ TEST_F(EntryCycleTest, TheBannerReportsTheCallCheck) {
         EXPECT_EQ(RecordAt(qsoLog.currentQso).multiplier, c.multiplierKept);
         TearDown();
     }
+}
+
+// While the call is typed: its country and points on the log window's bottom frame, DUPE
+// there and the earlier contact in light red in the partial check when it would repeat one.
+TEST_F(EntryCycleTest, TheTypedCallShowsItsCountryAndADuplicateBeforeEnter) {
+    MakeContest(RecordBytes(MakeRecord(1, "DL1XYZ")));
+    auto frame = [] {
+        std::string text = ScreenText(3, 18, 58);
+        while (!text.empty() && text.back() == '\xCD') text.pop_back();
+        return text;
+    };
+    std::vector<std::string> frames;
+    uint8_t listedAttr = 0;
+    PushKeys("K1");
+    PushAction([&] { frames.push_back(frame()); });
+    PushKeys("\b\b");
+    PushAction([&] { frames.push_back(frame()); });
+    PushKeys("DL1XYZ");
+    PushAction([&] {
+        frames.push_back(frame());
+        listedAttr = ScreenAttr(3, 19);
+    });
+    Run({"TEST"});
+    EXPECT_EQ(frames, (std::vector<std::string>{" United States  3 points ", "",
+                                                " Germany  1 point  DUPE "}));
+    EXPECT_EQ(listedAttr, 0x1C);
+}
+
+// The worked-before panel comes first, the prefix-unknown bar after it on its top row.
+TEST_F(EntryCycleTest, AnUnknownPrefixStaysInSightWhileTheContactIsEntered) {
+    MakeContest(RecordBytes(MakeRecord(1, "ZZ1ZZ", "40 ")));
+    PushKeys("ZZ1ZZ\r");
+    std::string bar, band40;
+    PushAction([&] {
+        bar = ScreenText(14, 19, 28);
+        band40 = Trimmed(ScreenText(1, 22, 61));
+    });
+    Run({"TEST"});
+    EXPECT_EQ(bar, " ZZ1ZZ - prefix unknown  !  ");
+    EXPECT_EQ(band40, " 40 \x0F   1 1000 ZZ1ZZ 579 101") << "the panel is drawn too";
+    EXPECT_EQ(RecordAt(2).points, 0);
 }
 
 TEST_F(EntryCycleTest, ADuplicateScoresNothingAndBeepsOnlyWhileTheKeyerIsIdle) {

@@ -1,5 +1,6 @@
 // Looking up earlier contacts: the live partial check's columns, the Alt-P history pages,
 // the search match rule and the Alt-S backwards search over the log window.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,79 @@ TEST_F(ContestTest, PartialCheckListsEveryContactContainingTheText) {
 
     ShowPartialMatches("ZZ");
     EXPECT_EQ(Trimmed(LowerPanelRow(1)), "") << "the panel is cleared";
+}
+
+// Before Enter: the earlier contacts that the typed call would repeat on its band are
+// listed in light red, on the fresh entry line (the current band) and on an earlier one
+// (its own band).
+TEST_F(ContestTest, PartialCheckMarksTheContactsTheTypedCallWouldRepeat) {
+    AddLogged("OK1ABC", "20 ");
+    AddLogged("OK1ABC/P", "20 ");
+    AddLogged("OK1ABC", "40 ");
+    AddLogged("W1AW", "20 ");
+    AddLogged("W1AW/KH6", "20 ");
+    qsoLog.currentBand = 4;
+    struct Case {
+        const char* typed;
+        int currentQso;
+        std::vector<uint8_t> attrs;  // of the calls listed, in order
+    };
+    const Case cases[] = {
+        {"OK1ABC", 6, {0x1C, 0x1C, 0x1F}},
+        {"OK1AB", 6, {0x1F, 0x1F, 0x1F}},
+        {"W1AW", 6, {0x1C, 0x1F}},
+        {"W1AW/KH6", 6, {0x1C}},
+        {"OK1ABC", 3, {0x1F, 0x1F}},  // contact 3 on 40 m: nothing before it there
+        {"W1AW", 5, {0x1C}},          // contact 5 on 20 m: W1AW before it
+    };
+    for (const Case& c : cases) {
+        qsoLog.currentQso = static_cast<uint16_t>(c.currentQso);
+        ShowPartialMatches(c.typed);
+        for (size_t k = 0; k < c.attrs.size(); ++k)
+            EXPECT_EQ(ScreenAttr(3, 19 + static_cast<int>(k)), c.attrs[k]) << c.typed << " " << k;
+        EXPECT_EQ(console.textAttr, 0x2F);
+    }
+}
+
+// The typed call's country and points on the log window's bottom frame.
+TEST_F(ContestTest, TheFrameShowsTheCountryOfTheTypedCall) {
+    AddLogged("DL1ABC", "20 ");
+    qsoLog.currentBand = 4;
+    DrawDoubleBox(1, 9, 61, 18, 7);
+    const std::string plain(59, '\xCD');
+    struct Case {
+        const char* typed;
+        const char* frame;  // from column 3, trailing frame characters cut
+        bool dupe;
+    };
+    const Case cases[] = {
+        {"JA1ABC", " Japan  3 points ", false},
+        {"DL1AB", " Germany  1 point ", false},
+        {"DL1ABC", " Germany  1 point ", true},
+        {"OK1ABC/P", " Czech Republic  0 points ", false},
+        {"ZZ1ZZ", "", false},
+        {"", "", false},
+    };
+    for (const Case& c : cases) {
+        UseLogWindow();
+        MoveCursor(20, 2);
+        ShowTypedCallCountry(c.typed);
+        std::string frame = ScreenText(3, 18, 58);
+        while (!frame.empty() && frame.back() == '\xCD') frame.pop_back();
+        std::string shown = c.frame + std::string(c.dupe ? " DUPE " : "");
+        EXPECT_EQ(frame, shown) << c.typed;
+        EXPECT_EQ(ScreenText(2, 18, 1), "\xCD") << c.typed;
+        if (!shown.empty()) {
+            EXPECT_EQ(ScreenAttr(3, 18), 0x0B) << c.typed;
+        }
+        if (c.dupe) {
+            EXPECT_EQ(ScreenAttr(3 + static_cast<int>(std::strlen(c.frame)) + 1, 18), 0x0C);
+        }
+        EXPECT_EQ(ScreenAttr(60, 18), 0x07) << c.typed;
+        EXPECT_EQ(console.windowLeft, 1) << "the log window stays the output area";
+        EXPECT_EQ(CursorColumn(), 20);
+        EXPECT_EQ(CursorRow(), 2);
+    }
 }
 
 TEST_F(ContestTest, PartialCheckShowsTheFirst28InFourColumns) {

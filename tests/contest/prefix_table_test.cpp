@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "contest/recheck.h"
 #include "contest_fixture.h"
 #include "platform/files.h"
 
@@ -84,12 +85,12 @@ TEST_F(ContestTest, LookupGivesPointsAndMultiplierText) {
         {"OK1ABC", 0, "OK1", true},     {"OM3XY", 0, "OM3", true},
         {"2E1ABC", 1, "2E1", true},     {"K1ABC", 3, "K1", true},
         {"AA1K", 3, "AA1", true},       {"9A3XY", 1, "9A3", true},
-        {"DLX", 1, "DLX0", true},       {"DL/OK1ABC", 1, "DL0", true},
+        {"DLX", 1, "DL0", true},        {"DL/OK1ABC", 1, "DL0", true},
         {"OK1ABC/P", 0, "OK1", true},   {"OK1ABC/QRP", 0, "OK1", true},
         {"OK1ABC/2", 0, "OK2", true},   {"K1ABC/VE3", 3, "VE3", true},
         {"OK1ABC/", 0, "OK1", true},    {"OK1ABC/MM", 1, "", false},
         {"OK1ABC/AM", 1, "", false},    {"ZZ1ZZ", 0, "", false},
-        {"/P", 0, "", false},           {"KA1ABCD/VEXYZA", 3, "VEXYZA", true},
+        {"/P", 0, "", false},           {"KA1ABCD/VEXYZA", 3, "VE0", true},
         {"DL1ABC/P/MM", 0, "", false},  {"DL1ABCDEFGHIJK", 1, "DL1", true},
     };
     for (const LookupCase& c : cases) {
@@ -161,13 +162,47 @@ TEST_F(ContestTest, SlashedCallsReduceByTheirRules) {
     }
 }
 
+// The WPX rule: through the whole run of digits that starts at the first digit from
+// position 2 on; with none, the first two characters and "0".
 TEST_F(ContestTest, PrefixOfCallEndsAtTheFirstDigitAfterTheFirstCharacter) {
     const std::pair<const char*, const char*> cases[] = {
-        {"OK1ABC", "OK1"}, {"2E1ABC", "2E1"}, {"3DA0XY", "3DA0"}, {"DL", "DL0"},
-        {"OK2ABC", "OK2"}, {"", "0"},         {"K", "K0"},        {"1A", "1A0"},
-        {"11", "11"},      {"A1", "A1"},      {"DLOK", "DLOK0"},
+        {"OK1ABC", "OK1"}, {"2E1ABC", "2E1"},   {"3DA0XY", "3DA0"},     {"DL", "DL0"},
+        {"OK2ABC", "OK2"}, {"", "0"},           {"K", "K0"},            {"1A", "1A0"},
+        {"11", "11"},      {"A1", "A1"},        {"DLOK", "DL0"},        {"S51ABC", "S51"},
+        {"S57XYZ", "S57"}, {"E73A", "E73"},     {"A41ZZ", "A41"},       {"4X4ABC", "4X4"},
+        {"HG1956X", "HG1956"}, {"VE3", "VE3"},  {"RAEM", "RA0"},        {"K1", "K1"},
+        {"9A", "9A0"},     {"YO2009", "YO2009"}, {"W1AW1", "W1"},
     };
     for (const auto& [text, prefix] : cases) EXPECT_EQ(PrefixOfCall(text), prefix) << text;
+}
+
+// The WPX prefixes of calls and of their portable forms, as the live lookup and the
+// re-check (UPD) give them: the two agree.
+TEST_F(ContestTest, WpxPrefixesAgreeLiveAndInTheRecheck) {
+    ParsePrefixFile("1 Slovenia,S5,\r\n1 Croatia,9A,\r\n1 Germany,DL,\r\n0 Czech,OK,\r\n"
+                    "1 Hungary,HG,HA,\r\n1 Israel,4X,\r\n3 Oman,A4,\r\n3 Eswatini,3DA,\r\n"
+                    "1 Russia,RA,\r\n3 Canada,VE,\r\n3 United States,K,W,\r\n1 Yugoslavia,E7,\r\n",
+                    false);
+    const LookupCase cases[] = {
+        {"S51ABC", 1, "S51", true},     {"S57XYZ", 1, "S57", true},     {"E73A", 1, "E73", true},
+        {"A41ZZ", 3, "A41", true},      {"4X4ABC", 1, "4X4", true},     {"HG1956X", 1, "HG1956", true},
+        {"3DA0XY", 3, "3DA0", true},    {"OK1ABC", 0, "OK1", true},     {"VE3", 3, "VE3", true},
+        {"RAEM", 1, "RA0", true},       {"DL", 1, "DL0", true},         {"S51ABC/P", 1, "S51", true},
+        {"S51ABC/QRP", 1, "S51", true}, {"S51ABC/MM", 1, "", false},    {"E73A/AM", 1, "", false},
+        {"OK1ABC/2", 0, "OK2", true},   {"DL/S51ABC", 1, "DL0", true},  {"S5/OK1ABC", 1, "S5", true},
+        {"OK1ABC/S5", 1, "S5", true},   {"W1AW/KH6", 3, "KH6", true},   {"K1ABC/VE3", 3, "VE3", true},
+        {"9A1956/P", 1, "9A1956", true},
+    };
+    for (const LookupCase& c : cases) {
+        QsoRecord& record = EntryRecord(c.call, "80 ");
+        EXPECT_EQ(LookupPrefix(1, false), c.found) << c.call;
+        EXPECT_EQ(record.points, c.points) << "live " << c.call;
+        EXPECT_EQ(record.multiplier.Text(), c.multiplier) << "live " << c.call;
+        ClearScore();
+        ScoreLoadedRecord(1, true, 9);
+        EXPECT_EQ(record.points, c.points) << "re-check " << c.call;
+        EXPECT_EQ(record.multiplier.Text(), c.multiplier) << "re-check " << c.call;
+    }
 }
 
 TEST_F(ContestTest, UnknownPrefixShowsTheBarWithTheCallAsTyped) {
@@ -228,12 +263,25 @@ TEST_F(ContestTest, ShippedPrefixFileScoresByContinent) {
         {"UA1ABC", 1, "UA1", true},  {"UA9ABC", 3, "UA9", true},  {"TA1ABC", 1, "TA1", true},
         {"TA2ABC", 3, "TA2", true},  {"IG9ABC", 3, "IG9", true},  {"GM3ABC", 1, "GM3", true},
         {"9A3XY", 1, "9A3", true},   {"VK2ABC", 3, "VK2", true},  {"OK1ABC/MM", 1, "", false},
+        // exact calls of the country file whose points the plain prefixes get wrong
+        {"4U1UN", 3, "4U1", true},   {"TO5A", 3, "TO5", true},    {"TX5S", 3, "TX5", true},
+        {"R1ANA", 3, "R1", true},    {"OR4TN", 3, "OR4", true},   {"IA0PS", 3, "IA0", true},
+        {"S51ABC", 1, "S51", true},
     };
     for (const LookupCase& c : cases) {
         RecordAt(1).call.Set(c.call);
         EXPECT_EQ(LookupPrefix(1, false), c.found) << c.call;
         EXPECT_EQ(RecordAt(1).points, c.points) << c.call;
         EXPECT_EQ(RecordAt(1).multiplier.Text(), c.multiplier) << c.call;
+    }
+    const std::pair<const char*, const char*> countries[] = {
+        {"4U1UN", "United Nations HQ"}, {"TO5A", "Martinique"},
+        {"DL1ABC", "Fed. Rep. of Germany"}, {"OK1ABC", "Czech Republic"},
+    };
+    for (const auto& [call, country] : countries) {
+        CallLookup found = LookupCall(prefixTable, call);
+        ASSERT_NE(found.entry, 0) << call;
+        EXPECT_EQ(prefixTable.entries[static_cast<size_t>(found.entry - 1)].country, country) << call;
     }
 }
 

@@ -1,5 +1,5 @@
 // Scoring of records as the log is loaded: the stored score trusted, or worked out anew
-// with UPD, and the exact-duplicate test of the re-check.
+// with UPD, and the duplicate test of the re-check.
 #include <string>
 #include <vector>
 
@@ -54,7 +54,7 @@ TEST_F(ContestTest, RecheckScoresEveryRecordAnew) {
                      {"DL1ABC", "80 ", "CW", "DL1", 5, 0, ""},       // exact duplicate
                      {"OK1ABC", "80 ", "CW", "", 5, 0, "OK1"},
                      {"JA1ABC", "40 ", "CW", "", 5, 3, "JA1"},
-                     {"JA1ABC/P", "40 ", "CW", "", 5, 3, ""},        // no exact duplicate
+                     {"JA1ABC/P", "40 ", "CW", "", 5, 0, ""},        // JA1 again: a duplicate
                      {"JA1ABC", "40 ", "CW", "", 5, 0, ""},
                      {"JA1ABC", "20 ", "CW", "", 5, 3, "JA1"},
                      {"ZZ1ZZ", "20 ", "CW", "ZZ1", 5, 0, ""},        // prefix not in the table
@@ -78,7 +78,9 @@ TEST_F(ContestTest, RecheckFollowsAChangedTable) {
                  true);
 }
 
-TEST_F(ContestTest, ExactDuplicateNeedsBandCallAndModeAlike) {
+// The re-check's duplicate: band and mode alike, and the rule of the live check for the
+// station (normalised call and multiplier).
+TEST_F(ContestTest, RecheckDuplicateNeedsBandModeAndStationAlike) {
     struct Case {
         const char* call;
         const char* band;
@@ -88,7 +90,7 @@ TEST_F(ContestTest, ExactDuplicateNeedsBandCallAndModeAlike) {
     AddLogged("OK1ABC", "80 ", 0);
     AddLogged("DL1ABC", "40 ", 1);
     const Case cases[] = {
-        {"OK1ABC", "80 ", "CW", true},    {"OK1ABC/P", "80 ", "CW", false},
+        {"OK1ABC", "80 ", "CW", true},    {"OK1ABC/P", "80 ", "CW", true},
         {"OK1ABC", "40 ", "CW", false},   {"DL1ABC", "40 ", "CW", true},
         {"OK1ABC", "80 ", "", false},     {"DL1AB", "40 ", "CW", false},
     };

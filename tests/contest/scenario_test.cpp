@@ -2,7 +2,9 @@
 // cycle, the hot keys and the orderly end. The resulting log file, the band tallies and
 // the claimed score are compared with a hand-checked table (small contest) and with a
 // reference scoring written here from the contest rules (large contest).
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -40,6 +42,13 @@ struct Operator {
     void Edit(int n, const std::string& oldCall, const std::string& newCall) {
         for (int i = logged + 1; i > n; --i) PushKey(keyUp);
         PushKeys(std::string(oldCall.size(), '\b') + newCall + "\r\r\r\r");
+        PushKey(keyAltE);
+    }
+    // Up to contact n, its band moved one up with Alt-F1, every field accepted.
+    void MoveBandUp(int n) {
+        for (int i = logged + 1; i > n; --i) PushKey(keyUp);
+        PushKey(keyAltF1);
+        PushKeys("\r\r\r\r");
         PushKey(keyAltE);
     }
     void ResetScore(int n) {
@@ -122,7 +131,7 @@ TEST_F(ScenarioTest, SmallContestScoresAsCheckedByHand) {
     op.BandUp();
     op.BandUp();              // 15 m
     op.Contact("K1ABC/VE3");
-    op.Contact("K1ABC");      // duplicate of K1ABC/VE3, but K1 is a new multiplier
+    op.Contact("K1ABC");      // not a duplicate of K1ABC/VE3: another multiplier (K1)
     op.Contact("OK1ABC/2");   // looked up as OK2ABC
     op.Edit(2, "DL1XYZ", "JA2XYZ");
     op.ResetScore(6);
@@ -136,7 +145,7 @@ TEST_F(ScenarioTest, SmallContestScoresAsCheckedByHand) {
         {"DL1ABC", "20 ", 1, "DL1"},    {"JA2XYZ", "20 ", 3, "JA2"},   {"OK1ABC", "20 ", 0, "OK1"},
         {"OK1ABC/P", "20 ", 0, ""},     {"JA1ABC", "40 ", 3, "JA1"},   {"DL1ABC", "40 ", 0, ""},
         {"DL/OK1ABC", "40 ", 1, "DL0"}, {"OK1ABC/MM", "40 ", 1, ""},   {"ZZ1ZZ", "40 ", 0, ""},
-        {"K1ABC/VE3", "15 ", 3, "VE3"}, {"K1ABC", "15 ", 0, "K1"}, {"OK1ABC/2", "15 ", 0, "OK2"},
+        {"K1ABC/VE3", "15 ", 3, "VE3"}, {"K1ABC", "15 ", 3, "K1"}, {"OK1ABC/2", "15 ", 0, "OK2"},
         {"DL2AA", "15 ", 1, "DL2"},
     };
     std::vector<QsoRecord> log = ReadLog("TEST.LOG");
@@ -154,16 +163,69 @@ TEST_F(ScenarioTest, SmallContestScoresAsCheckedByHand) {
         EXPECT_EQ(record.date.Text(), "090526") << n;
     }
     // 20 m: DL1 JA2 OK1; 40 m: JA1 DL1 DL0 (DL1 stays listed after Alt-Del until a recount);
-    // 15 m: VE3 K1 OK2 DL2. Points 4 + 5 + 4.
+    // 15 m: VE3 K1 OK2 DL2. Points 4 + 5 + 7.
     const PanelBand bands[] = {{},        {0, 0, 0}, {0, 0, 0}, {5, 3, 5},
-                               {4, 3, 4}, {4, 4, 4}, {0, 0, 0}};
+                               {4, 3, 4}, {4, 4, 7}, {0, 0, 0}};
     for (int b = 1; b <= bandCount; ++b) {
         EXPECT_EQ(panel.band[b].qsos, bands[b].qsos) << b;
         EXPECT_EQ(panel.band[b].multipliers, bands[b].multipliers) << b;
         EXPECT_EQ(panel.band[b].points, bands[b].points) << b;
     }
-    EXPECT_EQ(panel.totals, "  13  10    13");
-    EXPECT_EQ(panel.score, "    130");
+    EXPECT_EQ(panel.totals, "  13  10    16");
+    EXPECT_EQ(panel.score, "    160");
+}
+
+int RunContestWithRecheck(const std::string& name) {
+    std::string program = "varno", contest = name, upd = "UPD";
+    char* argv[] = {program.data(), contest.data(), upd.data()};
+    return RunLogger(3, argv);
+}
+
+// An edit of an earlier contact leaves the score that a re-check of the saved log gives:
+// the panel before quitting, the panel of a restart with UPD, and the records of both.
+TEST_F(ScenarioTest, EditsScoreAsARecheckOfTheSavedLog) {
+    ReplaceFile("VARNOC.DAT", smallPrefixFile);
+    struct Case {
+        const char* what;
+        std::vector<const char*> calls;  // on 20 m
+        std::function<void(Operator&)> edit;
+        const char* score;
+    };
+    const Case cases[] = {
+        {"the first contact of a prefix given another call", {"DL1ABC", "DL1XYZ"},
+         [](Operator& op) { op.Edit(1, "DL1ABC", "JA1XYZ"); }, "      8"},
+        {"the first contact of a prefix moved to another band", {"DL1ABC", "DL1XYZ"},
+         [](Operator& op) { op.MoveBandUp(1); }, "      4"},
+        {"an earlier contact made the same station as a later one", {"DL1ABC", "DL1XYZ"},
+         [](Operator& op) { op.Edit(1, "DL1ABC", "DL1XYZ"); }, "      1"},
+        {"a contact that a later one repeated given another call", {"DL1ABC", "DL1ABC", "OK1ABC"},
+         [](Operator& op) { op.Edit(1, "DL1ABC", "JA1ABC"); }, "     12"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove((FileDirectory() + "/TEST.LOG").c_str());
+        ReplaceFile("TEST.PAR", SetupFile());
+        Operator op;
+        for (const char* call : c.calls) op.Contact(call);
+        c.edit(op);
+        Panel live, rechecked;
+        PushAction([&] { live = ReadPanel(); });
+        op.Quit();
+        ASSERT_EQ(RunContest("TEST"), 0);
+        std::vector<QsoRecord> saved = ReadLog("TEST.LOG");
+        PushAction([&] { rechecked = ReadPanel(); });
+        Operator().Quit();
+        ASSERT_EQ(RunContestWithRecheck("TEST"), 0);
+        std::vector<QsoRecord> recheckedLog = ReadLog("TEST.LOG");
+        EXPECT_EQ(live.score, c.score);
+        EXPECT_EQ(rechecked.score, c.score);
+        EXPECT_EQ(live.totals, rechecked.totals);
+        ASSERT_EQ(saved.size(), recheckedLog.size());
+        for (size_t i = 0; i < saved.size(); ++i) {
+            EXPECT_EQ(saved[i].points, recheckedLog[i].points) << i + 1;
+            EXPECT_EQ(saved[i].multiplier.Text(), recheckedLog[i].multiplier.Text()) << i + 1;
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -175,6 +237,7 @@ struct RefContact {
     int band = 0;
     int points = 0;
     std::string multiplier;
+    bool dupe = false;  // what its points were given as
 };
 
 struct Reference {
@@ -185,6 +248,7 @@ struct Reference {
     int points[bandCount + 1] = {};
     int band = 4;
     int dupes = 0, unknown = 0;  // what the contest went through
+    int rescored = 0;            // contacts whose duplicate status an edit changed
 
     void ReadTable(const std::string& file) {
         for (const std::string& line : SplitLines(file)) {
@@ -228,9 +292,12 @@ struct Reference {
         }
         std::optional<int> value = PointsOf(text);
         if (!value) return {0, ""};
+        // WPX: the prefix runs through the digits that follow its first digit after the
+        // first character; without one it is the first two characters and "0".
         size_t digit = text.find_first_of("0123456789", 1);
-        std::string multiplier =
-            digit == std::string::npos ? text + "0" : text.substr(0, digit + 1);
+        std::string multiplier = text.substr(0, 2) + "0";
+        if (digit != std::string::npos)
+            multiplier = text.substr(0, text.find_first_not_of("0123456789", digit));
         return {*value, multiplier.substr(0, 6)};
     }
 
@@ -254,42 +321,55 @@ struct Reference {
         return false;
     }
 
+    // The same station on the same band: the same call without its portable marks and the
+    // same multiplier (W1AW/KH6 is not W1AW again).
     bool DupeBefore(size_t count, const std::string& call, int b) const {
         for (size_t i = 0; i < count; ++i)
-            if (log[i].band == b && Station(log[i].call) == Station(call)) return true;
+            if (log[i].band == b && Station(log[i].call) == Station(call) &&
+                Score(log[i].call).second == Score(call).second)
+                return true;
         return false;
     }
 
     void NewContact(const std::string& call) {
         auto [value, multiplier] = Score(call);
         if (multiplier.empty()) ++unknown;
-        if (DupeBefore(log.size(), call, band)) {
+        bool dupe = DupeBefore(log.size(), call, band);
+        if (dupe) {
             value = 0;
             ++dupes;
         }
-        if (multiplier.empty() || Listed(band, multiplier)) multiplier.clear();
+        if (dupe || multiplier.empty() || Listed(band, multiplier)) multiplier.clear();
         else lists[band].push_back(multiplier.substr(0, 4));
-        log.push_back({call, band, value, multiplier});
+        log.push_back({call, band, value, multiplier, dupe});
         ++qsos[band];
         points[band] += value;
     }
 
     // An earlier contact given another call: scored anew, then every tally rebuilt from the
-    // log in order, the edited contact keeping its text only where it is first.
+    // calls in log order. Each multiplier text stays on the first contact of it on its band;
+    // a contact that the edit made a duplicate, or no longer one, is scored anew.
     void Edit(int n, const std::string& call) {
         RefContact& contact = log[static_cast<size_t>(n - 1)];
         auto [value, multiplier] = Score(call);
-        if (DupeBefore(static_cast<size_t>(n - 1), call, contact.band)) value = 0;
-        contact = {call, contact.band, value, multiplier};
+        bool dupe = DupeBefore(static_cast<size_t>(n - 1), call, contact.band);
+        contact = {call, contact.band, dupe ? 0 : value, multiplier, dupe};
         for (int b = 1; b <= bandCount; ++b) {
             lists[b].clear();
             qsos[b] = points[b] = 0;
         }
         for (size_t i = 0; i < log.size(); ++i) {
             RefContact& c = log[i];
-            bool first = !c.multiplier.empty() && !Listed(c.band, c.multiplier);
-            if (first) lists[c.band].push_back(c.multiplier.substr(0, 4));
-            if (static_cast<int>(i) == n - 1 && !first) c.multiplier.clear();
+            auto [cValue, cMultiplier] = Score(c.call);
+            bool cDupe = DupeBefore(i, c.call, c.band);
+            if (cDupe != c.dupe) {
+                c.points = cDupe ? 0 : cValue;
+                ++rescored;
+            }
+            c.dupe = cDupe;
+            c.multiplier = cDupe ? "" : cMultiplier;
+            if (c.multiplier.empty() || Listed(c.band, c.multiplier)) c.multiplier.clear();
+            else lists[c.band].push_back(c.multiplier.substr(0, 4));
             ++qsos[c.band];
             points[c.band] += c.points;
         }
@@ -406,6 +486,7 @@ TEST_F(ScenarioTest, LargeContestMatchesTheReferenceScoring) {
     for (const RefContact& c : ref.log) bandsWorked.insert(c.band);
     EXPECT_GE(bandsWorked.size(), 3u) << "the contest should cover several bands";
     EXPECT_GT(ref.dupes, 20);
+    EXPECT_GT(ref.rescored, 0) << "an edit should change a later contact's duplicate status";
     EXPECT_GT(ref.unknown, 5) << "unknown prefixes and mobiles";
 }
 

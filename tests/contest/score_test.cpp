@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "app/entry_cycle.h"
+#include "contest/recheck.h"
 #include "contest_fixture.h"
 #include "platform/tick.h"
 
@@ -65,7 +67,8 @@ TEST_F(ContestTest, FullBandListTakesNoMoreAndSaysSoOnce) {
 
     EXPECT_FALSE(IsNewMultiplier(known, true));
     EXPECT_EQ(Trimmed(ScreenRow(19)), "");
-    EXPECT_TRUE(IsNewMultiplier(fresh, false)) << "not in the list";
+    EXPECT_EQ(MultiplierStatusOf(fresh), MultiplierStatus::listFull);
+    EXPECT_FALSE(IsNewMultiplier(fresh, false)) << "not in the list, but it cannot be counted";
     EXPECT_FALSE(IsNewMultiplier(fresh, true)) << "cannot be counted";
     EXPECT_EQ(ScreenText(14, 19, 33), " MULTIPLIER LIST 80 M FULL (400) ");
     EXPECT_EQ(CountMultipliers(2), multiplierListCapacity);
@@ -125,7 +128,13 @@ TEST_F(WorkedBeforeTest, PanelShowsTheStationOnEachBand) {
     score.band[1].needed = true;
     score.band[4].needed = true;
     EntryRecord("OK1ABC", "40 ");
-    EXPECT_TRUE(CheckDupe("OK1ABC", "40 "));
+    DupeCheck found = CheckDupe("OK1ABC", "40 ");
+    EXPECT_TRUE(found.isDupe);
+    std::vector<std::pair<int, bool>> earlier;
+    for (const EarlierContact& contact : found.earlier) earlier.push_back({contact.qso, contact.dupe});
+    EXPECT_EQ(earlier, (std::vector<std::pair<int, bool>>{{1, false}, {3, true}, {5, false}}));
+    EXPECT_EQ(Trimmed(LowerPanelRow(2)), "") << "the rule draws nothing";
+    ShowWorkedBefore(found);
     const char* rows[] = {
         "",
         " 160\x0F",
@@ -158,28 +167,88 @@ TEST_F(WorkedBeforeTest, DuplicatesAreTheSameStationOnTheSameBandBefore) {
     const DupeCase cases[] = {
         {"OK1ABC", "40 ", 6, true},      {"OK1ABC/P", "80 ", 6, true},
         {"OK1ABC", "15 ", 6, false},     {"DL/OK1ABC", "80 ", 6, true},
-        {"DL/OK1ABC", "40 ", 6, false},  {"DLOK1ABC", "80 ", 6, true},
+        {"DL/OK1ABC", "40 ", 6, false},  {"DLOK1ABC", "80 ", 6, false},  // DLOK1 is not DL0
         {"OK1ABC/QRP", "20 ", 6, true},  {"OK1ABC", "20 ", 5, false},  // record 5 itself
         {"OK1ABC", "40 ", 3, false},     {"OK1ABC", "80 ", 2, true},
         {"OK1AB", "80 ", 6, false},      {"", "", 6, false},
     };
     for (const DupeCase& c : cases) {
         qsoLog.currentQso = static_cast<uint16_t>(c.currentQso);
-        EXPECT_EQ(CheckDupe(c.call, c.band), c.dupe)
+        EXPECT_EQ(CheckDupe(c.call, c.band).isDupe, c.dupe)
             << c.call << " " << c.band << " at " << c.currentQso;
     }
+}
+
+// The duplicate rule on pairs of contacts: the second call on the second band after the
+// first call on 80 m, decided by the live check and by the re-check (UPD), which agree.
+TEST_F(ContestTest, DuplicateRuleAgreesLiveAndInTheRecheck) {
+    struct Case {
+        const char* first;
+        const char* second;
+        const char* band;
+        bool dupe;
+    };
+    const Case cases[] = {
+        {"DL1ABC", "DL1ABC", "80 ", true},          {"DL1ABC", "DL1ABC", "40 ", false},
+        {"DL1ABC", "DL1ABC/P", "80 ", true},        {"DL1ABC/P", "DL1ABC", "80 ", true},
+        {"DL1ABC", "DL1ABC/QRP", "80 ", true},      {"DL1ABC", "DL1ABC/2", "80 ", false},
+        {"DL1ABC/2", "DL1ABC/2", "80 ", true},      {"W1AW", "W1AW/KH6", "80 ", false},
+        {"W1AW/KH6", "W1AW/KH6", "80 ", true},      {"K1ABC/VE3", "K1ABC", "80 ", false},
+        {"DL1ABC", "DL1ABC/MM", "80 ", false},      {"DL1ABC/MM", "DL1ABC/MM", "80 ", true},
+        {"DL1ABC/MM", "DL1ABC/AM", "80 ", true},    {"DL/OK1ABC", "DL/OK1ABC/P", "80 ", true},
+        {"OK1ABC", "DL/OK1ABC", "80 ", false},      {"DL1ABC", "DL1ABC/JA", "80 ", false},
+        {"DL1ABC/JA", "DL1ABC/JA", "80 ", true},    {"ZZ1ZZ", "ZZ1ZZ", "80 ", true},
+        {"DL1ABC", "DL1ABD", "80 ", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " then " + c.second + " on " + c.band);
+        ClearScore();
+        qsoLog.nextQso = qsoLog.currentQso = 1;
+        AddLogged(c.first, "80 ");
+        LookupPrefix(1, false);
+        EntryRecord(c.second, c.band);
+        EXPECT_EQ(CheckDupe(c.second, c.band).isDupe, c.dupe) << "live";
+        ClearScore();
+        AddLogged(c.second, c.band);
+        ScoreLoadedRecord(1, true, 9);
+        ScoreLoadedRecord(2, true, 9);
+        CallLookup second = LookupCall(prefixTable, c.second);
+        EXPECT_EQ(IsExactDupe(2), c.dupe) << "re-check";
+        EXPECT_EQ(RecordAt(2).points, c.dupe ? 0 : second.points) << "re-check";
+        if (c.dupe) {
+            EXPECT_TRUE(RecordAt(2).multiplier.Empty()) << "re-check";
+        }
+    }
+}
+
+TEST_F(ContestTest, ADuplicateNeverCountsAsANewMultiplier) {
+    int first = AddLogged("DL1ABC", "80 ", 1, "DL1");
+    int dupe = AddLogged("DL1ABC/P", "80 ", 0, "DL1");
+    EXPECT_TRUE(CountNewContact(first, false));
+    multiplierLists[2].slots[0].clear();  // as if the first had not been counted
+    score.band[2].multiplierCount = 0;
+    EXPECT_FALSE(CountNewContact(dupe, true));
+    EXPECT_TRUE(RecordAt(dupe).multiplier.Empty());
+    EXPECT_EQ(CountMultipliers(2), 0);
+    EXPECT_EQ(score.band[2].qsoCount, 2);
+    EXPECT_EQ(score.band[2].points, 1);
 }
 
 TEST_F(WorkedBeforeTest, LaterContactReplacesAnEarlierOneOnItsBandRow) {
     AddLogged("OK1ABC", "40 ", 0, "", "1300");
     EntryRecord("OK1ABC", "15 ");
-    EXPECT_FALSE(CheckDupe("OK1ABC", "15 "));
+    DupeCheck found = CheckDupe("OK1ABC", "15 ");
+    EXPECT_FALSE(found.isDupe);
+    ShowWorkedBefore(found);
     EXPECT_EQ(Trimmed(LowerPanelRow(4)), " 40     6 1300 OK1ABC 579 106");
 }
 
 TEST_F(WorkedBeforeTest, EmptyCallDrawsOnlyTheBands) {
     qsoLog.currentQso = qsoLog.nextQso;
-    EXPECT_FALSE(CheckDupe("", ""));
+    DupeCheck found = CheckDupe("", "");
+    EXPECT_FALSE(found.isDupe);
+    EXPECT_TRUE(found.earlier.empty());
+    ShowWorkedBefore(found);
     EXPECT_EQ(Trimmed(LowerPanelRow(1)), "");
     EXPECT_EQ(Trimmed(LowerPanelRow(3)), " 80");
     EXPECT_EQ(ScreenAttr(30, 20), 0x1F);
@@ -203,7 +272,7 @@ TEST_F(WorkedBeforeTest, DuplicateWhileSendingSendsMessageNine) {
             keyer.sendBuffer = c.sending;
         }
         EntryRecord(c.call, "80 ");
-        CheckDupe(c.call, "80 ");
+        ShowDupeCheck(c.call, "80 ", false);
         std::lock_guard lock(keyerLock);
         EXPECT_EQ(keyer.sendBuffer, c.after) << c.sending << " / " << c.call;
     }
@@ -257,7 +326,7 @@ TEST_F(RecountTest, RecountRebuildsEveryBandFromTheLog) {
         EXPECT_EQ(score.band[b.band].multiplierCount, b.list.size()) << b.band;
     }
     EXPECT_TRUE(RecordAt(5).multiplier.Empty()) << "the edited contact is no longer first";
-    EXPECT_EQ(RecordAt(6).multiplier.Text(), "DL1") << "other records keep their text";
+    EXPECT_EQ(RecordAt(6).multiplier.Text(), "") << "no other record keeps a text it is not first with";
     EXPECT_EQ(RecordAt(2).multiplier.Text(), "");
     EXPECT_EQ(ScreenText(53, 14, 6), "      ");
 }
@@ -266,7 +335,7 @@ TEST_F(RecountTest, RecountShowsTheMultiplierOfTheEditedFirstContact) {
     RecountScore(4);
     EXPECT_EQ(RecordAt(4).multiplier.Text(), "DL1");
     EXPECT_EQ(ScreenText(53, 14, 6), "DL1   ");
-    EXPECT_EQ(RecordAt(5).multiplier.Text(), "DL1") << "only the edited contact is emptied";
+    EXPECT_EQ(RecordAt(5).multiplier.Text(), "") << "not first on 80 m: emptied like every such";
 }
 
 TEST_F(RecountTest, ResetTakesTheContactsScoreOffItsBand) {
@@ -283,6 +352,40 @@ TEST_F(RecountTest, ResetTakesTheContactsScoreOffItsBand) {
     ResetQsoScore(1);
     EXPECT_EQ(score.band[2].points, 3);
     EXPECT_EQ(score.band[2].multiplierCount, 0);
+}
+
+TEST_F(RecountTest, ResetOnTheFreshEntryRecordChangesNoTally) {
+    RecountScore(0);
+    QsoRecord& entry = EntryRecord("JA1XYZ", "20 ");
+    entry.points = 3;
+    entry.multiplier.Set("JA1");
+    ResetQsoScore(qsoLog.nextQso);
+    EXPECT_EQ(entry.points, 0);
+    EXPECT_TRUE(entry.multiplier.Empty());
+    EXPECT_EQ(score.band[4].points, 3) << "points never counted are not taken off";
+    EXPECT_EQ(score.band[4].multiplierCount, 1);
+}
+
+// Edits change the duplicate status of later contacts: a recount scores those anew and
+// leaves the points of every other contact as they are (a point set by hand stays).
+TEST_F(ContestTest, RecountScoresAnewOnlyTheContactsWhoseDuplicateStatusChanged) {
+    AddLogged("DL1ABC", "80 ", 1, "DL1");
+    AddLogged("DL1XYZ", "80 ", 1, "");
+    AddLogged("DL1ABC", "80 ", 0, "");  // a duplicate of contact 1
+    AddLogged("JA1ABC", "80 ", 5, "JA1");  // points set by hand
+    for (int n = 1; n <= 4; ++n) NoteDupeStatus(n, n == 3);
+    RecordAt(1).call.Set("DL1XYZ");  // contact 1 edited: now contact 2 repeats it
+    RecountScore(1);
+    const int points[] = {0, 1, 0, 1, 5};  // 2 repeats 1 now, 3 repeats nothing
+    const char* multipliers[] = {"", "DL1", "", "", "JA1"};
+    for (int n = 1; n <= 4; ++n) {
+        EXPECT_EQ(RecordAt(n).points, points[n]) << n;
+        EXPECT_EQ(RecordAt(n).multiplier.Text(), multipliers[n]) << n;
+    }
+    EXPECT_EQ(score.band[2].points, 7);
+    RecountScore(0);
+    EXPECT_EQ(RecordAt(2).points, 0) << "a second recount changes nothing";
+    EXPECT_EQ(RecordAt(3).points, 1);
 }
 
 TEST_F(RecountTest, WipeEmptiesTheEntryRecordAndRecounts) {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "contest/recheck.h"
 #include "contest/score.h"
 #include "export/equipment.h"
 #include "log/qso_log.h"
@@ -122,7 +123,16 @@ protected:
         entry.mode.Set("CW");
         entry.rstSent.Set("599");
         entry.rstRcvd.Set("599");
-        RecountScore(0);
+        // As the log loader scores a log read from its file: the stored points and
+        // multipliers kept, each contact counted on its band.
+        for (int i = 1; i < n; ++i) {
+            const QsoRecord& record = RecordAt(i);
+            ScoreLoadedRecord(i, false, record.points);
+            int band = BandOfText(record.band.View());
+            if (band == 0) continue;
+            ++score.band[band].qsoCount;
+            score.band[band].points += record.points;
+        }
     }
 
     static std::string FileBytes(std::string_view name) {

@@ -167,4 +167,29 @@ TEST_F(MessagesTest, FinishExchangeSendsTheTuMessageAndClearsTheFlow) {
     }
 }
 
+TEST_F(MessagesTest, DupeMessageReplacesWhatIsSentAndLeavesAnIdleKeyerAlone) {
+    struct Case {
+        const char* sending;
+        std::string message9;
+        bool wasSending;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"CQ TEST OK1XYZ", "SRI QSO B4 ", true, "  SRI QSO B4 "},
+        {"", "SRI QSO B4 ", false, ""},
+        {"5NN", std::string(300, 'Q'), true, "  " + std::string(253, 'Q')},
+    };
+    for (const Case& c : cases) {
+        keyer.sendBuffer = c.sending;
+        keyer.elementIndex = 3;
+        keyer.elementTick = 5;
+        keyer.cqPaused = false;
+        EXPECT_EQ(SendDupeMessage(c.message9), c.wasSending) << c.sending;
+        EXPECT_EQ(keyer.sendBuffer, c.after) << c.sending;
+        EXPECT_EQ(keyer.elementIndex, c.wasSending ? 0 : 3) << "the element under way stopped";
+        EXPECT_EQ(keyer.elementTick, c.wasSending ? 0 : 5);
+        EXPECT_EQ(keyer.cqPaused, c.wasSending) << "a stop holds the CQ loop";
+    }
+}
+
 }  // namespace
