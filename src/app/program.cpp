@@ -258,7 +258,7 @@ static int RunOnTerminal(const char* programName, const std::vector<std::string>
     }
     StopTerminalPlatform();
     if (!endReport.empty()) std::fprintf(stderr, "%s\n", endReport.c_str());
-    if (!lastLine.empty()) std::printf("%s\n", Utf8OfCp437(lastLine).c_str());
+    if (!lastLine.empty()) std::printf("%s\n", TerminalTextOfCp437(lastLine).c_str());
     return status;
 }
 
