@@ -12,6 +12,7 @@
 #include "platform/console.h"
 #include "platform/keys.h"
 #include "platform/tick.h"
+#include "platform/tone.h"
 #include "screen/text_helpers.h"
 #include "screen/windows.h"
 
@@ -142,6 +143,10 @@ void DrawStatusPanel(std::string_view portName, std::string_view configName) {
     ClearWindow();
     DrawDoubleBox(5, 1, 54, 3, 15);
     WriteAt(8, 2, std::string("V A R N O (OK) ver ") + versionText);
+    // Where the beeps and the sidetone sound: a machine without a speaker must not be
+    // silent without a word.
+    std::string tone = std::string("TONE: ") + CurrentToneBackend().label;
+    WriteAt(static_cast<int>(53 - tone.size()), 2, tone);
     DrawSettingLines(portName, configName);
 }
 

@@ -170,7 +170,7 @@ static int64_t SteadyMicros() {
 // one. cup, setaf and setab keep their parameters and are padded once filled in.
 struct TermStrings {
     std::string cup, setaf, setab, sgr0, bold, blink, rev, clear, civis, cnorm, cvvis;
-    std::string smkx, rmkx, smacs, rmacs, enacs, rmcup;
+    std::string smkx, rmkx, smacs, rmacs, enacs, rmcup, bel;
 };
 static TermStrings termStrings;
 static bool lastCellScrolls = false;  // writing the bottom-right cell would scroll
@@ -226,7 +226,9 @@ static void LoadTermStrings() {
                    PaddedCapability("smacs"),
                    PaddedCapability("rmacs"),
                    PaddedCapability("enacs"),
-                   PaddedCapability("rmcup")};
+                   PaddedCapability("rmcup"),
+                   PaddedCapability("bel")};
+    if (termStrings.bel.empty()) termStrings.bel = "\a";
     if (termStrings.cvvis.empty()) termStrings.cvvis = termStrings.cnorm;
     lastCellScrolls = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
 }
@@ -652,6 +654,9 @@ static void TerminalSetCursorShape(uint8_t startLine, uint8_t endLine) {
 
 static void TerminalSetTone(uint16_t hz) { PlayTone(hz); }
 
+// The bell for the beeps where no sound device is there.
+static void RingTerminalBell() { Send(termStrings.bel); }
+
 // ---- Start and stop -------------------------------------------------------------------------
 
 static void InertPresent() {}
@@ -752,6 +757,7 @@ bool StartTerminalPlatformOn(FILE* out, FILE* in, const char* term, int rows, in
     else
         ResizeTerminal(rows, columns);
     if (outIsTty) SetCrashTerminalRestore(outFd, shellModes, CrashRestoreBytes());
+    SetBellRinger(RingTerminalBell);
     InstallOps();
     return true;
 }
@@ -788,6 +794,7 @@ void StopTerminalPlatform() {
     TerminalPresent();
     ClearCrashTerminalRestore();
     CloseToneBackend();
+    SetBellRinger(nullptr);
     Send(ModesOffBytes());
     endwin();
     delscreen(terminal.screen);

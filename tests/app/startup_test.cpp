@@ -237,7 +237,7 @@ TEST_F(StartupTest, WithoutThePrefixFileTheRunEndsAtOnce) {
     std::remove(PathOf("VARNOC.DAT").c_str());
     WriteBytes("TEST.PAR", SetupText());
     PushKeys("OK1ABC\r");
-    EXPECT_EQ(Run({"TEST"}), 0);
+    EXPECT_EQ(Run({"TEST"}), prefixTableMissingStatus) << "a start that failed is no success";
     EXPECT_EQ(Trimmed(ScreenRow(1)), "File VARNOC.DAT missing - proram aborted...");
     EXPECT_EQ(PendingScriptItems(), 7u) << "no key was read";
     EXPECT_EQ(ListFiles("*"), std::vector<std::string>{"TEST.PAR"});

@@ -12,6 +12,7 @@
 #include "platform/console.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
+#include "platform/tone.h"
 #include "platform/video.h"
 #include "screen/windows.h"
 
@@ -99,6 +100,21 @@ TEST_F(StatusPanelTest, KeyerLinesFollowTheSwitches) {
         EXPECT_EQ(ScreenText(33, 7, 29), c.abbrev + std::string(29 - c.abbrev.size(), ' '));
         EXPECT_EQ(ScreenText(33, 8, 29), c.loop + std::string(29 - c.loop.size(), ' '));
     }
+}
+
+void RingNothing() {}
+
+// The title box names where the beeps and the sidetone sound.
+TEST_F(StatusPanelTest, TheToneBackendIsNamed) {
+    DrawStatusPanel("COM1", "DEFAULT.SET");
+    EXPECT_EQ(ScreenText(31, 2, 24), "            TONE: NONE \xBA");
+    SetBellRinger(RingNothing);
+    SelectToneBackend("bell");
+    DrawStatusPanel("COM1", "DEFAULT.SET");
+    CloseToneBackend();
+    SetBellRinger(nullptr);
+    EXPECT_EQ(ScreenText(31, 2, 24), "   TONE: TERMINAL BELL \xBA");
+    EXPECT_EQ(ScreenAttr(40, 2), 0x4F);
 }
 
 TEST_F(StatusPanelTest, NamesAreCutToTheirFields) {

@@ -79,7 +79,7 @@ TEST(ProgramOptionsParse, RefusedCommandLinesSayWhy) {
         {{"--frobnicate"}, "unknown option '--frobnicate'"},
         {{"-x"}, "unknown option '-x'"},
         {{"--compact"}, "unknown option '--compact'"},
-        {{"--tone", "loud"}, "--tone wants auto, alsa, pcspkr or none"},
+        {{"--tone", "loud"}, "--tone wants auto, alsa, pcspkr, bell or none"},
         {{"--tone"}, "'--tone' needs a value"},
         {{"--keylog="}, "'--keylog' needs a value"},
         {{"--com", "5=/dev/ttyS4"}, "--com wants N=DEVICE"},
@@ -119,6 +119,15 @@ TEST(ProgramCommandLine, HelpVersionAndRefusals) {
     std::string refusal = testing::internal::GetCapturedStderr();
     EXPECT_NE(refusal.find("unknown option '--frobnicate'"), std::string::npos) << refusal;
     EXPECT_NE(refusal.find("varno --help"), std::string::npos) << refusal;
+}
+
+TEST(ProgramCommandLine, AMissingPrefixTableSaysWhereTheCopyIs) {
+    std::string installed = MissingPrefixTableNote("/usr/local/share/varno/VARNOC.DAT");
+    EXPECT_NE(installed.find("copy it here from /usr/local/share/varno/VARNOC.DAT"), std::string::npos)
+        << installed;
+    std::string none = MissingPrefixTableNote("");
+    EXPECT_NE(none.find("make install"), std::string::npos) << none;
+    EXPECT_NE(none.find("data/VARNOC.DAT"), std::string::npos) << none;
 }
 
 // Every way out of a run gives its status and releases the hardware (the tone silenced).

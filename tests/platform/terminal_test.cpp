@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"
+#include "platform/tone.h"
 #include "platform/video.h"
 
 namespace {
@@ -392,6 +393,32 @@ TEST_F(RendererTest, KeyTestsInALoopRedrawAtMostEvery20Ms) {
     AdvanceFakeClock(20'000);
     EXPECT_FALSE(KeyPending());
     EXPECT_NE(Sent().find("199"), std::string::npos) << "20 ms later the newest cells are drawn";
+}
+
+// Without the sound device asked for, the beeps ring the terminal's bell, once per tone
+// and not closer together than a beep's period; --tone none stays silent.
+TEST_F(RendererTest, BeepsFallBackToTheTerminalBell) {
+    UseFakeClock(EpochMicros(2026, 5, 9, 12, 0, 0));
+    Start("xterm-256color");
+    Sent();
+    SelectToneBackend("alsa");  // not in this build: it cannot open
+    EXPECT_STREQ(CurrentToneBackend().name, "bell");
+    EXPECT_TRUE(CurrentToneBackend().beepsOnly);
+    platformOps.setTone(500);
+    platformOps.setTone(0);
+    EXPECT_EQ(Sent(), "\a");
+    platformOps.setTone(500);  // again at once: the same beep
+    platformOps.setTone(0);
+    EXPECT_EQ(Sent(), "");
+    AdvanceFakeClock(100'000);  // the second beep of a double beep
+    platformOps.setTone(500);
+    EXPECT_EQ(Sent(), "\a");
+    SelectToneBackend("none");
+    platformOps.setTone(700);
+    EXPECT_EQ(Sent(), "");
+    StopTerminalPlatform();
+    SelectToneBackend("alsa");
+    EXPECT_STREQ(CurrentToneBackend().name, "none") << "no terminal, no bell";
 }
 
 TEST_F(RendererTest, StoppedPlatformIsInert) {
