@@ -83,8 +83,12 @@ static void SearchKey(FieldEdit&, uint16_t) { FindInLog(); }
 static void ClockKey(FieldEdit&, uint16_t) { CheckClock(); }
 static void NotebookKey(FieldEdit&, uint16_t) { ShowNotebook(); }
 
+// The new time shows on the entry line at once (Alt-F hands back code 1, which redraws
+// nothing).
 static void ContactTimeKey(FieldEdit&, uint16_t) {
     EditContactTime();
+    UseLogWindow();
+    ShowCell(9, qsoLog.entryRow, 4, RecordAt(qsoLog.currentQso).time.View());
     SetBackground(green);
 }
 
