@@ -18,9 +18,10 @@
 
 const std::vector<std::string>& HelpText() {
     static const std::vector<std::string> lines = {
-    "Running program with param. :  VARNO <file_name> <UPD> will invoke",
+    "Running program with param. :  varno <file_name> <UPD> will invoke",
     "log-check procedure. Multipliers, duplicates and score will be updated.",
-    "IMPORTANT! - be sure that you have STACKS=8,256 in your CONFIG.SYS",
+    // On Linux the keying ports need the user in their groups, where DOS needed stacks.
+    "IMPORTANT! - be sure that you are in groups dialout and lp (CW ports)",
     "",
     "  C O M M A N D S :            PAGE   1        ESC,PgUp,PgDn,\x18,\x19",
     " ================",
@@ -64,7 +65,8 @@ const std::vector<std::string>& HelpText() {
     "Tab                -  back to previous field",
     "Alt-S              -  serch CALL and #QSO field",
     "Alt-M              -  screen saver",
-    "Alt-N              -  notebook, (Ctr-Ent = copy record to log)",
+    // Ctrl-J: the Ctrl-Enter that every terminal sends.
+    "Alt-N              -  notebook, (Ctr-Ent/Ctr-J = copy record to log)",
     "Alt-Del            -  reset pkt=0,mult=0 for recorded QSO",
     "Ctr-P              -  change points for recorded QSO(keys \x18,\x19,"
     "ESC)",

@@ -49,6 +49,17 @@ TEST_F(StartupTest, NewContestRunsTheFormWritesTheSetupThenShowsHelpAndTime) {
     EXPECT_TRUE(firstRun);
 }
 
+// Most terminals send Enter for Ctrl/Enter: the accept line names the Ctrl/J they all send.
+TEST_F(StartupTest, TheAcceptLineNamesTheCtrlJOfEveryTerminal) {
+    PushKeys("OK1ABC\rPRA\rJAN NOVAK\rNADRAZNI 1\rCHATA 2\r\r\r");
+    std::string line;
+    PushAction([&] { line = ScreenText(15, 23, 49); });
+    PushKeys("\n");  // Ctrl-J
+    EXPECT_EQ(Run({"TEST"}), scriptEndedStatus);
+    EXPECT_EQ(line, "Ctrl/Enter or Ctrl/J to accept above...\x19 to top! ");
+    EXPECT_TRUE(FileExists("TEST.PAR"));
+}
+
 TEST_F(StartupTest, TheFormShowsItsFrameLabelsAndFileNames) {
     std::vector<std::string> rows;
     PushAction([&] {

@@ -152,6 +152,15 @@ TEST(HelpText, FiftyFiveLinesInCodePage437) {
     EXPECT_TRUE(lines[3].empty() && lines[20].empty() && lines[21].empty());
 }
 
+// The lines on the DOS set-up say what Linux needs; the notebook's Ctrl-Enter names the
+// Ctrl-J that every terminal sends.
+TEST(HelpText, LinuxSetUpAndTheCtrlJOfEveryTerminal) {
+    const std::vector<std::string>& lines = HelpText();
+    EXPECT_EQ(lines[0], "Running program with param. :  varno <file_name> <UPD> will invoke");
+    EXPECT_EQ(lines[2], "IMPORTANT! - be sure that you are in groups dialout and lp (CW ports)");
+    EXPECT_EQ(lines[46], "Alt-N              -  notebook, (Ctr-Ent/Ctr-J = copy record to log)");
+}
+
 // The first help line shown (0-based), found by comparing the whole page; -1 for none.
 static int ShownHelpTop() {
     const std::vector<std::string>& lines = HelpText();
