@@ -175,11 +175,6 @@ TEST_P(KeyDemoInTmux, SmallTerminalGetsTheNoticeAndTheScreenComesBack) {
 
 INSTANTIATE_TEST_SUITE_P(Terminals, KeyDemoInTmux,
                          ::testing::Values("tmux-256color", "xterm-256color"),
-                         [](const ::testing::TestParamInfo<const char*>& entry) {
-                             std::string name = entry.param;
-                             for (char& c : name)
-                                 if (c == '-') c = '_';
-                             return name;
-                         });
+                         TerminalTestName);
 
 }  // namespace
