@@ -241,6 +241,7 @@ std::string UsageText() {
         "\n"
         "Options:\n";
     for (const ProgramOption& row : programOptions) text += OptionHelp(row);
+    text += "  --                the options end: a NAME may begin with -\n";
     text +=
         "\n"
         "Files, all in the current directory:\n"
