@@ -618,7 +618,7 @@ static bool TerminalPollKey() {
     ThrowIfEndRequested();
     if (!terminal.active) return false;
     if (MonotonicMicros() - terminal.lastPresent >= pollPresentMicros) TerminalPresent();
-    if (terminal.keyBytes.empty()) GatherInput(0);
+    if (terminal.keyBytes.empty() || terminal.tooSmall) GatherInput(0);
     return !terminal.keyBytes.empty();
 }
 

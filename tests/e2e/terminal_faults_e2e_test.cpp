@@ -153,6 +153,24 @@ TEST_F(TerminalFaults, SuspendHandsTheTerminalBackAndResumeDrawsItAgain) {
     EXPECT_TRUE(server.WaitForGone("shell", entryScreen)) << server.Screen("shell");
 }
 
+// Stopped from outside (SIGSTOP) while the terminal was reset under it: SIGCONT sets the
+// terminal up again and draws the whole screen.
+TEST_F(TerminalFaults, AContinueAfterAStopDrawsTheScreenAgain) {
+    TmuxServer server("continue", "xterm-256color");
+    std::string directory = ContestDirectory(server, "continue");
+    server.Start("run", ProgramCommand(directory, "xterm-256color"));
+    ASSERT_TRUE(server.WaitFor("run", entryScreen)) << server.Screen("run");
+    int pid = server.ProgramPid("run");
+    ASSERT_EQ(kill(pid, SIGSTOP), 0);
+    server.Run("send-keys -R -t run");  // the terminal reset: blank, keypad off
+    ASSERT_TRUE(server.WaitForGone("run", entryScreen)) << server.Screen("run");
+    ASSERT_EQ(kill(pid, SIGCONT), 0);
+    EXPECT_TRUE(server.WaitFor("run", entryScreen)) << server.Screen("run");
+    EXPECT_TRUE(server.WaitForDisplay("run", "#{keypad_flag}", "1"));
+    Quit(server, "run");
+    EXPECT_EQ(WaitForStatus(directory), "0");
+}
+
 TEST_F(TerminalFaults, WithoutASoundDeviceTheDupeBeepRingsTheTerminalBell) {
     TmuxServer server("bell", "xterm-256color");
     std::string directory = ContestDirectory(server, "bell");

@@ -364,9 +364,15 @@ TEST_F(RendererTest, TheLastFrameReachesTheTerminalBeforeItIsPutBack) {
 // While the terminal is too small to show the screen, keys typed are not taken: the
 // operator cannot see what they would do.
 TEST_F(RendererTest, KeysAreNotTakenWhileTheTerminalIsTooSmall) {
-    Start("xterm-256color", 20, 70);
-    Present();
+    Start("xterm-256color");
+    Type("ab");
+    EXPECT_TRUE(platformOps.pollKey());
+    EXPECT_EQ(platformOps.readKeyByte(), 'a');
+    ResizeTerminal(20, 70);  // b read from the terminal, not yet by the program
+    EXPECT_FALSE(platformOps.pollKey());
     Type("OK1ABC\r");
+    EXPECT_FALSE(platformOps.pollKey());
+    Type("DL1ABC\r");
     EXPECT_FALSE(platformOps.pollKey());
     ResizeTerminal(25, 80);
     EXPECT_FALSE(platformOps.pollKey()) << "keys typed blind are gone";
