@@ -166,7 +166,7 @@ TEST_F(TerminalFaults, AContinueAfterAStopDrawsTheScreenAgain) {
     ASSERT_TRUE(server.WaitForGone("run", entryScreen)) << server.Screen("run");
     ASSERT_EQ(kill(pid, SIGCONT), 0);
     EXPECT_TRUE(server.WaitFor("run", entryScreen)) << server.Screen("run");
-    EXPECT_TRUE(server.WaitForDisplay("run", "#{keypad_flag}", "1"));
+    EXPECT_TRUE(server.WaitForDisplay("run", "#{alternate_on} #{keypad_flag}", "1 1"));
     Quit(server, "run");
     EXPECT_EQ(WaitForStatus(directory), "0");
 }
