@@ -3,10 +3,13 @@ BUILD        ?= build
 ASAN_BUILD   ?= build-asan
 JOBS         ?= $(shell nproc)
 DEB_PACKAGES := cmake g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev \
-                libbenchmark-dev libasound2-dev tmux
+                libbenchmark-dev libasound2-dev tmux groff-base
 ARGS         ?= TEST
+PREFIX       ?= /usr/local
+# What `make install` puts under PREFIX (and `make uninstall` takes away).
+INSTALLED    := bin/varno share/man/man1/varno.1 share/varno/VARNOC.DAT
 
-.PHONY: all deps readers build run test test-shuffled test-asan bench install clean
+.PHONY: all deps readers build run test test-shuffled test-asan bench install uninstall screenshot clean
 
 all: build
 
@@ -67,8 +70,17 @@ test-asan: deps
 bench: build
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b; done
 
+# The program, its manual page and the prefix table under PREFIX (DESTDIR for packaging).
 install: build
-	cmake --install $(BUILD)
+	cmake --install $(BUILD) --prefix $(DESTDIR)$(PREFIX)
+
+uninstall:
+	rm -f $(addprefix $(DESTDIR)$(PREFIX)/,$(INSTALLED))
+	rmdir $(DESTDIR)$(PREFIX)/share/varno 2>/dev/null || true
+
+# The README's picture of the entry screen, made from a real run (see tools/screenshot.sh).
+screenshot: build
+	tools/screenshot.sh $(BUILD)/varno docs/screenshot.png
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -108,8 +108,12 @@ static void NotebookKey(FieldEdit& edit, uint16_t) {
     if (qsoLog.currentQso == qsoLog.nextQso) edit.text = fresh.call.Text();
 }
 
+// The new time shows on the entry line at once (Alt-F hands back code 1, which redraws
+// nothing).
 static void ContactTimeKey(FieldEdit&, uint16_t) {
     EditContactTime();
+    UseLogWindow();
+    ShowCell(9, qsoLog.entryRow, 4, RecordAt(qsoLog.currentQso).time.View());
     SetBackground(green);
 }
 

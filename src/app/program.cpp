@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "app/startup.h"
@@ -77,27 +78,9 @@ int RunLogger(int argc, char** argv) {
 }
 
 // ---- Options --------------------------------------------------------------------------------
-
-// Options that take a value, as "--name VALUE" or "--name=VALUE".
-static bool TakeValue(const std::string& arg, const char* name,
-                      const std::vector<std::string>& args, size_t& i, std::string& value,
-                      std::string& error) {
-    std::string_view text = arg;
-    size_t length = std::string_view(name).size();
-    if (text.substr(0, length) != name) return false;
-    if (text.size() > length && text[length] == '=') {
-        value = arg.substr(length + 1);
-    } else if (text.size() == length && i + 1 < args.size()) {
-        value = args[++i];
-    } else if (text.size() == length) {
-        error = std::string("option '") + name + "' needs a value";
-        value.clear();
-    } else {
-        return false;
-    }
-    if (value.empty() && error.empty()) error = std::string("option '") + name + "' needs a value";
-    return true;
-}
+//
+// One table of options: the parser reads it, and --help and the manual page (varno.1, kept
+// the same by a test) describe what it holds.
 
 static bool AddPin(const std::string& value, bool serial, ProgramOptions& options,
                    std::string& error) {
@@ -114,36 +97,90 @@ static bool AddPin(const std::string& value, bool serial, ProgramOptions& option
     return true;
 }
 
-// One option at args[i]; false with `error` set when it is not usable.
-static bool ParseOption(const std::vector<std::string>& args, size_t& i, ProgramOptions& options,
-                        std::string& error) {
-    const std::string& arg = args[i];
-    std::string value;
-    if (arg == "--help" || arg == "-h") {
-        options.help = true;
-    } else if (arg == "--version" || arg == "-V") {
-        options.version = true;
-    } else if (arg == "--list-ports") {
-        options.listPorts = true;
-    } else if (TakeValue(arg, "--com", args, i, value, error)) {
-        return error.empty() && AddPin(value, true, options, error);
-    } else if (TakeValue(arg, "--lpt", args, i, value, error)) {
-        return error.empty() && AddPin(value, false, options, error);
-    } else if (TakeValue(arg, "--tone", args, i, value, error)) {
-        if (!error.empty()) return false;
-        if (!IsToneChoice(value)) {
-            error = "--tone wants auto, alsa, pcspkr or none, not '" + value + "'";
-            return false;
-        }
-        options.tone = value;
-    } else if (TakeValue(arg, "--keylog", args, i, value, error)) {
-        if (!error.empty()) return false;
-        options.keylog = value;
-    } else {
-        error = "unknown option '" + arg + "'";
+static bool ChooseTone(const std::string& value, ProgramOptions& options, std::string& error) {
+    if (!IsToneChoice(value)) {
+        error = "--tone wants auto, alsa, pcspkr, bell or none, not '" + value + "'";
         return false;
     }
+    options.tone = value;
     return true;
+}
+
+const ProgramOption programOptions[] = {
+    {"--help", "-h", nullptr, "show this help and end",
+     [](const std::string&, ProgramOptions& o, std::string&) {
+         o.help = true;
+         return true;
+     }},
+    {"--version", "-V", nullptr, "show the version and end",
+     [](const std::string&, ProgramOptions& o, std::string&) {
+         o.version = true;
+         return true;
+     }},
+    {"--list-ports", nullptr, nullptr, "list the serial and parallel keying ports and end",
+     [](const std::string&, ProgramOptions& o, std::string&) {
+         o.listPorts = true;
+         return true;
+     }},
+    {"--com", nullptr, "N=DEVICE",
+     "serial port COMN (N 1-4) is DEVICE, e.g. 1=/dev/ttyUSB0",
+     [](const std::string& v, ProgramOptions& o, std::string& e) { return AddPin(v, true, o, e); }},
+    {"--lpt", nullptr, "N=DEVICE",
+     "parallel port LPTN (N 1-3) is DEVICE, e.g. 1=/dev/parport0",
+     [](const std::string& v, ProgramOptions& o, std::string& e) { return AddPin(v, false, o, e); }},
+    {"--tone", nullptr, "MODE",
+     "sidetone and beeps: auto (the default: PC speaker, else the\n"
+     "terminal's bell), pcspkr, alsa (the sound card, not in this\n"
+     "version), bell (beeps only) or none; a missing device falls\n"
+     "back to the terminal's bell",
+     ChooseTone},
+    {"--keylog", nullptr, "FILE",
+     "write a line to FILE at every change of the key line\n"
+     "(comes with the full keyer: accepted, nothing written yet)",
+     [](const std::string& v, ProgramOptions& o, std::string&) {
+         o.keylog = v;
+         return true;
+     }},
+};
+const size_t programOptionCount = std::size(programOptions);
+
+// The row whose long or short name `arg` is, with "=VALUE" after a long name allowed.
+static const ProgramOption* FindOption(std::string_view arg, std::string_view& inlineValue) {
+    for (const ProgramOption& row : programOptions) {
+        std::string_view name = row.name;
+        if (row.shortName && arg == row.shortName) return &row;
+        if (arg == name) return &row;
+        if (row.valueName && arg.size() > name.size() && arg.starts_with(name) &&
+            arg[name.size()] == '=') {
+            inlineValue = arg.substr(name.size() + 1);
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+// One option at args[i] (its value may be the next argument); false with `error` set when
+// it is not usable.
+static bool ParseOption(const std::vector<std::string>& args, size_t& i, ProgramOptions& options,
+                        std::string& error) {
+    std::string_view inlineValue;
+    const ProgramOption* row = FindOption(args[i], inlineValue);
+    if (!row) {
+        error = "unknown option '" + args[i] + "'";
+        return false;
+    }
+    std::string value;
+    if (row->valueName) {
+        if (inlineValue.data())
+            value = inlineValue;
+        else if (i + 1 < args.size())
+            value = args[++i];
+        if (value.empty()) {
+            error = std::string("option '") + row->name + "' needs a value";
+            return false;
+        }
+    }
+    return row->apply(value, options, error);
 }
 
 bool ParseProgramOptions(const std::vector<std::string>& args, ProgramOptions& options,
@@ -169,12 +206,28 @@ bool ParseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
 
 // Where an installed copy of the prefix table lies: share/varno beside the bin directory
 // that holds this program.
-static std::string InstalledDataFile() {
+std::string InstalledDataFile() {
     std::error_code failed;
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", failed);
     if (failed) return {};
     std::filesystem::path data = exe.parent_path().parent_path() / "share" / "varno" / "VARNOC.DAT";
     return std::filesystem::exists(data, failed) ? data.string() : std::string();
+}
+
+// "  --com N=DEVICE    text", the text's further lines under its first.
+static std::string OptionHelp(const ProgramOption& row) {
+    std::string head = std::string("  ") + (row.shortName ? std::string(row.shortName) + ", " : "") +
+                       row.name + (row.valueName ? std::string(" ") + row.valueName : "");
+    if (head.size() < 20) head.resize(20, ' ');
+    std::string text;
+    std::string_view help = row.help;
+    for (size_t start = 0; start <= help.size();) {
+        size_t end = help.find('\n', start);
+        if (end == std::string_view::npos) end = help.size();
+        text += (start == 0 ? head : std::string(20, ' ')) + std::string(help.substr(start, end - start)) + "\n";
+        start = end + 1;
+    }
+    return text;
 }
 
 std::string UsageText() {
@@ -183,20 +236,14 @@ std::string UsageText() {
         "\n"
         "VARNO, a contest logger for the OK/OM DX contest on CW.\n"
         "\n"
-        "  NAME              the contest, 1 to 8 characters; without it the contests of the\n"
-        "                    current directory are listed and a name is asked for\n"
+        "  NAME              the contest, 1 to 8 characters; without it the contests\n"
+        "                    of the current directory are listed and a name is asked for\n"
         "  UPD               re-score the whole log while it is loaded\n"
         "\n"
-        "Options:\n"
-        "  --help            show this help and end\n"
-        "  --version         show the version and end\n"
-        "  --list-ports      list the serial and parallel keying ports and end\n"
-        "  --com N=DEVICE    serial port COMN (N 1-4) is DEVICE, e.g. --com 1=/dev/ttyUSB0\n"
-        "  --lpt N=DEVICE    parallel port LPTN (N 1-3) is DEVICE, e.g. --lpt 1=/dev/parport0\n"
-        "  --tone MODE       sidetone: auto, pcspkr (the PC speaker), alsa (the sound card,\n"
-        "                    not in this version: silent) or none (default auto)\n"
-        "  --keylog FILE     write a line to FILE at every change of the key line\n"
-        "                    (comes with the full keyer: accepted, nothing written yet)\n"
+        "Options:\n";
+    for (const ProgramOption& row : programOptions) text += OptionHelp(row);
+    text += "  --                the options end: a NAME may begin with -\n";
+    text +=
         "\n"
         "Files, all in the current directory:\n"
         "  NAME.LOG          the log\n"
@@ -205,10 +252,19 @@ std::string UsageText() {
         "  *.SET             operator configurations (DEFAULT.SET is read at start)\n"
         "  NAME.CBR, NAME.ADI, NAME.RES, NAME.FIL   the exports\n"
         "  VARNOC.DAT        the prefix table, which must be present; an installed copy\n"
-        "                    is PREFIX/share/varno/VARNOC.DAT (/usr/local/share/varno/...)\n";
+        "                    is PREFIX/share/varno/VARNOC.DAT, PREFIX /usr/local\n";
     std::string installed = InstalledDataFile();
     if (!installed.empty()) text += "                    here: " + installed + "\n";
-    text += "\nThe terminal must be at least 80 x 25.\n";
+    text +=
+        "\n"
+        "Keys: Alt-H in the program shows them all. Ctrl-J works as Ctrl-Enter on every\n"
+        "terminal (accepting the setup form, copying a notebook entry).\n"
+        "\n"
+        "Exit status: 0 after the orderly end (Alt-X) or an end by the operator; 1 after\n"
+        "an error (a file operation that failed, no usable terminal); 2 for a command\n"
+        "line that cannot be used; 3 when VARNOC.DAT is missing.\n"
+        "\n"
+        "The terminal must be at least 80 x 25. See also varno(1).\n";
     return text;
 }
 
@@ -226,6 +282,13 @@ std::string LastScreenLine() {
     if (line.empty() && console.cursorRow > console.windowTop) line = lineAt(console.cursorRow - 1);
     size_t start = line.find_first_not_of(' ');
     return start == std::string::npos ? std::string() : line.substr(start);
+}
+
+std::string MissingPrefixTableNote(const std::string& installed) {
+    std::string note = "varno: the prefix table VARNOC.DAT must be in the contest directory; ";
+    if (!installed.empty()) return note + "copy it here from " + installed;
+    return note + "'make install' puts a copy in PREFIX/share/varno, and the source tree "
+                  "holds data/VARNOC.DAT";
 }
 
 static int Fail(const std::string& message, int status) {
@@ -259,7 +322,9 @@ static int RunOnTerminal(const char* programName, const std::vector<std::string>
     }
     StopTerminalPlatform();
     if (!endReport.empty()) std::fprintf(stderr, "%s\n", endReport.c_str());
-    if (!lastLine.empty()) std::printf("%s\n", Utf8OfCp437(lastLine).c_str());
+    if (!lastLine.empty()) std::printf("%s\n", TerminalTextOfCp437(lastLine).c_str());
+    if (status == prefixTableMissingStatus)
+        std::fprintf(stderr, "%s\n", MissingPrefixTableNote(InstalledDataFile()).c_str());
     return status;
 }
 

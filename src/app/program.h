@@ -38,10 +38,27 @@ struct ProgramOptions {
     std::string tone = "auto";
     std::string keylog;
 };
+// One option of the command line: its names, the name of its value (null for a switch),
+// its help text (lines split by \n) and what it sets.
+struct ProgramOption {
+    const char* name;       // "--com"
+    const char* shortName;  // "-h", or null
+    const char* valueName;  // "N=DEVICE", or null
+    const char* help;
+    bool (*apply)(const std::string& value, ProgramOptions& options, std::string& error);
+};
+extern const ProgramOption programOptions[];
+extern const size_t programOptionCount;
+
 // False with a message for the operator when the command line is not usable.
 bool ParseProgramOptions(const std::vector<std::string>& args, ProgramOptions& options,
                          std::string& error);
 std::string UsageText();
+// The installed copy of the prefix table beside this program (PREFIX/share/varno), or
+// empty when there is none.
+std::string InstalledDataFile();
+// What the operator is told after a start without VARNOC.DAT: where to get it from.
+std::string MissingPrefixTableNote(const std::string& installed);
 
 // The text last written before the run ended, read from the screen: the cursor's line of
 // the current window, or the line above when the cursor stands on an empty one (a message

@@ -167,7 +167,8 @@ void RunSetupForm() {
             ChoosePort();
             step = FormStep::accept;
         }
-        WriteFormText(15, 23, "Ctrl/Enter to accept above...\x19 to top!");
+        // Ctrl/J is named too: most terminals send Enter for Ctrl/Enter.
+        WriteFormText(15, 23, "Ctrl/Enter or Ctrl/J to accept above...\x19 to top!");
         uint16_t key = ReadKeyCode();
         while (key != keyCtrlEnter && key != keyUp && key != keyDown && key != keyEsc) key = ReadKeyCode();
         if (key == keyEsc) AbortForm();

@@ -129,10 +129,10 @@ static std::string AskContestName() {
 // ---------------------------------------------------------------------------------------
 // The ends of a run
 
-[[noreturn]] static void EndEarly(const std::string& message, bool endLine) {
+[[noreturn]] static void EndEarly(const std::string& message, bool endLine, int status = 0) {
     WriteText(message);
     if (endLine) EndLine();
-    throw ProgramEnd{0};
+    throw ProgramEnd{status};
 }
 
 void EarlyEnd(const std::string& message) { EndEarly(message, false); }
@@ -149,7 +149,8 @@ static void PrepareRun() {
     ClearWindow();  // 4: and the score cleared
     // 5: the port tables come from the platform, filled from the machine's keying lines
     // (or set by a test) before start-up runs.
-    if (!FileExists("VARNOC.DAT")) EndEarly("File VARNOC.DAT missing - proram aborted...", true);  // 6
+    if (!FileExists("VARNOC.DAT"))  // 6
+        EndEarly("File VARNOC.DAT missing - proram aborted...", true, prefixTableMissingStatus);
     LoadPrefixTable();
     // 7: the log numbers stand at their start (currentQso = nextQso = 1, entryRow 1, 20 m).
 }

@@ -28,3 +28,6 @@ void ResetRunState();
 void RunStartup(const StartupOptions& options);
 // Ends the run early with a message on the screen and exit status 0.
 [[noreturn]] void EarlyEnd(const std::string& message);
+// The exit status of a start without the prefix table VARNOC.DAT: a run that could not
+// start is a failure, whatever the message on the screen says.
+constexpr int prefixTableMissingStatus = 3;

@@ -10,15 +10,17 @@
 #include "log/station_setup.h"
 #include "platform/console.h"
 #include "platform/keys.h"
+#include "platform/tone.h"
 #include "platform/version.h"
 #include "screen/text_helpers.h"
 #include "screen/windows.h"
 
 const std::vector<std::string>& HelpText() {
     static const std::vector<std::string> lines = {
-    "Running program with param. :  VARNO <file_name> <UPD> will invoke",
+    "Running program with param. :  varno <file_name> <UPD> will invoke",
     "log-check procedure. Multipliers, duplicates and score will be updated.",
-    "IMPORTANT! - be sure that you have STACKS=8,256 in your CONFIG.SYS",
+    // On Linux the keying ports need the user in their groups, where DOS needed stacks.
+    "IMPORTANT! - be sure that you are in groups dialout and lp (CW ports)",
     "",
     "  C O M M A N D S :            PAGE   1        ESC,PgUp,PgDn,\x18,\x19",
     " ================",
@@ -62,7 +64,8 @@ const std::vector<std::string>& HelpText() {
     "Tab                -  back to previous field",
     "Alt-S              -  serch CALL and #QSO field",
     "Alt-M              -  screen saver",
-    "Alt-N              -  notebook, (Ctr-Ent = copy record to log)",
+    // Ctrl-J: the Ctrl-Enter that every terminal sends.
+    "Alt-N              -  notebook, (Ctr-Ent/Ctr-J = copy record to log)",
     "Alt-Del            -  reset pkt=0,mult=0 for recorded QSO",
     "Ctr-P              -  change points for recorded QSO(keys \x18,\x19,"
     "ESC)",
@@ -127,6 +130,10 @@ void DrawStatusPanel(std::string_view portName, std::string_view configName) {
     ClearWindow();
     DrawDoubleBox(5, 1, 54, 3, 15);
     WriteAt(8, 2, std::string("V A R N O (OK) ver ") + versionText);
+    // Where the beeps and the sidetone sound: a machine without a speaker must not be
+    // silent without a word.
+    std::string tone = std::string("TONE: ") + CurrentToneBackend().label;
+    WriteAt(static_cast<int>(53 - tone.size()), 2, tone);
     DrawSettingLines(portName, configName);
 }
 

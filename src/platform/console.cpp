@@ -86,10 +86,9 @@ void ClearToLineEnd() {
               Cell{' ', console.textAttr});
 }
 
-bool KeyPending() {
-    platformOps.present();
-    return platformOps.pollKey();
-}
+// The key test keeps the display fresh itself: a loop of such tests is drawn at a pace
+// the terminal can take.
+bool KeyPending() { return platformOps.pollKey(); }
 
 uint8_t ReadKeyByte() {
     platformOps.present();

@@ -37,6 +37,7 @@ static void RunLeadingActions() {
 static void HeadlessPresent() { ++headless.presents; }
 
 static bool HeadlessPollKey() {
+    ++headless.presents;
     RunLeadingActions();
     return !keyScript.empty() && !keyScript.front().pause;
 }

@@ -8,11 +8,25 @@
 //   ESC O [digits] final    xterm and konsole cursor/function keys, application keypad
 //   ESC [ [ A..E            the Linux console's F1-F5
 //   ESC <key>               Alt held (ESC before a whole sequence too: ESC ESC [ 3 ~)
+//   9Bh, 8Fh                the 8-bit forms of ESC [ and ESC O
 //
 // A byte that may begin a longer sequence stays pending; the caller waits until
 // KeyDecoderWaitMicros has run out and then calls FlushKeyDecoder, which reads what is
-// pending as complete (a lone ESC is the Esc key). Bytes from 80h up are UTF-8 (Alt is
-// never taken to set the eighth bit); characters the code page lacks are dropped.
+// pending as complete (a lone ESC is the Esc key). Bytes from 80h up are UTF-8 in a UTF-8
+// locale, characters the code page lacks are dropped, and a lone byte that begins no
+// character is Alt with its low seven bits; in other locales every such byte is Alt.
+//
+// Input that is not a key is swallowed across reads, so that none of it becomes typing:
+//
+//   ESC ] ... BEL or ESC \        OSC (also 9Dh), ESC P DCS (90h), ESC _ APC (9Fh),
+//   ESC ^ PM (9Eh), ESC X SOS (98h): up to the terminator; another ESC cancels the string
+//   ESC [ M b x y                 an X10 mouse report: three bytes after the M
+//   ESC [ 200 ~ ... ESC [ 201 ~   a bracketed paste: only its first word is typed
+//   ESC [ 1111...                 a runaway sequence: up to its final byte
+//
+// ESC ], ESC P, ESC _, ESC ^ and ESC X alone are Alt keys (Alt-Shift-P, Alt-X with Caps
+// Lock): a string introducer is one only when more bytes follow within the Esc wait. A
+// string or paste that loses its terminator ends once the input has paused for its wait.
 #include "platform/key_decoder.h"
 
 #include <algorithm>
@@ -119,10 +133,15 @@ struct Decoded {
     size_t length = 0;
     bool known = false;
     KeyEvent event;
+    Swallow begins = Swallow::none;  // what the bytes after it are
+    bool belEnds = false, c1Ends = false;
 };
 
 Decoded Known(size_t length, int key, unsigned mods = 0) { return {length, true, {key, mods}}; }
 Decoded Unknown(size_t length) { return {length, false, {}}; }
+Decoded Begins(size_t length, Swallow what, bool belEnds = false, bool c1Ends = false) {
+    return {length, false, {}, what, belEnds, c1Ends};
+}
 
 // Final letters shared by ESC [ and ESC O: cursor keys, Home/End, F1-F4.
 struct FinalKey {
@@ -267,8 +286,56 @@ Decoded DecodeUtf8(std::string_view s, bool final) {
     return Known(length, static_cast<int>(value));
 }
 
-// One key that is not an escape sequence: a control byte, a printable byte, a UTF-8 letter.
-Decoded DecodeOrdinary(std::string_view s, bool final) {
+Decoded DecodeOrdinary(std::string_view s, bool final, KeyInput input);
+
+// Alt with the low seven bits of a byte whose eighth bit the terminal set for Alt.
+Decoded EightBitAlt(uint8_t byte) {
+    const char low = static_cast<char>(byte & 0x7F);
+    Decoded decoded = DecodeOrdinary(std::string_view(&low, 1), true, KeyInput::utf8);
+    decoded.event.mods |= modAlt;
+    return decoded;
+}
+
+// A UTF-8 key. A byte that begins no character (or an unfinished one) is Alt with its low
+// bits when it stands alone, since a terminal whose Alt sets the eighth bit sends it so;
+// inside a longer run it is broken text and dropped.
+Decoded DecodeUtf8Key(std::string_view s, bool final) {
+    const Decoded decoded = DecodeUtf8(s, final);
+    const bool lone = decoded.length == s.size() && s.size() == 1;
+    if (decoded.known || !(lone || (decoded.length == 0 && s.size() == 1))) return decoded;
+    if (!final) return Unknown(0);
+    return EightBitAlt(Byte(s, 0));
+}
+
+Decoded DecodeSequence(std::string_view s, bool final);
+
+// The 8-bit CSI or SS3, read as its 7-bit form ESC [ or ESC O.
+Decoded Via7Bit(std::string_view s, bool final, char second) {
+    if (s.size() == 1) return final ? Unknown(1) : Unknown(0);
+    // A window of the sequence is enough: it is decided within maxSequenceBytes.
+    const std::string_view rest = s.substr(1, 62);
+    std::string seven = {escByte, second};
+    seven += rest;
+    Decoded decoded = DecodeSequence(seven, final || rest.size() < s.size() - 1);
+    if (decoded.length > 0) --decoded.length;
+    return decoded;
+}
+
+// The 8-bit controls: CSI and SS3 as their 7-bit forms, the string introducers, and the
+// rest dropped.
+Decoded DecodeC1(std::string_view s, bool final) {
+    switch (Byte(s, 0)) {
+    case 0x9B: return Via7Bit(s, final, '[');
+    case 0x8F: return Via7Bit(s, final, 'O');
+    case 0x9D: return Begins(1, Swallow::string, true, true);               // OSC
+    case 0x90: case 0x98: case 0x9E: case 0x9F: return Begins(1, Swallow::string, false, true);
+    default: return Unknown(1);
+    }
+}
+
+// One key that is not an escape sequence: a control byte, a printable byte, a UTF-8 letter,
+// an 8-bit control or an eighth-bit Alt key.
+Decoded DecodeOrdinary(std::string_view s, bool final, KeyInput input) {
     const uint8_t byte = Byte(s, 0);
     switch (byte) {
     case 0x0D: return Known(1, namedEnter);
@@ -282,7 +349,9 @@ Decoded DecodeOrdinary(std::string_view s, bool final) {
     if (byte >= 0x01 && byte <= 0x1A) return Known(1, U'a' + byte - 1, modCtrl);
     if (byte >= 0x1C && byte <= 0x1F) return Known(1, U'\\' + byte - 0x1C, modCtrl);
     if (byte < 0x80) return Known(1, byte);
-    return DecodeUtf8(s, final);
+    if (byte < 0xA0) return DecodeC1(s, final);
+    if (input == KeyInput::eightBit) return EightBitAlt(byte);
+    return DecodeUtf8Key(s, final);
 }
 
 // CSI parameters "1;5" (sub-parameters after ':' ignored, empty ones 0). False for a
@@ -366,6 +435,21 @@ size_t ScanParameters(std::string_view s, bool final, size_t& end) {
     return IsFinalByte(Byte(s, i)) ? 0 : i;
 }
 
+// An X10 mouse report: ESC [ M and three bytes (with UTF-8 coordinates a byte may take two).
+Decoded MouseReport(std::string_view s, bool final) {
+    size_t i = 3;
+    for (int field = 0; field < 3; ++field) {
+        if (i >= s.size()) return final ? Unknown(s.size()) : Unknown(0);
+        const uint8_t byte = Byte(s, i);
+        if (byte >= 0xC2 && byte <= 0xDF) {
+            if (i + 1 >= s.size() && !final) return Unknown(0);
+            if (i + 1 < s.size() && (Byte(s, i + 1) & 0xC0u) == 0x80u) ++i;
+        }
+        ++i;
+    }
+    return Unknown(i);
+}
+
 Decoded DecodeCsi(std::string_view s, bool final) {
     if (s.size() == 2) return final ? Known(2, U'[', modAlt) : Unknown(0);
     if (s[2] == '[') {
@@ -373,15 +457,18 @@ Decoded DecodeCsi(std::string_view s, bool final) {
         const FinalKey* row = FindRow(linuxConsoleFinals, &FinalKey::final, s[3]);
         return row ? Known(4, row->key) : Unknown(IsFinalByte(Byte(s, 3)) ? 4 : 3);
     }
+    if (s[2] == 'M') return MouseReport(s, final);
     size_t end = 0;
     const size_t drop = ScanParameters(s, final, end);
     if (drop == std::string_view::npos) return Unknown(0);
-    if (drop > 0) return Unknown(drop);
+    // A runaway sequence that goes on past this read is swallowed up to its final byte.
+    if (drop > 0) return end == s.size() && end >= maxSequenceBytes ? Begins(drop, Swallow::sequence) : Unknown(drop);
     const char last = s[end];
     const size_t length = end + 1;
     int params[4] = {};
     int count = 0;
     if (!ParseParameters(s.substr(2, end - 2), params, count)) return Unknown(length);
+    if (last == '~' && count == 1 && params[0] == 200) return Begins(length, Swallow::paste);
     if (last == '~' || last == '$' || last == '^' || last == '@') {
         return TildeSequence(length, last, params, count);
     }
@@ -431,8 +518,11 @@ Decoded WithAlt(Decoded decoded, size_t prefix) {
     return decoded;
 }
 
-// Input that starts with ESC: a sequence, Alt with a key, Alt with a sequence, or Esc.
-Decoded DecodeEscape(std::string_view s, bool final) {
+// The second bytes of ESC ] (OSC), ESC P (DCS), ESC _ (APC), ESC ^ (PM) and ESC X (SOS).
+constexpr std::string_view stringIntroducers = "]P_^X";
+
+// Input that starts with ESC: a sequence, a string, Alt with a key, Alt with a sequence, or Esc.
+Decoded DecodeEscape(std::string_view s, bool final, KeyInput input) {
     if (s.size() == 1) return final ? Known(1, namedEsc) : Unknown(0);
     const char next = s[1];
     if (next == '[' || next == 'O') return DecodeSequence(s, final);
@@ -442,18 +532,133 @@ Decoded DecodeEscape(std::string_view s, bool final) {
         if (s[2] != '[' && s[2] != 'O') return Known(1, namedEsc);  // Esc, then ESC and its key
         return WithAlt(DecodeSequence(s.substr(1), final), 1);
     }
-    return WithAlt(DecodeOrdinary(s.substr(1), final), 1);
+    if (stringIntroducers.find(next) != std::string_view::npos) {
+        if (s.size() == 2 && !final) return Unknown(0);  // a string, or Alt with the key
+        // In a UTF-8 locale 9Ch inside the string is a part of its text, not ST.
+        if (s.size() > 2) return Begins(2, Swallow::string, next == ']', input == KeyInput::eightBit);
+    }
+    return WithAlt(DecodeOrdinary(s.substr(1), final, input), 1);
+}
+
+// ---- Swallowing ---------------------------------------------------------------------------
+
+// String bytes up to and with the terminator (BEL for OSC, ESC \, 9Ch where it counts);
+// another ESC cancels the string and is read afresh. Gives the bytes used.
+size_t SwallowString(KeyDecoder& decoder, std::string_view s, bool final) {
+    for (size_t i = 0; i < s.size(); ++i) {
+        const uint8_t byte = Byte(s, i);
+        if ((byte == 0x07 && decoder.belEnds) || (byte == 0x9C && decoder.c1Ends)) {
+            decoder.swallow = Swallow::none;
+            return i + 1;
+        }
+        if (byte != 0x1B) continue;
+        if (i + 1 == s.size()) return final ? s.size() : i;  // ESC \ may be on its way
+        decoder.swallow = Swallow::none;
+        return s[i + 1] == '\\' ? i + 2 : i;
+    }
+    return s.size();
+}
+
+// The rest of a runaway sequence: parameter and intermediate bytes, then its final byte.
+size_t SwallowSequence(KeyDecoder& decoder, std::string_view s) {
+    for (size_t i = 0; i < s.size(); ++i) {
+        const uint8_t byte = Byte(s, i);
+        if (byte >= 0x20 && byte <= 0x3F) continue;
+        decoder.swallow = Swallow::none;
+        return byte >= 0x40 && byte <= 0x7E ? i + 1 : i;
+    }
+    return s.size();
+}
+
+constexpr std::string_view pasteEnd = "\x1b[201~";
+
+// One character of a paste: its code page 437 byte (0 for a character the code page lacks,
+// which is dropped) and whether it separates words.
+struct PasteCharacter {
+    size_t length = 0;  // 0: more bytes are needed
+    uint8_t code = 0;
+    bool separates = false;
+};
+
+PasteCharacter ReadPasteCharacter(std::string_view s, bool final, KeyInput input) {
+    const uint8_t byte = Byte(s, 0);
+    if (byte < 0x80) return {1, byte, byte <= 0x20 || byte == 0x7F};
+    if (input == KeyInput::eightBit || byte < 0xC2) return {1, 0, false};
+    const Decoded decoded = DecodeUtf8(s, final);
+    if (!decoded.known) return {decoded.length, 0, false};
+    const int code = UnicodeToCp437(static_cast<char32_t>(decoded.event.key));
+    if (code == 0xFF) return {decoded.length, 0, true};  // no-break space
+    return {decoded.length, static_cast<uint8_t>(code >= 0x80 ? code : 0), false};
+}
+
+// Paste bytes up to and with the end marker. The first word (leading blanks skipped) is
+// typed, at most pasteWordLimit characters of it; no control ever is, so a paste cannot
+// complete a contact.
+size_t SwallowPaste(KeyDecoder& decoder, std::string_view s, bool final, std::string& out) {
+    size_t i = 0;
+    while (i < s.size()) {
+        const std::string_view rest = s.substr(i);
+        if (rest[0] == escByte) {
+            if (rest.starts_with(pasteEnd)) {
+                decoder.swallow = Swallow::none;
+                return i + pasteEnd.size();
+            }
+            if (!final && rest.size() < pasteEnd.size() && pasteEnd.starts_with(rest)) return i;
+        }
+        const PasteCharacter character = ReadPasteCharacter(rest, final, decoder.input);
+        if (character.length == 0) return i;
+        i += character.length;
+        if (character.separates) {
+            if (decoder.pasteWord > 0) decoder.pasteWordDone = true;
+        } else if (character.code != 0 && !decoder.pasteWordDone &&
+                   decoder.pasteWord < pasteWordLimit) {
+            out += static_cast<char>(character.code);
+            ++decoder.pasteWord;
+        }
+    }
+    return i;
+}
+
+size_t SwallowBytes(KeyDecoder& decoder, std::string_view s, bool final, std::string& out) {
+    switch (decoder.swallow) {
+    case Swallow::string: return SwallowString(decoder, s, final);
+    case Swallow::sequence: return SwallowSequence(decoder, s);
+    case Swallow::paste: return SwallowPaste(decoder, s, final, out);
+    case Swallow::none: break;
+    }
+    return 0;
+}
+
+void BeginSwallow(KeyDecoder& decoder, const Decoded& decoded) {
+    decoder.swallow = decoded.begins;
+    decoder.belEnds = decoded.belEnds;
+    decoder.c1Ends = decoded.c1Ends;
+    decoder.pasteWord = 0;
+    decoder.pasteWordDone = false;
+}
+
+int64_t SwallowWaitMicros(Swallow swallow) {
+    return swallow == Swallow::paste ? pasteWaitMicros : stringWaitMicros;
 }
 
 // Decodes keys from the front of `s`; returns the bytes used. Without `final` it stops at
 // an unfinished sequence; with it everything is used.
-size_t DecodeKeys(std::string_view s, bool final, std::string& out) {
+size_t DecodeKeys(KeyDecoder& decoder, std::string_view s, bool final, std::string& out) {
     size_t used = 0;
     while (used < s.size()) {
-        std::string_view rest = s.substr(used);
-        Decoded decoded = rest[0] == escByte ? DecodeEscape(rest, final) : DecodeOrdinary(rest, final);
+        const std::string_view rest = s.substr(used);
+        if (decoder.swallow != Swallow::none) {
+            const Swallow before = decoder.swallow;
+            const size_t length = SwallowBytes(decoder, rest, final, out);
+            if (length == 0 && decoder.swallow == before) break;
+            used += length;
+            continue;
+        }
+        const Decoded decoded = rest[0] == escByte ? DecodeEscape(rest, final, decoder.input)
+                                                   : DecodeOrdinary(rest, final, decoder.input);
         if (decoded.length == 0) break;
         if (decoded.known) Emit(PcCode(decoded.event), out);
+        if (decoded.begins != Swallow::none) BeginSwallow(decoder, decoded);
         used += decoded.length;
     }
     return used;
@@ -467,18 +672,25 @@ void FeedKeyBytes(KeyDecoder& decoder, std::string_view input, int64_t nowMicros
     FlushKeyDecoder(decoder, nowMicros, out);
     const bool continues = !decoder.pending.empty();
     decoder.pending.append(input);
-    const size_t used = DecodeKeys(decoder.pending, false, out);
+    const size_t used = DecodeKeys(decoder, decoder.pending, false, out);
     decoder.pending.erase(0, used);
     if (!decoder.pending.empty() && (!continues || used > 0)) decoder.pendingSince = nowMicros;
+    decoder.lastInput = nowMicros;
 }
 
 void FlushKeyDecoder(KeyDecoder& decoder, int64_t nowMicros, std::string& out) {
-    if (decoder.pending.empty() || KeyDecoderWaitMicros(decoder, nowMicros) > 0) return;
-    DecodeKeys(decoder.pending, true, out);
-    decoder.pending.clear();
+    if (!decoder.pending.empty() && nowMicros - decoder.pendingSince >= escapeWaitMicros) {
+        DecodeKeys(decoder, decoder.pending, true, out);
+        decoder.pending.clear();
+    }
+    if (decoder.swallow != Swallow::none && decoder.pending.empty() &&
+        nowMicros - decoder.lastInput >= SwallowWaitMicros(decoder.swallow))
+        decoder.swallow = Swallow::none;
 }
 
 int64_t KeyDecoderWaitMicros(const KeyDecoder& decoder, int64_t nowMicros) {
-    if (decoder.pending.empty()) return -1;
-    return std::max<int64_t>(0, decoder.pendingSince + escapeWaitMicros - nowMicros);
+    if (!decoder.pending.empty())
+        return std::max<int64_t>(0, decoder.pendingSince + escapeWaitMicros - nowMicros);
+    if (decoder.swallow == Swallow::none) return -1;
+    return std::max<int64_t>(0, decoder.lastInput + SwallowWaitMicros(decoder.swallow) - nowMicros);
 }

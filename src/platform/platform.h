@@ -8,7 +8,9 @@
 struct PlatformOps {
     // Puts changed cells and the cursor on the display. Called whenever the foreground waits.
     void (*present)() = nullptr;
-    // True when a key byte is waiting; gathers input that has arrived without blocking.
+    // True when a key byte is waiting; gathers input that has arrived without blocking and
+    // puts changed cells on the display, at most about every 20 ms (a loop that tests for a
+    // key at every step must not flood the terminal).
     bool (*pollKey)() = nullptr;
     // The next key byte (an extended key is 0 followed by its scan code); blocks, keeping
     // the display fresh while it waits.

@@ -14,6 +14,8 @@ static_assert(std::atomic<bool>::is_always_lock_free, "flags are set from signal
 
 static std::atomic<bool> endRequested{false};
 static std::atomic<bool> resizeNoted{false};
+static std::atomic<bool> suspendNoted{false};
+static std::atomic<bool> continueNoted{false};
 
 // The crash restore, kept in plain storage so that the handler needs no allocation.
 struct CrashRestore {
@@ -39,6 +41,8 @@ static int savedCount = 0;
 
 static void OnEndSignal(int) { endRequested.store(true); }
 static void OnResizeSignal(int) { resizeNoted.store(true); }
+static void OnSuspendSignal(int) { suspendNoted.store(true); }
+static void OnContinueSignal(int) { continueNoted.store(true); }
 
 static void OnCrashSignal(int signal) {
     if (!crashing.exchange(true)) {
@@ -70,6 +74,8 @@ void InstallSignalHandlers() {
     // No SA_RESTART: a wait in poll() comes back at once and sees the request.
     for (int signal : endSignals) Catch(signal, OnEndSignal, 0);
     Catch(SIGWINCH, OnResizeSignal, SA_RESTART);
+    Catch(SIGTSTP, OnSuspendSignal, 0);
+    Catch(SIGCONT, OnContinueSignal, 0);
     for (int signal : crashSignals) Catch(signal, OnCrashSignal, 0);
 }
 
@@ -89,6 +95,19 @@ void NoteEndRequest() { endRequested.store(true); }
 void ClearEndRequest() { endRequested.store(false); }
 
 bool TakeResizeNote() { return resizeNoted.exchange(false); }
+bool TakeSuspendNote() { return suspendNoted.exchange(false); }
+bool TakeContinueNote() { return continueNoted.exchange(false); }
+
+void StopForSuspend() {
+    if (auto hook = crashReleaseHook.load()) hook();
+    struct sigaction stopping {};
+    stopping.sa_handler = SIG_DFL;
+    sigemptyset(&stopping.sa_mask);
+    struct sigaction ours {};
+    sigaction(SIGTSTP, &stopping, &ours);
+    raise(SIGTSTP);  // the process stands here until SIGCONT
+    sigaction(SIGTSTP, &ours, nullptr);
+}
 
 void SetCrashTerminalRestore(int fd, const termios& modes, std::string_view bytes) {
     crashRestoreSet.store(false);

@@ -1,6 +1,9 @@
 // The terminal platform: renderer, key input and waits on a real terminal through ncursesw.
 // The renderer keeps a shadow of the cells it last put on the terminal and sends only the
 // runs that differ, so that the clock ticking in row 1 costs a few bytes, not a screen.
+// Every terminfo string goes out through tputs, so that padding ($<5> in vt100's entry)
+// is applied, never printed. The display follows the locale: UTF-8 where the locale's
+// character set is UTF-8, else the terminal's own line drawing and plain characters.
 #include "platform/terminal.h"
 
 #include <curses.h>
@@ -13,9 +16,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <clocale>
 #include <cstring>
+#include <cwchar>
 
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/key_decoder.h"
@@ -27,6 +33,17 @@
 
 // Longest wait between two presents while the foreground waits: the clock must tick.
 constexpr int refreshSliceMs = 50;
+// A loop that tests for a key at every step (the log scrolled to its end, a search) puts
+// the screen on the terminal at most this often: every step would flood a slow link.
+constexpr int64_t pollPresentMicros = 20'000;
+
+// Asked of the terminal at start and taken back at every way out: distinct modified keys
+// (xterm's modifyOtherKeys, which tmux with extended-keys, VTE and konsole take too; the
+// answer comes as CSI 27 ; m ; k ~ or CSI k ; m u) and bracketed paste.
+constexpr const char* modifiedKeysOn = "\x1b[>4;1m";
+constexpr const char* modifiedKeysOff = "\x1b[>4m";
+constexpr const char* bracketedPasteOn = "\x1b[?2004h";
+constexpr const char* bracketedPasteOff = "\x1b[?2004l";
 
 struct TerminalState {
     bool active = false;
@@ -54,11 +71,21 @@ struct TerminalState {
     bool lookKnown = false;
     KeyDecoder decoder;
     std::string keyBytes;  // decoded PC key bytes not read yet
+    int64_t lastPresent = 0;  // MonotonicMicros of the last present
+    bool utf8 = true;         // the locale's character set is UTF-8
+    bool lineDrawing = false; // some glyphs come from the terminal's line-drawing set
+    bool lineDrawingShown = false, lineDrawingKnown = false;
 };
 
 static TerminalState terminal;
 static CellGrid shadow;
-static std::string glyphs[256];  // UTF-8 of each code page 437 byte
+// How each code page 437 byte is shown: its text, and whether it is a character of the
+// terminal's line-drawing set (between smacs and rmacs).
+struct Glyph {
+    std::string text;
+    bool lineDrawing = false;
+};
+static Glyph glyphs[256];
 static CellLook looks[256];      // the look of each attribute with this terminal's colours
 
 // ---- Mappings ------------------------------------------------------------------------
@@ -123,7 +150,7 @@ bool TermOffersCursorStyles(const char* term, bool hasStyleCapability) {
 
 std::string TooSmallNotice(int columns, int rows) {
     return "VARNO needs a terminal of at least 80 x 25; this one is " + std::to_string(columns) +
-           "x" + std::to_string(rows) + ".";
+           "x" + std::to_string(rows) + ". Keys typed meanwhile are not taken.";
 }
 
 // ---- Rendering ----------------------------------------------------------------------------
@@ -139,9 +166,11 @@ static int64_t SteadyMicros() {
     return int64_t{now.tv_sec} * 1'000'000 + now.tv_nsec / 1000;
 }
 
-// The terminfo strings the renderer uses; empty where the terminal lacks one.
+// The terminfo strings the renderer uses, padding applied; empty where the terminal lacks
+// one. cup, setaf and setab keep their parameters and are padded once filled in.
 struct TermStrings {
     std::string cup, setaf, setab, sgr0, bold, blink, rev, clear, civis, cnorm, cvvis;
+    std::string smkx, rmkx, smacs, rmacs, enacs, rmcup, bel;
 };
 static TermStrings termStrings;
 static bool lastCellScrolls = false;  // writing the bottom-right cell would scroll
@@ -152,17 +181,54 @@ static std::string Capability(const char* name) {
     return value;
 }
 
+// From ncurses' term.h, whose macros (columns, lines) would clash with the names here.
+extern "C" int tputs(const char* text, int affectedLines, int (*put)(int));
+
+static std::string* paddedTarget = nullptr;
+static int AppendPadded(int c) {
+    paddedTarget->push_back(static_cast<char>(c));
+    return c;
+}
+
+// A terminfo string as tputs sends it: delays ($<n>) as the entry and the line speed ask,
+// as padding characters or not at all, never as text.
+static std::string Padded(const std::string& text) {
+    std::string out;
+    if (text.empty()) return out;
+    paddedTarget = &out;
+    tputs(text.c_str(), 1, AppendPadded);
+    paddedTarget = nullptr;
+    return out;
+}
+
+static std::string PaddedCapability(const char* name) { return Padded(Capability(name)); }
+
 static std::string WithParameters(const std::string& capability, int first, int second = 0) {
     if (capability.empty()) return {};
     char* text = tiparm(capability.c_str(), first, second);
-    return text ? std::string(text) : std::string();
+    return text ? Padded(text) : std::string();
 }
 
 static void LoadTermStrings() {
-    termStrings = {Capability("cup"),   Capability("setaf"), Capability("setab"),
-                   Capability("sgr0"),  Capability("bold"),  Capability("blink"),
-                   Capability("rev"),   Capability("clear"), Capability("civis"),
-                   Capability("cnorm"), Capability("cvvis")};
+    termStrings = {Capability("cup"),
+                   Capability("setaf"),
+                   Capability("setab"),
+                   PaddedCapability("sgr0"),
+                   PaddedCapability("bold"),
+                   PaddedCapability("blink"),
+                   PaddedCapability("rev"),
+                   PaddedCapability("clear"),
+                   PaddedCapability("civis"),
+                   PaddedCapability("cnorm"),
+                   PaddedCapability("cvvis"),
+                   PaddedCapability("smkx"),
+                   PaddedCapability("rmkx"),
+                   PaddedCapability("smacs"),
+                   PaddedCapability("rmacs"),
+                   PaddedCapability("enacs"),
+                   PaddedCapability("rmcup"),
+                   PaddedCapability("bel")};
+    if (termStrings.bel.empty()) termStrings.bel = "\a";
     if (termStrings.cvvis.empty()) termStrings.cvvis = termStrings.cnorm;
     lastCellScrolls = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
 }
@@ -186,9 +252,73 @@ std::string Utf8OfCp437(std::string_view text) {
     return utf8;
 }
 
+// Code page 437 from 80h up as plain ASCII, for a display without UTF-8: letters without
+// their accents, Greek and signs by look, box pieces as + - | and blocks as #.
+static constexpr char asciiOfCp437High[] =
+    "CueaaaaceeeiiiAAEaAooouuyOUcLYPf"
+    "aiounNao?--%%!<>###|++++++|+++++"
+    "++++-++++++++-+++++++++++++#####"
+    "aBGpSsutFOOd8fen=+><()/=o..Vn2# ";
+static_assert(sizeof asciiOfCp437High == 128 + 1);
+
+std::string AsciiOfCp437(std::string_view text) {
+    std::string ascii;
+    for (char c : text) {
+        auto byte = static_cast<uint8_t>(c);
+        char shown = byte >= 0x80 ? asciiOfCp437High[byte - 0x80] : static_cast<char>(byte);
+        ascii += byte < 0x20 || byte == 0x7F ? ' ' : shown;
+    }
+    return ascii;
+}
+
+// Unicode characters of the code page that the terminal's line-drawing set has, with the
+// VT100 character that selects each (double lines become single ones).
+struct LineDrawing {
+    char32_t character;
+    char vt100;
+};
+static constexpr LineDrawing lineDrawings[] = {
+    {U'─', 'q'}, {U'│', 'x'}, {U'┌', 'l'}, {U'┐', 'k'}, {U'└', 'm'}, {U'┘', 'j'},
+    {U'├', 't'}, {U'┤', 'u'}, {U'┬', 'w'}, {U'┴', 'v'}, {U'┼', 'n'},
+    {U'═', 'q'}, {U'║', 'x'}, {U'╔', 'l'}, {U'╗', 'k'}, {U'╚', 'm'}, {U'╝', 'j'},
+    {U'╠', 't'}, {U'╣', 'u'}, {U'╦', 'w'}, {U'╩', 'v'}, {U'╬', 'n'},
+    {U'╒', 'l'}, {U'╓', 'l'}, {U'╕', 'k'}, {U'╖', 'k'}, {U'╘', 'm'}, {U'╙', 'm'},
+    {U'╛', 'j'}, {U'╜', 'j'}, {U'╞', 't'}, {U'╟', 't'}, {U'╡', 'u'}, {U'╢', 'u'},
+    {U'╤', 'w'}, {U'╥', 'w'}, {U'╧', 'v'}, {U'╨', 'v'}, {U'╪', 'n'}, {U'╫', 'n'},
+    {U'█', '0'}, {U'░', 'a'}, {U'▒', 'a'}, {U'▓', 'a'}, {U'■', '0'},
+    {U'►', '+'}, {U'◄', ','}, {U'↑', '-'}, {U'↓', '.'}, {U'→', '+'}, {U'←', ','},
+    {U'▲', '-'}, {U'▼', '.'}, {U'°', 'f'}, {U'±', 'g'}, {U'≤', 'y'}, {U'≥', 'z'},
+    {U'π', '{'}, {U'£', '}'}, {U'·', '~'}, {U'∙', '~'}, {U'♦', '`'},
+};
+
+// One byte without UTF-8: the terminal's line drawing where it has the piece, the
+// locale's own character where the locale has it, else plain ASCII.
+static Glyph LocaleGlyph(uint8_t byte) {
+    const char32_t character = cp437ToUnicode[byte];
+    if (byte >= 0x20 && byte < 0x7F) return {std::string(1, static_cast<char>(byte)), false};
+    if (!termStrings.smacs.empty()) {
+        for (const LineDrawing& piece : lineDrawings) {
+            if (piece.character != character) continue;
+            chtype acs = acs_map[static_cast<unsigned char>(piece.vt100)];
+            if (acs & A_ALTCHARSET) return {std::string(1, static_cast<char>(acs & A_CHARTEXT)), true};
+        }
+    }
+    char bytes[MB_LEN_MAX];
+    std::mbstate_t state{};
+    size_t length = std::wcrtomb(bytes, static_cast<wchar_t>(character), &state);
+    if (byte >= 0x80 && length != static_cast<size_t>(-1) && length > 0)
+        return {std::string(bytes, length), false};
+    return {AsciiOfCp437(std::string(1, static_cast<char>(byte))), false};
+}
+
 static void PrepareGlyphs() {
-    for (int byte = 0; byte < 256; ++byte)
-        glyphs[byte] = Utf8OfCp437(std::string(1, static_cast<char>(byte)));
+    terminal.lineDrawing = false;
+    for (int byte = 0; byte < 256; ++byte) {
+        const auto c = static_cast<uint8_t>(byte);
+        glyphs[byte] = terminal.utf8 ? Glyph{Utf8OfCp437(std::string(1, static_cast<char>(c))), false}
+                                     : LocaleGlyph(c);
+        terminal.lineDrawing = terminal.lineDrawing || glyphs[byte].lineDrawing;
+    }
 }
 
 static void ChooseColours() {
@@ -222,6 +352,7 @@ static void UseLook(std::string& out, const CellLook& look) {
         out += termStrings.sgr0;
         shown = plainLook;
         terminal.lookKnown = true;
+        terminal.lineDrawingKnown = false;  // sgr0 may end the line-drawing set
     }
     if (look.bold && !shown.bold) out += termStrings.bold;
     if (look.blink && !shown.blink) out += termStrings.blink;
@@ -240,7 +371,14 @@ static void DrawRun(std::string& out, int row, int column, int count, const Cell
     MoveTo(out, row, column);
     for (int i = 0; i < count; ++i) {
         UseLook(out, looks[cells[i].attr]);
-        out += glyphs[cells[i].ch];
+        const Glyph& glyph = glyphs[cells[i].ch];
+        if (terminal.lineDrawing &&
+            (!terminal.lineDrawingKnown || glyph.lineDrawing != terminal.lineDrawingShown)) {
+            out += glyph.lineDrawing ? termStrings.smacs : termStrings.rmacs;
+            terminal.lineDrawingShown = glyph.lineDrawing;
+            terminal.lineDrawingKnown = true;
+        }
+        out += glyph.text;
     }
     terminal.shownColumn += count;
     // At the right margin the terminal's cursor position is not to be trusted.
@@ -303,6 +441,7 @@ static void ClearTerminal(std::string& out) {
     out += termStrings.clear;
     terminal.shownLook = plainLook;
     terminal.lookKnown = true;
+    terminal.lineDrawingKnown = false;
     terminal.shownRow = terminal.shownColumn = 0;
 }
 
@@ -315,13 +454,91 @@ static void ShowNotice() {
     terminal.noticeShown = true;
 }
 
+// ---- Modes, suspend and resume ------------------------------------------------------------
+
+// What the program asks of the terminal on top of ncurses' full-screen mode: the keypad in
+// application mode (tmux and others then send the keypad's Enter as ESC O M, Enter, not LF,
+// which would read as Ctrl-Enter and accept a form), distinct modified keys, bracketed
+// paste, and the line-drawing set where it is used.
+static std::string ModesOnBytes() {
+    std::string bytes = termStrings.smkx + modifiedKeysOn + bracketedPasteOn;
+    if (terminal.lineDrawing) bytes += termStrings.enacs;
+    return bytes;
+}
+
+// Everything ModesOnBytes and the renderer changed, taken back: plain attributes, the
+// cursor shown in the terminal's own style.
+static std::string ModesOffBytes() {
+    std::string bytes = termStrings.rmkx + modifiedKeysOff + bracketedPasteOff;
+    if (terminal.lineDrawing) bytes += termStrings.rmacs;
+    bytes += termStrings.sgr0 + termStrings.cnorm;
+    if (terminal.cursorStyles) bytes += "\x1b[0 q";
+    return bytes;
+}
+
+// The bytes a crash writes to put the terminal back: the modes off, the normal screen
+// back, a fresh line.
+static std::string CrashRestoreBytes() { return ModesOffBytes() + termStrings.rmcup + "\r\n"; }
+
+// The terminal shows nothing the renderer can trust: everything is sent again.
+static void ForgetShownState() {
+    terminal.redrawAll = true;
+    terminal.noticeShown = false;
+    terminal.shownRow = terminal.shownColumn = -1;
+    terminal.shownCursor = CursorLook{-1, -1};
+    terminal.shownVisibility = -1;
+    terminal.shownShapeStart = terminal.shownShapeEnd = 0xFF;
+    terminal.lookKnown = false;
+    terminal.lineDrawingKnown = false;
+}
+
+static void TakeTerminalSize() {
+    if (terminal.ttyFd < 0) return;
+    winsize size{};
+    if (ioctl(terminal.ttyFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
+        ResizeTerminal(size.ws_row, size.ws_col);
+}
+
+// The terminal is handed back to the shell (kill -TSTP): modes off, ncurses' end, the
+// tone silent and the key line released; once continued, the terminal is set up again
+// and drawn whole from cell memory.
+static void SuspendTerminal() {
+    const uint16_t tone = WantedTone();
+    PlayTone(0);
+    Send(ModesOffBytes());
+    endwin();
+    StopForSuspend();
+    TakeContinueNote();
+    wnoutrefresh(stdscr);
+    doupdate();  // ncurses back in its full-screen mode with the program's tty modes
+    Send(ModesOnBytes());
+    ForgetShownState();
+    TakeTerminalSize();
+    PlayTone(tone);
+}
+
+// Continued without a suspend of ours (SIGSTOP, then SIGCONT): whatever ran meanwhile may
+// have changed the modes and the screen.
+static void ResumeTerminal() {
+    reset_prog_mode();
+    Send(ModesOnBytes());
+    ForgetShownState();
+    TakeTerminalSize();
+}
+
+// Signals noted since the last look: a suspend, a continue, a resize.
+static void TakeTerminalNotes() {
+    if (TakeSuspendNote()) SuspendTerminal();
+    if (TakeContinueNote()) ResumeTerminal();
+    if (TakeResizeNote()) TakeTerminalSize();
+}
+
+// ---- Presenting ---------------------------------------------------------------------------
+
 static void TerminalPresent() {
     if (!terminal.active) return;
-    if (TakeResizeNote() && terminal.ttyFd >= 0) {
-        winsize size{};
-        if (ioctl(terminal.ttyFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
-            ResizeTerminal(size.ws_row, size.ws_col);
-    }
+    TakeTerminalNotes();
+    terminal.lastPresent = MonotonicMicros();
     if (terminal.tooSmall) {
         if (!terminal.noticeShown) ShowNotice();
         return;
@@ -364,8 +581,10 @@ void ResizeTerminal(int rows, int columns) {
 // ---- Keys and waits -------------------------------------------------------------------------
 
 // Waits up to timeoutMs for terminal input and decodes what came; a terminal whose input
-// has ended (hung up) asks for the end.
+// has ended (hung up) asks for the end. While the screen is too small to be seen, keys are
+// not taken: the operator would be typing blind.
 static void GatherInput(int timeoutMs) {
+    TakeTerminalNotes();
     pollfd watch{terminal.inputFd, POLLIN, 0};
     if (poll(&watch, 1, timeoutMs) > 0) {
         if (watch.revents & POLLIN) {
@@ -383,6 +602,7 @@ static void GatherInput(int timeoutMs) {
     int64_t now = SteadyMicros();
     if (KeyDecoderWaitMicros(terminal.decoder, now) == 0)
         FlushKeyDecoder(terminal.decoder, now, terminal.keyBytes);
+    if (terminal.tooSmall) terminal.keyBytes.clear();
 }
 
 // The next wait: the refresh slice, or less when the decoder is waiting out a lone Esc.
@@ -397,7 +617,8 @@ static int WaitSliceMs(int limitMs) {
 static bool TerminalPollKey() {
     ThrowIfEndRequested();
     if (!terminal.active) return false;
-    if (terminal.keyBytes.empty()) GatherInput(0);
+    if (MonotonicMicros() - terminal.lastPresent >= pollPresentMicros) TerminalPresent();
+    if (terminal.keyBytes.empty() || terminal.tooSmall) GatherInput(0);
     return !terminal.keyBytes.empty();
 }
 
@@ -405,7 +626,7 @@ static uint8_t TerminalReadKeyByte() {
     for (;;) {
         ThrowIfEndRequested();
         if (!terminal.active) throw EndRequested{};
-        if (!terminal.keyBytes.empty()) {
+        if (!terminal.keyBytes.empty() && !terminal.tooSmall) {
             auto byte = static_cast<uint8_t>(terminal.keyBytes.front());
             terminal.keyBytes.erase(0, 1);
             return byte;
@@ -433,6 +654,9 @@ static void TerminalSetCursorShape(uint8_t startLine, uint8_t endLine) {
 
 static void TerminalSetTone(uint16_t hz) { PlayTone(hz); }
 
+// The bell for the beeps where no sound device is there.
+static void RingTerminalBell() { Send(termStrings.bel); }
+
 // ---- Start and stop -------------------------------------------------------------------------
 
 static void InertPresent() {}
@@ -454,22 +678,13 @@ static void InstallInertOps() {
                    InertSetCursorShape, TerminalSetTone, true};
 }
 
-// The bytes a crash writes to put the terminal back: attributes off, cursor shown in the
-// terminal's own style, the normal screen back, a fresh line.
-static std::string CrashRestoreBytes() {
-    std::string bytes = Capability("rmkx") + Capability("sgr0") + Capability("cnorm");
-    if (terminal.cursorStyles) bytes += "\x1b[0 q";
-    bytes += Capability("rmcup");
-    bytes += "\r\n";
-    return bytes;
-}
-
-// Display and key bytes UTF-8 whatever the locale says about the rest (numbers stay "C").
-static void ChooseCharacterLocale() {
+// The display follows the locale's character set (numbers stay "C"): UTF-8 where it is
+// UTF-8; anything else gets the terminal's line drawing and the locale's characters, and
+// its key bytes from A0h up are Alt keys.
+static bool LocaleIsUtf8() {
     std::setlocale(LC_CTYPE, "");
     const char* codeset = nl_langinfo(CODESET);
-    if (codeset && std::strcmp(codeset, "UTF-8") == 0) return;
-    if (!std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "en_US.UTF-8");
+    return codeset && std::strcmp(codeset, "UTF-8") == 0;
 }
 
 static void SetTerminalModes() {
@@ -492,6 +707,22 @@ static void SetTerminalModes() {
     }
 }
 
+// The renderer's tables for this terminal and locale, and nothing shown yet.
+static void PrepareRenderer(const char* term) {
+    LoadTermStrings();
+    ChooseColours();
+    for (int attr = 0; attr < 256; ++attr)
+        looks[attr] = LookOfAttribute(static_cast<uint8_t>(attr), terminal.colours);
+    PrepareGlyphs();
+    terminal.cursorStyles = TermOffersCursorStyles(term, !Capability("Ss").empty());
+    ForgetShownState();
+    terminal.decoder = KeyDecoder{};
+    terminal.decoder.input = terminal.utf8 ? KeyInput::utf8 : KeyInput::eightBit;
+    terminal.keyBytes.clear();
+    terminal.lastCursorColumn = terminal.lastCursorRow = -1;
+    terminal.lastPresent = MonotonicMicros() - pollPresentMicros;
+}
+
 bool StartTerminalPlatformOn(FILE* out, FILE* in, const char* term, int rows, int columns,
                              std::string& error) {
     if (terminal.active) StopTerminalPlatform();
@@ -501,7 +732,7 @@ bool StartTerminalPlatformOn(FILE* out, FILE* in, const char* term, int rows, in
     if (terminal.ttyFd < 0 && outIsTty) terminal.ttyFd = outFd;
     // Before newterm: ncurses leaves alone the signals that already have a handler.
     InstallSignalHandlers();
-    ChooseCharacterLocale();
+    terminal.utf8 = LocaleIsUtf8();
     terminal.screen = newterm(term, out, in);
     if (!terminal.screen) {
         error = std::string("cannot drive a terminal of type '") + (term ? term : "") + "'";
@@ -518,28 +749,15 @@ bool StartTerminalPlatformOn(FILE* out, FILE* in, const char* term, int rows, in
     // One refresh of ncurses' own: it sends what newterm prepared (the full-screen mode).
     wnoutrefresh(stdscr);
     doupdate();
-    // Keypad in application mode: tmux and others then send the keypad's Enter as ESC O M
-    // (Enter) instead of LF, which would read as Ctrl-Enter and accept a form.
-    Send(Capability("smkx"));
-    LoadTermStrings();
-    ChooseColours();
-    for (int attr = 0; attr < 256; ++attr)
-        looks[attr] = LookOfAttribute(static_cast<uint8_t>(attr), terminal.colours);
-    PrepareGlyphs();
-    terminal.cursorStyles = TermOffersCursorStyles(term, !Capability("Ss").empty());
-    terminal.shownCursor = CursorLook{-1, -1};
-    terminal.shownVisibility = -1;
-    terminal.shownShapeStart = terminal.shownShapeEnd = 0xFF;
-    terminal.lookKnown = false;
-    terminal.decoder = KeyDecoder{};
-    terminal.keyBytes.clear();
-    terminal.lastCursorColumn = terminal.lastCursorRow = -1;
+    PrepareRenderer(term);
+    Send(ModesOnBytes());
     winsize size{};
     if (outIsTty && ioctl(outFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
         ResizeTerminal(size.ws_row, size.ws_col);
     else
         ResizeTerminal(rows, columns);
     if (outIsTty) SetCrashTerminalRestore(outFd, shellModes, CrashRestoreBytes());
+    SetBellRinger(RingTerminalBell);
     InstallOps();
     return true;
 }
@@ -571,11 +789,13 @@ bool StartTerminalPlatform(std::string& error) {
 
 void StopTerminalPlatform() {
     if (!terminal.active) return;
+    // The last frame reaches the terminal first: on a terminal without an alternate screen
+    // (the Linux console) it is what stays, and the orderly end has cleared it.
+    TerminalPresent();
     ClearCrashTerminalRestore();
     CloseToneBackend();
-    // Plain attributes, the cursor shown in the terminal's own style, then ncurses' end.
-    Send(Capability("rmkx") + termStrings.sgr0 + termStrings.cnorm +
-         (terminal.cursorStyles ? "\x1b[0 q" : ""));
+    SetBellRinger(nullptr);
+    Send(ModesOffBytes());
     endwin();
     delscreen(terminal.screen);
     terminal.screen = nullptr;
@@ -594,3 +814,7 @@ void StopTerminalPlatform() {
 }
 
 bool TerminalPlatformActive() { return terminal.active; }
+
+std::string TerminalTextOfCp437(std::string_view text) {
+    return terminal.utf8 ? Utf8OfCp437(text) : AsciiOfCp437(text);
+}

@@ -1,9 +1,11 @@
 // The terminal platform: the real program's display and keyboard. ncursesw sets the
 // terminal up (modes, full-screen mode, its terminfo entry); the renderer puts the cells of
 // cell memory that changed since the last present on it (code page 437 shown as Unicode,
-// the PC colours, the cursor shapes as hidden, block, underline and bar), and the key read
-// turns the terminal's bytes into PC key codes through the key decoder while keeping the
-// display fresh.
+// or through the terminal's line drawing outside UTF-8 locales; the PC colours; the cursor
+// shapes as hidden, block, underline and bar), and the key read turns the terminal's bytes
+// into PC key codes through the key decoder while keeping the display fresh. Keys wait
+// while the terminal is too small to show the screen; a suspend (SIGTSTP) hands the
+// terminal back and the resume draws everything again.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -19,8 +21,9 @@ bool StartTerminalPlatform(std::string& error);
 // `columns`. The caller keeps the streams and closes them after StopTerminalPlatform.
 bool StartTerminalPlatformOn(FILE* out, FILE* in, const char* term, int rows, int columns,
                              std::string& error);
-// Puts the terminal back as it was (cursor style, modes, normal screen); harmless when the
-// platform is not running. The platform operations are left inert.
+// Puts the terminal back as it was (cursor style, keypad, modified keys, bracketed paste,
+// normal screen) once the last frame has reached it; harmless when the platform is not
+// running. The platform operations are left inert.
 void StopTerminalPlatform();
 bool TerminalPlatformActive();
 // Takes a new terminal size as a resize would (for outputs that are not terminals): a
@@ -52,6 +55,12 @@ bool TermOffersCursorStyles(const char* term, bool hasStyleCapability);
 
 // Code page 437 text as UTF-8, the way the terminal shows it (control codes as blanks).
 std::string Utf8OfCp437(std::string_view text);
+// Code page 437 text as plain ASCII (accents dropped, box pieces as + - |, blocks as #):
+// what a display without UTF-8 shows where its line drawing and its locale cannot.
+std::string AsciiOfCp437(std::string_view text);
+// Code page 437 text in the character set of the locale the terminal ran in: UTF-8 or
+// plain ASCII, for what is printed after the terminal is put back.
+std::string TerminalTextOfCp437(std::string_view text);
 
 // The plain notice shown while the terminal is smaller than the screen.
 std::string TooSmallNotice(int columns, int rows);

@@ -1,6 +1,9 @@
 // The sidetone backend in use and the table of backends the build offers. A sound backend
-// (PC speaker through the input event device, ALSA) is one more row of `toneBackends`.
+// (PC speaker through the input event device, ALSA) is one more row of `toneBackends`;
+// the terminal bell is the last one before silence.
 #include "platform/tone.h"
+
+#include "platform/clock.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -16,7 +19,7 @@ static bool OpenNone() { return true; }
 static void PlayNone(uint16_t) {}
 static void CloseNone() {}
 
-const ToneBackend noneToneBackend{"none", OpenNone, PlayNone, CloseNone};
+const ToneBackend noneToneBackend{"none", "NONE", false, OpenNone, PlayNone, CloseNone};
 
 // The PC speaker through the input event device that offers SND_TONE (the pcspkr driver).
 static int speakerFd = -1;
@@ -60,13 +63,37 @@ static void CloseSpeaker() {
     speakerFd = -1;
 }
 
-static const ToneBackend speakerToneBackend{"pcspkr", OpenSpeaker, PlaySpeaker, CloseSpeaker};
+static const ToneBackend speakerToneBackend{"pcspkr", "PC SPEAKER", false,
+                                            OpenSpeaker, PlaySpeaker, CloseSpeaker};
+
+// The terminal's bell: one ring when a tone starts, none closer together than a beep's
+// period (a double beep rings twice, a run of tones does not make a buzz).
+constexpr int64_t bellSpacingMicros = 90'000;
+static void (*bellRinger)() = nullptr;
+static int64_t lastRing = 0;
+static bool bellRang = false;
+
+static bool OpenBell() {
+    bellRang = false;
+    return bellRinger != nullptr;
+}
+
+static void PlayBell(uint16_t hz) {
+    const int64_t now = MonotonicMicros();
+    if (hz == 0 || !bellRinger || (bellRang && now - lastRing < bellSpacingMicros)) return;
+    bellRinger();
+    lastRing = now;
+    bellRang = true;
+}
+
+static const ToneBackend bellToneBackend{"bell", "TERMINAL BELL", true, OpenBell, PlayBell, CloseNone};
 
 // The backends in the order "auto" tries them; "none" is always last. The sound card
 // (ALSA) comes with the full keyer.
-static const ToneBackend* const toneBackends[] = {&speakerToneBackend, &noneToneBackend};
+static const ToneBackend* const toneBackends[] = {&speakerToneBackend, &bellToneBackend,
+                                                  &noneToneBackend};
 
-static const char* const toneChoices[] = {"auto", "alsa", "pcspkr", "none"};
+static const char* const toneChoices[] = {"auto", "alsa", "pcspkr", "bell", "none"};
 
 static const ToneBackend* currentBackend = &noneToneBackend;
 static std::atomic<uint16_t> wantedTone{0};
@@ -80,6 +107,7 @@ bool IsToneChoice(std::string_view choice) {
 
 void SelectToneBackend(std::string_view choice) {
     CloseToneBackend();
+    if (choice == "none") return;
     for (const ToneBackend* backend : toneBackends) {
         if (choice != "auto" && choice != backend->name) continue;
         if (backend->open()) {
@@ -87,7 +115,8 @@ void SelectToneBackend(std::string_view choice) {
             return;
         }
     }
-    currentBackend = &noneToneBackend;
+    // The named device is not there: the beeps still sound, on the terminal.
+    if (bellToneBackend.open()) currentBackend = &bellToneBackend;
 }
 
 const ToneBackend& CurrentToneBackend() { return *currentBackend; }
@@ -108,3 +137,5 @@ void CloseToneBackend() {
 }
 
 uint16_t WantedTone() { return wantedTone.load(); }
+
+void SetBellRinger(void (*ring)()) { bellRinger = ring; }

@@ -4,6 +4,7 @@
 
 #include "platform/console.h"
 #include "platform/keys.h"
+#include "platform/video.h"
 #include "screen/text_helpers.h"
 #include "screen/windows.h"
 
@@ -142,9 +143,36 @@ void CursorBlock() { SetCursorShape(0x00, 0x1F); }
 void CursorUnderline() { SetCursorShape(0x1E, 0x1F); }
 void CursorHalfBlock() { SetCursorShape(0x03, 0x06); }
 
+// What the message bar last shown on each row covers, so that a shorter bar after a
+// longer one does not leave the longer one's tail: the cells it wrote and the cells that
+// were there before it.
+constexpr int barColumn = 13;  // 0-based: the bar starts at column 14
+constexpr int longestBar = 37;
+struct BarMemory {
+    int width = 0;
+    Cell shown[longestBar];
+    Cell under[longestBar];
+};
+static BarMemory barMemory[screenRows];
+
+void ForgetMessageBars() {
+    for (BarMemory& memory : barMemory) memory.width = 0;
+}
+
 void ShowMessageBar(int row, std::string_view message) {
     message = message.substr(0, std::min<size_t>(message.size(), 35));
     int length = static_cast<int>(message.size());
+    BarMemory* memory = row >= 1 && row <= screenRows ? &barMemory[row - 1] : nullptr;
+    Cell under[longestBar];
+    for (int i = 0; memory && i < length + 2; ++i) {
+        Cell now = ReadCell(barColumn + i, row - 1);
+        under[i] = i < memory->width && now == memory->shown[i] ? memory->under[i] : now;
+    }
+    // The old bar's tail, where nothing else has been drawn over it since.
+    for (int i = length + 2; memory && i < memory->width; ++i) {
+        if (ReadCell(barColumn + i, row - 1) == memory->shown[i])
+            WriteCell(barColumn + i, row - 1, memory->under[i]);
+    }
     SetWindow(14, row, length + 15, row);
     SetBackground(5);
     SetTextColor(15);
@@ -152,4 +180,8 @@ void ShowMessageBar(int row, std::string_view message) {
     WriteText(" " + UpperText(message));
     SetBackground(2);
     SetWindow(2, 10, 60, 17);
+    if (!memory) return;
+    memory->width = length + 2;
+    ReadCellRun(barColumn, row - 1, memory->width, memory->shown);
+    std::copy(under, under + memory->width, memory->under);
 }

@@ -47,7 +47,10 @@ static void RestoreState(const ScreenState& state, bool withAttr) {
     if (withAttr) console.textAttr = state.textAttr;
 }
 
-void InitWindows() { windowStack.clear(); }
+void InitWindows() {
+    windowStack.clear();
+    ForgetMessageBars();
+}
 
 int OpenWindowCount() { return static_cast<int>(windowStack.size()); }
 

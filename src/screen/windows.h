@@ -50,4 +50,8 @@ void CursorBlock();
 void CursorUnderline();
 void CursorHalfBlock();
 
+// A one-line message from column 14 of the row, magenta, upper-cased; where a longer bar
+// stood before, its tail gives back what it covered.
 void ShowMessageBar(int row, std::string_view message);
+// No bar is remembered any more (a new screen: InitWindows calls it).
+void ForgetMessageBars();

@@ -49,6 +49,17 @@ TEST_F(StartupTest, NewContestRunsTheFormWritesTheSetupThenShowsHelpAndTime) {
     EXPECT_TRUE(firstRun);
 }
 
+// Most terminals send Enter for Ctrl/Enter: the accept line names the Ctrl/J they all send.
+TEST_F(StartupTest, TheAcceptLineNamesTheCtrlJOfEveryTerminal) {
+    PushKeys("OK1ABC\rPRA\rJAN NOVAK\rNADRAZNI 1\rCHATA 2\r\r\r");
+    std::string line;
+    PushAction([&] { line = ScreenText(15, 23, 49); });
+    PushKeys("\n");  // Ctrl-J
+    EXPECT_EQ(Run({"TEST"}), scriptEndedStatus);
+    EXPECT_EQ(line, "Ctrl/Enter or Ctrl/J to accept above...\x19 to top! ");
+    EXPECT_TRUE(FileExists("TEST.PAR"));
+}
+
 TEST_F(StartupTest, TheFormShowsItsFrameLabelsAndFileNames) {
     std::vector<std::string> rows;
     PushAction([&] {
@@ -237,7 +248,7 @@ TEST_F(StartupTest, WithoutThePrefixFileTheRunEndsAtOnce) {
     std::remove(PathOf("VARNOC.DAT").c_str());
     WriteBytes("TEST.PAR", SetupText());
     PushKeys("OK1ABC\r");
-    EXPECT_EQ(Run({"TEST"}), 0);
+    EXPECT_EQ(Run({"TEST"}), prefixTableMissingStatus) << "a start that failed is no success";
     EXPECT_EQ(Trimmed(ScreenRow(1)), "File VARNOC.DAT missing - proram aborted...");
     EXPECT_EQ(PendingScriptItems(), 7u) << "no key was read";
     EXPECT_EQ(ListFiles("*"), std::vector<std::string>{"TEST.PAR"});

@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
+#include "platform/tone.h"
 #include "platform/version.h"
 #include "platform/video.h"
 #include "screen/windows.h"
@@ -102,6 +103,21 @@ TEST_F(StatusPanelTest, KeyerLinesFollowTheSwitches) {
     }
 }
 
+void RingNothing() {}
+
+// The title box names where the beeps and the sidetone sound.
+TEST_F(StatusPanelTest, TheToneBackendIsNamed) {
+    DrawStatusPanel("COM1", "DEFAULT.SET");
+    EXPECT_EQ(ScreenText(31, 2, 24), "            TONE: NONE \xBA");
+    SetBellRinger(RingNothing);
+    SelectToneBackend("bell");
+    DrawStatusPanel("COM1", "DEFAULT.SET");
+    CloseToneBackend();
+    SetBellRinger(nullptr);
+    EXPECT_EQ(ScreenText(31, 2, 24), "   TONE: TERMINAL BELL \xBA");
+    EXPECT_EQ(ScreenAttr(40, 2), 0x4F);
+}
+
 TEST_F(StatusPanelTest, NamesAreCutToTheirFields) {
     struct Case {
         std::string port, config, shownPort, shownConfig;
@@ -135,6 +151,15 @@ TEST(HelpText, FiftyFiveLinesInCodePage437) {
     EXPECT_TRUE(endsWith(lines[48], "(keys \x18,\x19,ESC)"));
     EXPECT_EQ(lines[54], std::string("Newest program updates always on :  ") + projectHome);
     EXPECT_TRUE(lines[3].empty() && lines[20].empty() && lines[21].empty());
+}
+
+// The lines on the DOS set-up say what Linux needs; the notebook's Ctrl-Enter names the
+// Ctrl-J that every terminal sends.
+TEST(HelpText, LinuxSetUpAndTheCtrlJOfEveryTerminal) {
+    const std::vector<std::string>& lines = HelpText();
+    EXPECT_EQ(lines[0], "Running program with param. :  varno <file_name> <UPD> will invoke");
+    EXPECT_EQ(lines[2], "IMPORTANT! - be sure that you are in groups dialout and lp (CW ports)");
+    EXPECT_EQ(lines[46], "Alt-N              -  notebook, (Ctr-Ent/Ctr-J = copy record to log)");
 }
 
 // The first help line shown (0-based), found by comparing the whole page; -1 for none.

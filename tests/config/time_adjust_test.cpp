@@ -184,4 +184,16 @@ TEST_F(ClockInTheRunTest, ContactsAfterAClockCorrectionCarryTheCorrectedTime) {
     EXPECT_EQ(RecordAt(1).date, "241226");
 }
 
+TEST_F(ClockInTheRunTest, AContactsNewTimeShowsOnItsLineAtOnce) {
+    MakeContest(LogOf(2));
+    PushKey(keyUp);
+    PushKey(keyAltF);
+    PushKeys("1234\r\x1b");
+    std::string line;
+    PushAction([&] { line = LogRow(qsoLog.entryRow); });
+    EXPECT_EQ(Run({"TEST"}), scriptEndedStatus);
+    EXPECT_EQ(RecordAt(2).time, "1234");
+    EXPECT_EQ(line.substr(3, 9), " 002 1234") << line;
+}
+
 }  // namespace

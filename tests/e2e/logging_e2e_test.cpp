@@ -23,7 +23,7 @@ TEST_F(LoggingInTmux, ANewContestIsSetUpLoggedQuitAndShownAgain) {
     Key("first", "Enter");
     ASSERT_TRUE(WaitFor("first", "CW PORT")) << Screen("first");
     Key("first", "Enter");
-    ASSERT_TRUE(WaitFor("first", "Ctrl/Enter to accept above")) << Screen("first");
+    ASSERT_TRUE(WaitFor("first", "Ctrl/Enter or Ctrl/J to accept above")) << Screen("first");
     Key("first", "C-j");
     ASSERT_TRUE(WaitFor("first", "P O M O C")) << Screen("first");
     Key("first", "Escape");

@@ -72,14 +72,14 @@ protected:
     }
 
     std::string Tmux(const std::string& arguments) {
-        return Output("tmux -L " + socket + " " + arguments + " 2>&1");
+        return Output("LC_ALL=C.UTF-8 tmux -L " + socket + " " + arguments + " 2>&1");
     }
 
     // Starts `varno TEST` in the contest directory, in a session of its own; the shell
     // around it notes its exit status in the file `session`.status.
     void StartProgram(const std::string& session) {
         std::string command = "cd '" + directory +
-                              "' && env TERM=xterm-256color '" VARNO_BINARY
+                              "' && env LC_ALL=C.UTF-8 TERM=xterm-256color '" VARNO_BINARY
                               "' --tone none TEST; echo $? > '" +
                               directory + "/" + session + ".status'";
         Tmux("-f '" + config + "' new-session -d -s " + session + " -x 80 -y 25 \"" + command + "\"");

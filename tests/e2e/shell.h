@@ -1,5 +1,7 @@
 // Running shell commands from the end-to-end tests (tmux, the real binary).
 #pragma once
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <string>
 
@@ -13,4 +15,12 @@ inline std::string Output(const std::string& command) {
         pclose(pipe);
     }
     return text;
+}
+
+// The name of a test that runs under one terminal type: "xterm-256color" as xterm_256color.
+inline std::string TerminalTestName(const ::testing::TestParamInfo<const char*>& entry) {
+    std::string name = entry.param;
+    for (char& c : name)
+        if (c == '-') c = '_';
+    return name;
 }

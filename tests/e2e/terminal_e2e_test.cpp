@@ -36,7 +36,7 @@ protected:
                               << "set -g remain-on-exit on\n";
         statusFile = directory + "/status";
         // tmux does not always report a dead pane's status at once: the shell notes it.
-        std::string command = std::string("env TERM=") + GetParam() + " '" VARNO_BUILD_DIR
+        std::string command = std::string("env LC_ALL=C.UTF-8 TERM=") + GetParam() + " '" VARNO_BUILD_DIR
                               "/keydemo'; echo $? > '" + statusFile + "'";
         Tmux("-f '" + config + "' new-session -d -x 80 -y 25 \"" + command + "\"");
         started = true;
@@ -52,7 +52,7 @@ protected:
     }
 
     std::string Tmux(const std::string& arguments) {
-        return Output("tmux -L " + socket + " " + arguments + " 2>&1");
+        return Output("LC_ALL=C.UTF-8 tmux -L " + socket + " " + arguments + " 2>&1");
     }
     std::string Screen() { return Tmux("capture-pane -p"); }
     std::string ColouredScreen() { return Tmux("capture-pane -p -e"); }
@@ -175,11 +175,6 @@ TEST_P(KeyDemoInTmux, SmallTerminalGetsTheNoticeAndTheScreenComesBack) {
 
 INSTANTIATE_TEST_SUITE_P(Terminals, KeyDemoInTmux,
                          ::testing::Values("tmux-256color", "xterm-256color"),
-                         [](const ::testing::TestParamInfo<const char*>& entry) {
-                             std::string name = entry.param;
-                             for (char& c : name)
-                                 if (c == '-') c = '_';
-                             return name;
-                         });
+                         TerminalTestName);
 
 }  // namespace

@@ -302,7 +302,6 @@ TEST(KeyDecoder, AltAsAnEscPrefix) {
         {"Alt-X", "\x1bx", {keyAltX}}, {"Alt-C", "\x1b" "c", {keyAltC}},
         {"Alt-V", "\x1bv", {keyAltV}}, {"Alt-B", "\x1b" "b", {keyAltB}},
         {"Alt-N", "\x1bn", {keyAltN}}, {"Alt-M", "\x1bm", {keyAltM}},
-        {"Alt-Shift-X is Alt-X", "\x1bX", {keyAltX}},
         {"Alt-1", "\x1b" "1", {keyAlt1}},
         {"Alt-5", "\x1b" "5", {Extended(0x7C)}},
         {"Alt-0", "\x1b" "0", {keyAlt0}},
@@ -341,8 +340,8 @@ TEST(KeyDecoder, Utf8LettersBecomeCodePage437) {
         {"smiley would be Ctrl-A", "\xe2\x98\xba", {}},
         {"a four-byte character", "\xf0\x9f\x93\xbb", {}},
         {"stray continuation byte", "\x80", {}},
-        {"invalid byte", "\xff", {}},
-        {"8-bit meta (Alt-x as F8h) is not taken as Alt", "\xf8", {}},
+        {"invalid byte inside a run", "\xff" "a", {'a'}},
+        {"eighth-bit bytes inside a run", "\xf8\xf8" "a", {'a'}},
         {"overlong NUL", "\xc0\x80", {}},
         {"overlong slash", "\xe0\x80\xaf", {}},
         {"surrogate half", "\xed\xa0\x80", {}},
@@ -380,6 +379,8 @@ TEST(KeyDecoder, RunawaySequenceIsDroppedWithoutPiling) {
     KeyDecoder decoder;
     EXPECT_EQ(FeedOnce("\x1b[" + std::string(100, '1') + "~x", decoder), "x");
     EXPECT_EQ(FeedOnce("\x1b[" + std::string(40, ';'), decoder), "");
+    // Its rest in the next read is no typing either, up to its final byte.
+    EXPECT_EQ(FeedOnce("12;34~x", decoder), "x");
     EXPECT_EQ(KeyDecoderWaitMicros(decoder, 0), -1);
 }
 
@@ -416,8 +417,18 @@ TEST(KeyDecoder, UnfinishedInputResolvedByTheFlush) {
         {"unfinished sequence", "\x1b[1;5", {}},
         {"unfinished Linux console key", "\x1b[[", {}},
         {"unfinished Alt sequence", "\x1b\x1b[3", {}},
-        {"unfinished UTF-8", "\xc3", {}},
-        {"8-bit meta (Alt-a as E1h) is not taken as Alt", "\xe1", {}},
+        {"unfinished UTF-8", "\xe2\x82", {}},
+        {"Alt-Shift-X is Alt-X", "\x1bX", {keyAltX}},
+        {"Alt-Shift-P is Alt-P", "\x1bP", {keyAltP}},
+        {"Alt-]", "\x1b]", {Extended(0x1B)}},
+        {"Alt-_ is Alt-minus", "\x1b_", {Extended(0x82)}},
+        {"Alt-^ is Alt-6", "\x1b^", {Extended(0x7D)}},
+        {"eighth-bit Alt-x (F8h)", "\xf8", {keyAltX}},
+        {"eighth-bit Alt-a (E1h, a UTF-8 lead byte alone)", "\xe1", {keyAltA}},
+        {"eighth-bit Alt-c (C3h alone)", "\xc3", {keyAltC}},
+        {"eighth-bit Alt-1 (B1h)", "\xb1", {keyAlt1}},
+        {"eighth-bit Alt-Backspace (FFh)", "\xff", {Extended(0x0E)}},
+        {"8-bit CSI alone", "\x9b", {}},
     };
     for (const KeyRow& row : rows) {
         KeyDecoder decoder;
@@ -484,6 +495,145 @@ TEST(KeyDecoder, WaitCountsFromTheFirstByteOfTheSequence) {
     EXPECT_EQ(KeyDecoderWaitMicros(decoder, 22'000), escapeWaitMicros);
 }
 
+// Strings and reports that are not keys: each is consumed whole and the key after it
+// (an "a") is the only key that arrives.
+TEST(KeyDecoder, StringsAndReportsAreConsumedWhole) {
+    ExpectDecodedAtOnce({
+        {"OSC ended by BEL", "\x1b]0;title\x07" "a", {'a'}},
+        {"OSC ended by ST", "\x1b]11;rgb:0000/0000/0000\x1b\\a", {'a'}},
+        {"DCS", "\x1bP1$r0m\x1b\\a", {'a'}},
+        {"DCS is not ended by BEL", "\x1bPab\x07" "cd\r\x1b\\a", {'a'}},
+        {"APC", "\x1b_Gi=1;OK\x1b\\a", {'a'}},
+        {"PM", "\x1b^private OK1ABC\r\x1b\\a", {'a'}},
+        {"SOS", "\x1bXOK1ABC 599 001\r\x1b\\a", {'a'}},
+        {"UTF-8 text with a 9Ch byte stays inside the string", "\x1b]2;\xc3\x9c" "ber\x07" "a", {'a'}},
+        {"another ESC cancels the string", "\x1b]0;ti\x1b[A" "a", {keyUp, 'a'}},
+        {"8-bit OSC", "\x9d" "0;title\x07" "a", {'a'}},
+        {"8-bit DCS ended by the 8-bit ST", "\x90" "q#0\r\x9c" "a", {'a'}},
+        {"8-bit APC ended by ESC \\", "\x9f" "Gi=1\x1b\\a", {'a'}},
+        {"X10 mouse report", "\x1b[M !!a", {'a'}},
+        {"X10 mouse report of letters", "\x1b[MOK1a", {'a'}},
+        {"X10 mouse report with a UTF-8 coordinate", "\x1b[M \xc2\x80!a", {'a'}},
+        {"SGR mouse report", "\x1b[<0;5;7Ma", {'a'}},
+        {"urxvt mouse report", "\x1b[32;10;5Ma", {'a'}},
+        {"focus in", "\x1b[Ia", {'a'}},
+        {"cursor position report", "\x1b[24;80Ra", {'a'}},
+        {"device attributes", "\x1b[?64;1;2c" "a", {'a'}},
+        {"a stray end of paste", "\x1b[201~a", {'a'}},
+        {"stray 8-bit ST", "\x9c" "a", {'a'}},
+        {"8-bit CSI Up", "\x9b" "A", {keyUp}},
+        {"8-bit CSI Ctrl-Left", "\x9b" "1;5D", {keyCtrlLeft}},
+        {"8-bit CSI F5", "\x9b" "15~", {keyF5}},
+        {"8-bit SS3 F1", "\x8f" "P", {keyF1}},
+        {"8-bit CSI report", "\x9b" "24;80R" "a", {'a'}},
+        // Typed nothing but reports: no call, no number, three Enters for an empty field.
+        {"escape-only input that once logged OK1ABC/123",
+         "\x1b[MOK1 \x1b[MABC \x1bOM \x1bOM \x1bOM \x1b]123\x07 \x1bOM",
+         {' ', ' ', keyEnter, ' ', keyEnter, ' ', keyEnter, ' ', ' ', keyEnter}},
+    });
+}
+
+// A bracketed paste types at most its first word and never a control.
+TEST(KeyDecoder, APasteTypesItsFirstWordOnly) {
+    const std::string prose = "CQ CQ de OK1ABC\r\nOK1ABC 599 001\r\n";
+    std::string longProse;
+    while (longProse.size() < 5000) longProse += prose;
+    ExpectDecodedAtOnce({
+        {"a call", "\x1b[200~OK1ABC\x1b[201~", {'O', 'K', '1', 'A', 'B', 'C'}},
+        {"a contact's line", "\x1b[200~OK1ABC 599 001\r\x1b[201~", {'O', 'K', '1', 'A', 'B', 'C'}},
+        {"blanks and line ends before the word", "\x1b[200~\r\n\t OK1ABC\r\x1b[201~",
+         {'O', 'K', '1', 'A', 'B', 'C'}},
+        {"5 KB of prose", "\x1b[200~" + longProse + "\x1b[201~", {'C', 'Q'}},
+        {"5,000 characters without a blank", "\x1b[200~" + std::string(5000, 'x') + "\x1b[201~",
+         std::vector<uint16_t>(pasteWordLimit, 'x')},
+        {"letters of the code page", "\x1b[200~Gr\xc3\xbc\xc3\x9f" "e aus\x1b[201~",
+         {'G', 'r', 0x81, 0xE1, 'e'}},
+        {"a letter the code page lacks is left out", "\x1b[200~D\xc4\x9bkuji\x1b[201~",
+         {'D', 'k', 'u', 'j', 'i'}},
+        {"a no-break space ends the word", "\x1b[200~OK1\xc2\xa0" "ABC\x1b[201~", {'O', 'K', '1'}},
+        {"an escape inside is no key", "\x1b[200~\x1bOM\x1b[A\x1b[201~", {'O', 'M'}},
+        {"only blanks", "\x1b[200~ \r\n \x1b[201~", {}},
+        {"keys again after the paste", "\x1b[200~AB CD\x1b[201~\r", {'A', 'B', keyEnter}},
+        {"a second paste has its own first word", "\x1b[200~AB CD\x1b[201~\x1b[200~EF\x1b[201~",
+         {'A', 'B', 'E', 'F'}},
+    });
+}
+
+// Strings, reports and pastes cut anywhere between two reads within the wait.
+TEST(KeyDecoder, SwallowedInputSplitAcrossReads) {
+    const std::string runaway = "\x1b[" + std::string(40, '1') + "~a";
+    const KeyRow rows[] = {
+        {"OSC", "\x1b]0;title\x07" "a", {'a'}},
+        {"DCS ended by ST", "\x1bPq#0;2\x1b\\a", {'a'}},
+        {"8-bit OSC", "\x9d" "0;t\x07" "a", {'a'}},
+        {"X10 mouse report", "\x1b[M \xc2\x80!a", {'a'}},
+        {"paste", "\x1b[200~OK1 \xc3\xbc\r\x1b[201~\r", {'O', 'K', '1', keyEnter}},
+        {"runaway sequence", runaway, {'a'}},
+    };
+    for (const KeyRow& row : rows) {
+        for (size_t cut = 1; cut < row.input.size(); ++cut) {
+            KeyDecoder decoder;
+            std::string out;
+            FeedKeyBytes(decoder, row.input.substr(0, cut), 0, out);
+            FeedKeyBytes(decoder, row.input.substr(cut), escapeWaitMicros - 1, out);
+            FlushKeyDecoder(decoder, 2 * escapeWaitMicros, out);
+            EXPECT_EQ(out, Expected(row)) << row.what << " cut after " << cut;
+        }
+    }
+}
+
+// A string or paste whose terminator never comes ends once the input has paused for its
+// wait; until then the wait is told to the reader.
+TEST(KeyDecoder, AnUnterminatedStringOrPasteEndsAfterAPause) {
+    const struct {
+        const char* what;
+        std::string_view start;
+        int64_t wait;
+    } cases[] = {
+        {"OSC", "\x1b]0;title", stringWaitMicros},
+        {"DCS", "\x1bPq#0;2", stringWaitMicros},
+        {"paste", "\x1b[200~AB CD", pasteWaitMicros},
+    };
+    for (const auto& c : cases) {
+        KeyDecoder decoder;
+        std::string out;
+        FeedKeyBytes(decoder, c.start, 0, out);
+        FeedKeyBytes(decoder, ";OK1\r", 10'000, out);
+        EXPECT_EQ(KeyDecoderWaitMicros(decoder, 10'000), c.wait) << c.what;
+        FeedKeyBytes(decoder, "x\r", 10'000 + c.wait - 1, out);  // still inside
+        FlushKeyDecoder(decoder, 10'000 + 2 * c.wait - 2, out);
+        EXPECT_NE(KeyDecoderWaitMicros(decoder, 10'000 + 2 * c.wait - 2), -1) << c.what;
+        FlushKeyDecoder(decoder, 10'000 + 2 * c.wait - 1, out);
+        EXPECT_EQ(KeyDecoderWaitMicros(decoder, 10'000 + 2 * c.wait - 1), -1) << c.what;
+        FeedKeyBytes(decoder, "a", 10'000 + 2 * c.wait, out);
+        std::string expected = std::string_view(c.what) == "paste" ? "AB" : "";
+        EXPECT_EQ(out, expected + "a") << c.what;
+    }
+}
+
+// A locale that is not UTF-8: every byte from A0h up is Alt with its low seven bits, at once.
+TEST(KeyDecoder, EightBitAltOutsideUtf8) {
+    const KeyRow rows[] = {
+        {"Alt-x", "\xf8", {keyAltX}},
+        {"Alt-a", "\xe1", {keyAltA}},
+        {"Alt-X with Shift", "\xd8", {keyAltX}},
+        {"Alt-1", "\xb1", {keyAlt1}},
+        {"Alt-Enter", "\x8d", {}},  // 8Dh is an 8-bit control, not Alt
+        {"UTF-8 bytes are two Alt keys", "\xc3\xa4", {keyAltC, Extended(0x7B)}},
+        {"8-bit CSI", "\x9b" "A", {keyUp}},
+        {"typing around it", "ok\xf8", {'o', 'k', keyAltX}},
+        {"paste bytes from 80h up are left out", "\x1b[200~A\xe4" "B C\x1b[201~", {'A', 'B'}},
+    };
+    for (const KeyRow& row : rows) {
+        KeyDecoder decoder;
+        decoder.input = KeyInput::eightBit;
+        std::string out;
+        FeedKeyBytes(decoder, row.input, 0, out);
+        EXPECT_EQ(out, Expected(row)) << row.what;
+        EXPECT_EQ(KeyDecoderWaitMicros(decoder, 0), -1) << row.what;
+    }
+}
+
 // Fragments of every kind of sequence, strung together at random (fixed seed) and cut at a
 // random point: the two reads within the wait must give exactly the keys of one read, and
 // every 0 must carry a scan code after it.
@@ -491,6 +641,7 @@ TEST(KeyDecoder, CutAnywhereGivesTheKeysOfOneRead) {
     const std::string_view pieces[] = {
         "\x1b", "[", "O", "1", ";", "5", "~", "A", "P", "$", "^", "2", "\xc3", "\xa4",
         "\xe2", "\x82", "x", "\r", "\n", "u", "27", "13", "\t", "\x7f", "\0"sv,
+        "]", "\x07", "\\", "M", "200", "201", "\x9b", "\x9c", "\x9d", "\xf8",
     };
     std::mt19937 random(437);
     for (int round = 0; round < 3000; ++round) {

@@ -2,6 +2,10 @@
 // after the terminal is restored.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
+#include <sstream>
+
 #include "app/program.h"
 #include "platform/console.h"
 #include "platform/headless.h"
@@ -79,7 +83,7 @@ TEST(ProgramOptionsParse, RefusedCommandLinesSayWhy) {
         {{"--frobnicate"}, "unknown option '--frobnicate'"},
         {{"-x"}, "unknown option '-x'"},
         {{"--compact"}, "unknown option '--compact'"},
-        {{"--tone", "loud"}, "--tone wants auto, alsa, pcspkr or none"},
+        {{"--tone", "loud"}, "--tone wants auto, alsa, pcspkr, bell or none"},
         {{"--tone"}, "'--tone' needs a value"},
         {{"--keylog="}, "'--keylog' needs a value"},
         {{"--com", "5=/dev/ttyS4"}, "--com wants N=DEVICE"},
@@ -119,6 +123,74 @@ TEST(ProgramCommandLine, HelpVersionAndRefusals) {
     std::string refusal = testing::internal::GetCapturedStderr();
     EXPECT_NE(refusal.find("unknown option '--frobnicate'"), std::string::npos) << refusal;
     EXPECT_NE(refusal.find("varno --help"), std::string::npos) << refusal;
+}
+
+TEST(ProgramCommandLine, AMissingPrefixTableSaysWhereTheCopyIs) {
+    std::string installed = MissingPrefixTableNote("/usr/local/share/varno/VARNOC.DAT");
+    EXPECT_NE(installed.find("copy it here from /usr/local/share/varno/VARNOC.DAT"), std::string::npos)
+        << installed;
+    std::string none = MissingPrefixTableNote("");
+    EXPECT_NE(none.find("make install"), std::string::npos) << none;
+    EXPECT_NE(none.find("data/VARNOC.DAT"), std::string::npos) << none;
+}
+
+std::string ManualPage() {
+    std::ifstream in(VARNO_SOURCE_DIR "/varno.1");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// An option's name as the manual page's roff writes it: every - as \-.
+std::string Roff(std::string_view text) {
+    std::string roff;
+    for (char c : text) roff += c == '-' ? std::string("\\-") : std::string(1, c);
+    return roff;
+}
+
+// The manual page and --help come from the same options: each option, its short name and
+// the name of its value are in both, the page names no option the program lacks, and both
+// give the same exit statuses.
+TEST(ManualPage, AgreesWithTheHelp) {
+    const std::string page = ManualPage();
+    ASSERT_FALSE(page.empty()) << VARNO_SOURCE_DIR "/varno.1";
+    const std::string help = UsageText();
+    std::vector<std::string> names = {"--"};
+    for (size_t i = 0; i < programOptionCount; ++i) {
+        const ProgramOption& row = programOptions[i];
+        names.push_back(row.name);
+        SCOPED_TRACE(row.name);
+        EXPECT_NE(page.find(Roff(row.name)), std::string::npos);
+        if (row.shortName) {
+            EXPECT_NE(page.find(Roff(row.shortName) + " \", \" " + Roff(row.name)), std::string::npos);
+            EXPECT_NE(help.find(std::string(row.shortName) + ", " + row.name), std::string::npos);
+        }
+        if (row.valueName) {
+            EXPECT_NE(page.find(Roff(row.name) + " \" " + row.valueName + "\""), std::string::npos);
+            EXPECT_NE(help.find(std::string(row.name) + " " + row.valueName), std::string::npos);
+        }
+    }
+    const std::regex named(R"(\\-\\-((\\-|[a-z])*))");
+    for (auto match = std::sregex_iterator(page.begin(), page.end(), named);
+         match != std::sregex_iterator(); ++match) {
+        std::string name = "--" + std::regex_replace((*match)[1].str(), std::regex(R"(\\-)"), "-");
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name << " is no option";
+    }
+    for (const char* status : {"0", "1", "2", "3"}) {
+        EXPECT_NE(page.find(std::string(".B ") + status + "\n"), std::string::npos) << status;
+        EXPECT_NE(help.find(std::string(status) + " "), std::string::npos) << status;
+    }
+}
+
+// `man ./varno.1` shows it: groff formats it without a warning.
+TEST(ManualPage, Renders) {
+    FILE* pipe = popen("groff -man -Tutf8 -ww -z " VARNO_SOURCE_DIR "/varno.1 2>&1", "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string warnings;
+    char buffer[512];
+    for (size_t count; (count = fread(buffer, 1, sizeof buffer, pipe)) > 0;) warnings.append(buffer, count);
+    EXPECT_EQ(pclose(pipe), 0) << "groff (package groff-base) is needed";
+    EXPECT_EQ(warnings, "");
 }
 
 // Every way out of a run gives its status and releases the hardware (the tone silenced).

@@ -5,13 +5,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <set>
 #include <tuple>
 
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/platform.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"
+#include "platform/tone.h"
 #include "platform/video.h"
 
 namespace {
@@ -107,7 +110,11 @@ protected:
     int keyWrite = -1;
     off_t seen = 0;
 
-    void Start(const char* term, int rows = screenRows, int columns = screenColumns) {
+    // The locale the renderer follows; UTF-8 unless a test says otherwise.
+    void Start(const char* term, int rows = screenRows, int columns = screenColumns,
+               const char* locale = "C.UTF-8") {
+        setenv("LC_ALL", locale, 1);
+        seen = 0;
         out = tmpfile();
         ASSERT_NE(out, nullptr);
         int fds[2];
@@ -123,10 +130,14 @@ protected:
 
     void TearDown() override {
         StopTerminalPlatform();
+        unsetenv("LC_ALL");
+        UseSystemClock();
         platformOps.runsTickThread = false;  // the headless platform of later tests has none
         if (keyWrite >= 0) close(keyWrite);
         if (in) fclose(in);
         if (out) fclose(out);
+        keyWrite = -1;
+        in = out = nullptr;
         ClearEndRequest();
     }
 
@@ -281,6 +292,139 @@ TEST_F(RendererTest, EndOfInputAndEndRequestsEndTheWaits) {
     close(keyWrite);  // the terminal hung up
     keyWrite = -1;
     EXPECT_THROW(platformOps.readKeyByte(), EndRequested);
+}
+
+// vt100 and vt102 ask for delays ($<5> after a cursor move, $<50> after a clear): they are
+// applied as padding, never shown as text.
+TEST_F(RendererTest, PaddingOfTheTerminfoEntryIsNeverSentAsText) {
+    for (const char* term : {"vt100", "vt102"}) {
+        SCOPED_TRACE(term);
+        Start(term);
+        PutCells(5, 3, "CQ TEST", 0x70);
+        MoveCursor(11, 6);
+        platformOps.setCursorShape(0x20, 0x20);
+        std::string sent = Present();
+        EXPECT_NE(sent.find("CQ TEST"), std::string::npos);
+        EXPECT_NE(sent.find("\x1b[6;11H"), std::string::npos) << testing::PrintToString(sent);
+        StopTerminalPlatform();
+        sent += Sent();
+        EXPECT_EQ(sent.find("$<"), std::string::npos) << testing::PrintToString(sent);
+        TearDown();
+    }
+}
+
+// Outside a UTF-8 locale no byte from 80h up reaches the terminal: boxes come from the
+// terminal's line-drawing set, other characters as plain ASCII; typed bytes from A0h up
+// are Alt keys.
+TEST_F(RendererTest, WithoutUtf8TheTerminalsOwnLineDrawing) {
+    for (const char* term : {"xterm-256color", "vt100", "linux"}) {
+        SCOPED_TRACE(term);
+        Start(term, screenRows, screenColumns, "C");
+        PutCells(0, 0, "\xC9\xCD\xBB", 0x1F);  // the top of a double box
+        PutCells(0, 1, "\xB3 2.2\xE1", 0x1F);
+        std::string sent = Present();
+        for (char c : sent) EXPECT_LT(static_cast<uint8_t>(c), 0x80) << testing::PrintToString(sent);
+        EXPECT_NE(sent.find("lqk"), std::string::npos) << testing::PrintToString(sent);
+        EXPECT_NE(sent.find("2.2B"), std::string::npos) << testing::PrintToString(sent);
+        Type("\xf8");
+        EXPECT_EQ(platformOps.readKeyByte(), 0);
+        EXPECT_EQ(platformOps.readKeyByte(), 0x2D) << "8-bit Alt-x";
+        TearDown();
+    }
+    EXPECT_EQ(AsciiOfCp437("\xC9\xCD\xBB\xB0\x84\xE1 OK"), "+-+#aB OK");
+}
+
+// Distinct modified keys and bracketed paste are asked for at the start and taken back,
+// with the keypad mode, when the platform stops.
+TEST_F(RendererTest, ModesAreAskedForAndTakenBack) {
+    Start("xterm-256color");
+    std::string started = Sent();
+    for (const char* mode : {"\x1b[>4;1m", "\x1b[?2004h", "\x1b[?1h"})
+        EXPECT_NE(started.find(mode), std::string::npos) << testing::PrintToString(mode);
+    StopTerminalPlatform();
+    std::string stopped = Sent();
+    for (const char* mode : {"\x1b[>4m", "\x1b[?2004l", "\x1b[?1l"})
+        EXPECT_NE(stopped.find(mode), std::string::npos) << testing::PrintToString(mode);
+}
+
+// A terminal without an alternate screen (the Linux console) keeps what was shown last:
+// the frame the run ended with reaches it before the modes are put back.
+TEST_F(RendererTest, TheLastFrameReachesTheTerminalBeforeItIsPutBack) {
+    Start("linux");
+    PutCells(20, 12, "Are you sure ?", 0x4F);
+    Present();
+    FillCells(0, 0, 79, 24, Cell{' ', 0x07});  // the orderly end clears the screen
+    StopTerminalPlatform();
+    std::string stopped = Sent();
+    size_t blanks = stopped.find("              ");
+    ASSERT_NE(blanks, std::string::npos) << testing::PrintToString(stopped);
+    EXPECT_LT(blanks, stopped.find("\x1b[?2004l"));
+}
+
+// While the terminal is too small to show the screen, keys typed are not taken: the
+// operator cannot see what they would do.
+TEST_F(RendererTest, KeysAreNotTakenWhileTheTerminalIsTooSmall) {
+    Start("xterm-256color");
+    Type("ab");
+    EXPECT_TRUE(platformOps.pollKey());
+    EXPECT_EQ(platformOps.readKeyByte(), 'a');
+    ResizeTerminal(20, 70);  // b read from the terminal, not yet by the program
+    EXPECT_FALSE(platformOps.pollKey());
+    Type("OK1ABC\r");
+    EXPECT_FALSE(platformOps.pollKey());
+    Type("DL1ABC\r");
+    EXPECT_FALSE(platformOps.pollKey());
+    ResizeTerminal(25, 80);
+    EXPECT_FALSE(platformOps.pollKey()) << "keys typed blind are gone";
+    Type("a");
+    EXPECT_TRUE(platformOps.pollKey());
+    EXPECT_EQ(platformOps.readKeyByte(), 'a');
+}
+
+// A loop that tests for a key after every step puts the screen on the terminal at most
+// every 20 ms, not at every step (the clock stands still here).
+TEST_F(RendererTest, KeyTestsInALoopRedrawAtMostEvery20Ms) {
+    UseFakeClock(EpochMicros(2026, 5, 9, 12, 0, 0));
+    Start("xterm-256color");
+    PutCells(10, 10, "STEP 0", 0x2F);
+    EXPECT_FALSE(KeyPending());
+    EXPECT_NE(Sent().find("STEP 0"), std::string::npos) << "the first test draws";
+    std::string sent;
+    for (int step = 1; step < 200; ++step) {
+        PutCells(10, 10, "STEP " + std::to_string(step), 0x2F);
+        EXPECT_FALSE(KeyPending());
+        sent += Sent();
+    }
+    EXPECT_EQ(sent, "") << "199 steps within the same 20 ms";
+    AdvanceFakeClock(20'000);
+    EXPECT_FALSE(KeyPending());
+    EXPECT_NE(Sent().find("199"), std::string::npos) << "20 ms later the newest cells are drawn";
+}
+
+// Without the sound device asked for, the beeps ring the terminal's bell, once per tone
+// and not closer together than a beep's period; --tone none stays silent.
+TEST_F(RendererTest, BeepsFallBackToTheTerminalBell) {
+    UseFakeClock(EpochMicros(2026, 5, 9, 12, 0, 0));
+    Start("xterm-256color");
+    Sent();
+    SelectToneBackend("alsa");  // not in this build: it cannot open
+    EXPECT_STREQ(CurrentToneBackend().name, "bell");
+    EXPECT_TRUE(CurrentToneBackend().beepsOnly);
+    platformOps.setTone(500);
+    platformOps.setTone(0);
+    EXPECT_EQ(Sent(), "\a");
+    platformOps.setTone(500);  // again at once: the same beep
+    platformOps.setTone(0);
+    EXPECT_EQ(Sent(), "");
+    AdvanceFakeClock(100'000);  // the second beep of a double beep
+    platformOps.setTone(500);
+    EXPECT_EQ(Sent(), "\a");
+    SelectToneBackend("none");
+    platformOps.setTone(700);
+    EXPECT_EQ(Sent(), "");
+    StopTerminalPlatform();
+    SelectToneBackend("alsa");
+    EXPECT_STREQ(CurrentToneBackend().name, "none") << "no terminal, no bell";
 }
 
 TEST_F(RendererTest, StoppedPlatformIsInert) {

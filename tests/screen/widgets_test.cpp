@@ -9,6 +9,7 @@
 #include "platform/headless.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
+#include "platform/video.h"
 #include "screen/windows.h"
 
 namespace {
@@ -243,6 +244,29 @@ TEST_F(WidgetTest, AShortMessageGetsAShortBar) {
     EXPECT_EQ(ScreenText(13, 20, 6), "# OK #");
     EXPECT_EQ(ScreenAttr(17, 20), 0x5F);
     EXPECT_EQ(ScreenAttr(18, 20), 0x07);
+}
+
+// A shorter message after a longer one gives back what the longer bar covered, except
+// where something else was drawn over it meanwhile.
+TEST_F(WidgetTest, AShorterMessageLeavesNoTailOfTheLongerOne) {
+    PutChars(1, 19, 80, '#', 0x07);
+    ShowMessageBar(19, "CW message editor not ready yet");
+    ShowMessageBar(19, "Keyboard CW not ready yet");
+    EXPECT_EQ(ScreenText(13, 19, 36), "# KEYBOARD CW NOT READY YET ########");
+    EXPECT_EQ(ScreenAttr(40, 19), 0x5F);
+    EXPECT_EQ(ScreenAttr(41, 19), 0x07);
+    ShowMessageBar(19, "CW message editor not ready yet");
+    for (int column : {44, 45}) WriteCell(column - 1, 18, Cell{'*', 0x1E});  // drawn over the bar
+    ShowMessageBar(19, "ok");
+    const std::string restored = "# OK " + std::string(26, '#') + "**###";
+    EXPECT_EQ(ScreenText(13, 19, 36), restored);
+    EXPECT_EQ(ScreenAttr(44, 19), 0x1E);
+    ShowMessageBar(20, "on another row");
+    ShowMessageBar(19, "Keyboard CW not ready yet");
+    ShowMessageBar(19, "CW message editor not ready yet");
+    ShowMessageBar(19, "no");
+    EXPECT_EQ(ScreenText(13, 19, 36), "# NO " + restored.substr(5))
+        << "what the first bar covered comes back through the later ones";
 }
 
 }  // namespace
