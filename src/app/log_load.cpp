@@ -45,8 +45,6 @@ void LoadLogFile() {
         LoadRecord(qsoLog.currentQso, stored);
     }
     qsoLog.nextQso = static_cast<uint16_t>(qsoLog.currentQso + 1);
-    if (qsoLog.nextQso <= qsoLog.capacity) {
-        RecordAt(qsoLog.nextQso).rstSent.Set("599");
-        RecordAt(qsoLog.nextQso).rstRcvd.Set("599");
-    }
+    RecordAt(qsoLog.nextQso).rstSent.Set("599");  // a full log's entry record is there too
+    RecordAt(qsoLog.nextQso).rstRcvd.Set("599");
 }

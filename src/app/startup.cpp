@@ -3,6 +3,7 @@
 // entry cycle, the orderly end after a confirmed quit and the two early ends.
 #include "app/startup.h"
 
+#include <cstring>
 #include <string>
 
 #include "app/entry_cycle.h"
@@ -167,6 +168,8 @@ void ResetRunState() {
     FreeLog();
     qsoLog = QsoLog{};
     logRecordsNotLoaded = 0;
+    unwrittenRecords.clear();
+    logWriteProblem.clear();
     ClearScore();
     restartNeeded = false;
     prefixTable = PrefixTable{};
@@ -178,8 +181,33 @@ void ResetRunState() {
     fieldEdited = false;
 }
 
+// Before anything of the contest is read or asked for: what a kill left of an earlier
+// rewrite goes; the contest's files must be plain files, the log and the setup ones that
+// can be written where they stand (they are written back), and the directory must take
+// a new block, so that a full or read-only disk is found before the first contact.
+static void CheckContestFiles() {
+    RemoveTemporaryFiles();
+    struct ContestFile {
+        std::string name;
+        bool writtenBack;
+    };
+    for (const ContestFile& file : {ContestFile{contestName + ".LOG", true}, ContestFile{contestName + ".PAR", true},
+                                    ContestFile{contestName + ".NOT", false}}) {
+        WriteObstacle obstacle = ObstacleToWriting(file.name);
+        if (obstacle == WriteObstacle::none || (obstacle == WriteObstacle::readOnly && !file.writtenBack)) continue;
+        throw RunTimeError{"start with", file.name, 0, ObstacleText(obstacle) + ", so the contest is not started"};
+    }
+    try {
+        CheckDirectoryWritable();
+    } catch (RunTimeError& error) {
+        error.detail = std::string(std::strerror(error.error)) + ": no contact could be kept, so the contest is not started";
+        throw;
+    }
+}
+
 // Steps 9-14: notebook, record slots, file names, setup, log window, setup and log read.
 static void LoadContest() {
+    CheckContestFiles();
     CreateNotebook();  // 9
     if (FileExists(contestName + ".NOT")) LoadNotebook();
     AllocateLog();                       // 10

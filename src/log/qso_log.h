@@ -55,7 +55,10 @@ constexpr int bandCount = 6;
 
 struct QsoLog {
     uint16_t capacity = 0;
-    std::vector<std::unique_ptr<QsoRecord>> slots;  // slots[n - 1] is record n
+    // slots[n - 1] is record n. One more than `capacity`: record capacity + 1, without a
+    // number, is the entry record once every slot is logged; the entry line shows it and
+    // the editors work on it, but it is never logged.
+    std::vector<std::unique_ptr<QsoRecord>> slots;
     uint16_t currentQso = 1;  // record on the entry line
     uint16_t nextQso = 1;     // the fresh record: logged contacts + 1
     uint8_t entryRow = 1;     // row 1..8 of the log window holding the entry line
@@ -64,10 +67,12 @@ struct QsoLog {
 
 extern QsoLog qsoLog;
 
-// Creates the slots: capacity = free bytes / 100, at most 3000. With no figure given, the
-// memory of a Linux machine is ample and the capacity is 3000.
+// Creates the slots: capacity = free bytes / 100, at most 3000, and the entry record of a
+// full log after them. With no figure given, the memory of a Linux machine is ample and
+// the capacity is 3000.
 void AllocateLog(uint64_t freeBytes = UINT64_MAX);
 void FreeLog();
+// Record n, 1 <= n <= capacity + 1 (the last being the entry record of a full log).
 QsoRecord& RecordAt(int n);
 std::string NumberText(int n);
 std::string DisplayNumber(const QsoRecord& record);

@@ -172,13 +172,29 @@ static bool ReadOnly(const std::string& path, const struct stat& info) {
     throw RunTimeError{std::string(operation), std::string(name), 0, std::string(why)};
 }
 
-// What keeps a file from being written where it stands: a link (never followed), something
-// that is no regular file, or a file that is read-only. Empty when it may be written.
-static std::string Obstacle(const std::string& path, const struct stat& info) {
-    if (S_ISLNK(info.st_mode)) return "it is a symbolic link, which is never written through";
-    if (!S_ISREG(info.st_mode)) return "it is not a regular file";
-    if (ReadOnly(path, info)) return "it is read-only";
+// What keeps a file from being written where it stands.
+static WriteObstacle ObstacleOf(const std::string& path, const struct stat& info) {
+    if (S_ISLNK(info.st_mode)) return WriteObstacle::link;
+    if (!S_ISREG(info.st_mode)) return WriteObstacle::notRegular;
+    if (ReadOnly(path, info)) return WriteObstacle::readOnly;
+    return WriteObstacle::none;
+}
+
+std::string ObstacleText(WriteObstacle obstacle) {
+    switch (obstacle) {
+        case WriteObstacle::none: return {};
+        case WriteObstacle::link: return "it is a symbolic link, which is never written through";
+        case WriteObstacle::notRegular: return "it is not a regular file";
+        case WriteObstacle::readOnly: return "it is read-only";
+    }
     return {};
+}
+
+WriteObstacle ObstacleToWriting(std::string_view name) {
+    auto found = FindEntry(name);
+    struct stat info {};
+    if (!found || lstat(PathOf(*found).c_str(), &info) != 0) return WriteObstacle::none;
+    return ObstacleOf(PathOf(*found), info);
 }
 
 // Closes after a failure, keeping the failure's errno for the report.
@@ -220,9 +236,9 @@ void WriteAt(std::string_view name, uint64_t offset, const void* bytes, size_t c
         CloseAfterFailure(fd);
         FailFile("open", name, errno);
     }
-    if (std::string why = Obstacle(path, info); !why.empty()) {
+    if (WriteObstacle obstacle = ObstacleOf(path, info); obstacle != WriteObstacle::none) {
         fileSystem.close(fd);
-        Refuse("write", name, why);
+        Refuse("write", name, ObstacleText(obstacle));
     }
     auto data = static_cast<const char*>(bytes);
     size_t left = count;
@@ -254,7 +270,8 @@ static mode_t CheckReplaceable(const std::string& path, std::string_view name, b
     if (!exists) return 0644;
     struct stat info {};
     if (lstat(path.c_str(), &info) != 0) FailFile("replace", name, errno);
-    if (std::string why = Obstacle(path, info); !why.empty()) Refuse("replace", name, why);
+    if (WriteObstacle obstacle = ObstacleOf(path, info); obstacle != WriteObstacle::none)
+        Refuse("replace", name, ObstacleText(obstacle));
     return info.st_mode & 07777;
 }
 

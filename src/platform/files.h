@@ -40,6 +40,12 @@ enum class EntryKind { none, regular, link, other };
 // The kind of the entry that equals `name` without regard to case.
 EntryKind KindOfEntry(std::string_view name);
 
+// What keeps a file from being written where it stands; none when it can be or is not there.
+enum class WriteObstacle { none, link, notRegular, readOnly };
+WriteObstacle ObstacleToWriting(std::string_view name);
+// For the operator: "it is a symbolic link, which is never written through", ...
+std::string ObstacleText(WriteObstacle obstacle);
+
 // Writes bytes at an offset of the file (created when missing, never truncated), syncs
 // them to the disk and closes the file. Never follows a link; a file that is read-only
 // (no write bit, even for root) or no regular file is refused.
