@@ -203,6 +203,7 @@ std::string UsageText() {
         "  NAME.PAR          the station setup\n"
         "  NAME.NOT          the notebook\n"
         "  *.SET             operator configurations (DEFAULT.SET is read at start)\n"
+        "  VARNO.CLK         the clock correction set in the GMT OK? window (Alt-T)\n"
         "  NAME.CBR, NAME.ADI, NAME.RES, NAME.FIL   the exports\n"
         "  VARNOC.DAT        the prefix table, which must be present; an installed copy\n"
         "                    is PREFIX/share/varno/VARNOC.DAT (/usr/local/share/varno/...)\n";

@@ -23,6 +23,7 @@
 #include "log/log_window.h"
 #include "log/qso_log.h"
 #include "log/station_setup.h"
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -172,6 +173,7 @@ void ResetRunState() {
     logWriteProblem.clear();
     ClearScore();
     restartNeeded = false;
+    SetClockOffsetMicros(0);
     prefixTable = PrefixTable{};
     prefixFound = false;
     CreateNotebook();
@@ -208,6 +210,7 @@ static void CheckContestFiles() {
 // Steps 9-14: notebook, record slots, file names, setup, log window, setup and log read.
 static void LoadContest() {
     CheckContestFiles();
+    LoadClockCorrection();
     CreateNotebook();  // 9
     if (FileExists(contestName + ".NOT")) LoadNotebook();
     AllocateLog();                       // 10
