@@ -31,24 +31,21 @@
 #include "screen/windows.h"
 
 
-constexpr size_t contestNameLimit = 8;
+constexpr size_t contestNameLimit = typedNameLimit;
 constexpr int nameRefusedStatus = 2;
 
 // ---------------------------------------------------------------------------------------
 // The contest name
 
 bool ContestNameFromParameter(std::string_view parameter, std::string& name, std::string& error) {
-    // A path, or a name that means a directory, would put the contest files elsewhere.
-    bool leavesDirectory = parameter.find('/') != std::string_view::npos ||
-                           parameter.find('\\') != std::string_view::npos ||
-                           parameter.find("..") != std::string_view::npos;
-    bool hasControl = false;
-    for (char c : parameter) hasControl |= static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+    // Every character counts, also those past the eighth: a name is never cut inside a
+    // character, and a path or a shell character refuses it whole.
+    bool kept = !parameter.empty();
+    for (char c : parameter) kept = kept && IsFileNameCharacter(c);
     std::string cut = UpperText(parameter.substr(0, std::min(parameter.size(), contestNameLimit)));
-    if (leavesDirectory || hasControl || !IsValidName(cut)) {
+    if (!kept || !IsTypedFileName(cut)) {
         error = "contest name '" + std::string(parameter) +
-                "' refused: it must be 1 to 8 characters, without a space, a path or any of "
-                "( ) * + , . / : ; < = > ? [ \\ ]";
+                "' refused: it must be 1 to 8 letters (A-Z), digits, '-' or '_'";
         return false;
     }
     name = cut;
@@ -109,7 +106,8 @@ static int ShowContestFiles() {
     return rows;
 }
 
-// Asks for the name until IsValidName takes it; spaces are taken out, case is kept.
+// Asks for the name until the name rule (IsTypedFileName) takes it; spaces are taken
+// out, case is kept.
 static std::string AskContestName() {
     EndLine();
     int rows = ShowContestFiles();
@@ -122,7 +120,7 @@ static std::string AskContestName() {
         WriteText(std::string(contestNameLimit, ' '));
         MoveCursor(column, 24);
         name = StripChar(ReadEchoLine(static_cast<int>(contestNameLimit)), ' ');
-    } while (!IsValidName(name));
+    } while (!IsTypedFileName(name));
     UseListInterior(rows);
     CloseWindow();
     return name;

@@ -153,8 +153,8 @@ void SaveOperatorConfig() {
     WriteText(" OPERATOR : ");
     std::string name = ReadEchoLine(8);
     CloseWindow();
-    name = name.substr(0, std::min<size_t>(name.size(), 8));
-    if (!IsValidName(name)) return;
+    name = name.substr(0, std::min<size_t>(name.size(), typedNameLimit));
+    if (!IsTypedFileName(name)) return;
     ReplaceFile(name + ".SET", OperatorConfigText());
 }
 
