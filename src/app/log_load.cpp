@@ -28,8 +28,9 @@ static void LoadRecord(int n, const QsoRecord& stored) {
 }
 
 
-void LoadLogFile() {
-    std::string contents = ReadWholeFile(logFileName);
+void LoadLogFile() { LoadLogBytes(ReadWholeFile(logFileName)); }
+
+void LoadLogBytes(std::string_view contents) {
     long wholeRecords = static_cast<long>(contents.size() / qsoRecordSize);
     long toLoad = std::min<long>(wholeRecords, qsoLog.capacity);
     logRecordsNotLoaded = wholeRecords - toLoad;

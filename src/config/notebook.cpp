@@ -40,8 +40,9 @@ void CreateNotebook() {
 
 // Whole records only, at most 999 (the last entry stays free for editing); a stored length
 // beyond its field is cut to the field.
-void LoadNotebook() {
-    std::string contents = ReadWholeFile(contestName + ".NOT");
+void LoadNotebook() { LoadNotebookBytes(ReadWholeFile(contestName + ".NOT")); }
+
+void LoadNotebookBytes(std::string_view contents) {
     size_t records = contents.size() / sizeof(NotebookEntry);
     notebook.current = 1;
     for (size_t k = 0; k < records && notebook.current < notebookSize; ++k) {
