@@ -9,7 +9,7 @@ FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_PACKAGES := clang libclang-rt-dev
 
-.PHONY: all deps build run test test-shuffled test-asan fuzz bench install clean
+.PHONY: all deps build run test test-shuffled test-asan fuzz proofs bench install clean
 
 all: build
 
@@ -70,6 +70,14 @@ fuzz:
 	  -DVARNO_FUZZ=ON -DVARNO_BENCHMARKS=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
 	tests/fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# The real binary in tmux: at least 500 contacts and 50 SIGKILLs (after Enter, while
+# typing, inside the quit rewrite) with nothing logged lost or torn; then a minute of
+# random terminal input with nothing logged, no crash and no hang.
+PROOF_SECONDS ?= 60
+proofs: build
+	$(BUILD)/proof_crash $(BUILD)/varno $(BUILD)/libslow_rewrite.so data/VARNOC.DAT 500 50
+	$(BUILD)/proof_input $(BUILD)/varno data/VARNOC.DAT $(PROOF_SECONDS)
 
 bench: build
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b; done
