@@ -32,10 +32,12 @@ struct Contact {
     std::string nrr;  // as the log keeps it: at least 3 digits
 };
 
-[[noreturn]] void Broken(const std::string& what) {
-    std::fprintf(stderr, "CRASH PROOF FAILED: %s\n", what.c_str());
-    std::exit(1);
-}
+// A broken promise: thrown to main, so that the tmux server goes with the session.
+struct ProofBroken {
+    std::string what;
+};
+
+[[noreturn]] void Broken(const std::string& what) { throw ProofBroken{what}; }
 
 // Contact i (from 0): a call of its own (no dupes), a number received.
 Contact ContactNumber(int i) {
@@ -199,7 +201,7 @@ int main(int argc, char** argv) {
     PrepareContestDirectory(directory, argv[3]);
     std::printf("Crash proof, seed %u: at least %d contacts and %d kills\n", seed, wantedContacts, wantedKills);
     auto started = std::chrono::steady_clock::now();
-    {
+    try {
         CrashProof proof(fs::absolute(argv[1]).string(), fs::absolute(argv[2]).string(), directory, seed);
         while (proof.logged() < wantedContacts || proof.figures().kills < wantedKills) proof.Round();
         const Figures& f = proof.figures();
@@ -211,6 +213,10 @@ int main(int argc, char** argv) {
                     "(%d left a temporary file, cleared at the next start); %d quits ended first\n",
                     f.kills, f.afterEnter, f.whileTyping, f.inRewrite, f.leftovers, f.quits);
         std::printf("no record torn, no logged contact lost; %.0f s\n", seconds);
+    } catch (const ProofBroken& broken) {
+        std::fprintf(stderr, "CRASH PROOF FAILED: %s\n(the files are in %s)\n", broken.what.c_str(),
+                     directory.c_str());
+        return 1;
     }
     fs::remove_all(directory);
     return 0;

@@ -158,10 +158,15 @@ private:
     bool plain_;
 };
 
+// A broken promise: thrown to main, so that the tmux server goes with the session.
+struct ProofBroken {
+    std::string what;
+};
+
 [[noreturn]] void Broken(const std::string& what, const std::deque<std::string>& lastTyped) {
-    std::fprintf(stderr, "INPUT PROOF FAILED: %s\nThe last things typed, oldest first:\n", what.c_str());
-    for (const std::string& typed : lastTyped) std::fprintf(stderr, "  %s\n", Shown(typed).c_str());
-    std::exit(1);
+    std::string text = what + "\nThe last things typed, oldest first:\n";
+    for (const std::string& typed : lastTyped) text += "  " + Shown(typed) + "\n";
+    throw ProofBroken{text};
 }
 
 std::string LogOfTwenty() {
@@ -200,7 +205,7 @@ int main(int argc, char** argv) {
     std::deque<std::string> lastTyped;
     std::map<std::string, int> counts;
     long bytesSent = 0;
-    {
+    try {
         TmuxSession tmux(directory.string());
         tmux.Start("cd '" + directory.string() + "' && exec env TERM=xterm-256color '" +
                    fs::absolute(argv[1]).string() + "' --tone none TEST");
@@ -242,6 +247,9 @@ int main(int argc, char** argv) {
         if (status != "0") Broken("the program ended with " + status + " on SIGTERM", lastTyped);
         std::string after = FileBytes(directory / "TEST.LOG");
         if (after.size() != original.size()) Broken("the log holds " + std::to_string(after.size() / 61) + " records", lastTyped);
+    } catch (const ProofBroken& broken) {
+        std::fprintf(stderr, "INPUT PROOF FAILED: %s(the files are in %s)\n", broken.what.c_str(), directory.c_str());
+        return 1;
     }
     long items = 0;
     for (const auto& [kind, count] : counts) items += count;

@@ -80,7 +80,12 @@ public:
         std::ofstream(config_) << "set -g status off\nset -g default-terminal 'xterm-256color'\n"
                                << "set -g remain-on-exit on\nset -g escape-time 0\n";
     }
-    ~TmuxSession() { Tmux({"kill-server"}); }
+    ~TmuxSession() {
+        std::string socketPath = Tmux({"display", "-p", "#{socket_path}"});
+        while (!socketPath.empty() && socketPath.back() == '\n') socketPath.pop_back();
+        Tmux({"kill-server"});
+        if (socketPath.find(socket_) != std::string::npos) unlink(socketPath.c_str());
+    }
 
     std::string Tmux(std::vector<std::string> args) {
         args.insert(args.begin(), {"tmux", "-L", socket_, "-f", config_});
