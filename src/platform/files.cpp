@@ -154,14 +154,6 @@ static std::optional<std::string> FindEntry(std::string_view name) {
     return std::nullopt;
 }
 
-EntryKind KindOfEntry(std::string_view name) {
-    auto found = FindEntry(name);
-    struct stat info {};
-    if (!found || lstat(PathOf(*found).c_str(), &info) != 0) return EntryKind::none;
-    if (S_ISLNK(info.st_mode)) return EntryKind::link;
-    return S_ISREG(info.st_mode) ? EntryKind::regular : EntryKind::other;
-}
-
 // A file that no one may write (no write bit at all) is read-only for this program too,
 // even when it runs as root; so is one the system refuses to let it write.
 static bool ReadOnly(const std::string& path, const struct stat& info) {

@@ -35,12 +35,8 @@ std::vector<std::string> SplitLines(std::string_view text);
 // Size in bytes of an existing file.
 uint64_t FileSize(std::string_view name);
 
-// What a directory entry is, seen without following a link.
-enum class EntryKind { none, regular, link, other };
-// The kind of the entry that equals `name` without regard to case.
-EntryKind KindOfEntry(std::string_view name);
-
-// What keeps a file from being written where it stands; none when it can be or is not there.
+// What keeps the file (found without regard to case, seen without following a link) from
+// being written where it stands; none when it can be or is not there.
 enum class WriteObstacle { none, link, notRegular, readOnly };
 WriteObstacle ObstacleToWriting(std::string_view name);
 // For the operator: "it is a symbolic link, which is never written through", ...

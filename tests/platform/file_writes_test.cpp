@@ -134,12 +134,12 @@ TEST_F(FileWritesTest, AReadOnlyFileIsNeitherWrittenNorReplaced) {
 TEST_F(FileWritesTest, ALinkIsNeverWrittenThroughNorReplaced) {
     ReplaceFile("OTHER.DAT", "other file");
     ASSERT_EQ(symlink("OTHER.DAT", PathOf("TEST.LOG").c_str()), 0);
-    EXPECT_EQ(KindOfEntry("TEST.LOG"), EntryKind::link);
-    EXPECT_EQ(KindOfEntry("test.log"), EntryKind::link) << "found without regard to case";
+    EXPECT_EQ(ObstacleToWriting("TEST.LOG"), WriteObstacle::link);
+    EXPECT_EQ(ObstacleToWriting("test.log"), WriteObstacle::link) << "found without regard to case";
     EXPECT_THROW(WriteAt("TEST.LOG", 10, "record", 6), RunTimeError);
     EXPECT_THROW(ReplaceFile("TEST.LOG", "replaced"), RunTimeError);
     EXPECT_EQ(ReadWholeFile("OTHER.DAT"), "other file");
-    EXPECT_EQ(KindOfEntry("TEST.LOG"), EntryKind::link);
+    EXPECT_EQ(ObstacleToWriting("TEST.LOG"), WriteObstacle::link);
     // A link planted where the temporary file goes is not followed either.
     ASSERT_EQ(symlink("OTHER.DAT", PathOf("TEST.PAR.tmp~").c_str()), 0);
     ReplaceFile("TEST.PAR", "setup");
@@ -147,14 +147,17 @@ TEST_F(FileWritesTest, ALinkIsNeverWrittenThroughNorReplaced) {
     EXPECT_EQ(ReadWholeFile("TEST.PAR"), "setup");
 }
 
-TEST_F(FileWritesTest, TheKindOfAnEntryIsSeenWithoutFollowingLinks) {
+TEST_F(FileWritesTest, WhatKeepsAFileFromBeingWrittenIsSeenWithoutFollowingLinks) {
     ReplaceFile("PLAIN.LOG", "");
+    ReplaceFile("LOCKED.LOG", "");
+    ASSERT_EQ(chmod(PathOf("LOCKED.LOG").c_str(), 0444), 0);
     ASSERT_EQ(mkdir(PathOf("DIR.LOG").c_str(), 0755), 0);
     ASSERT_EQ(mkfifo(PathOf("PIPE.LOG").c_str(), 0644), 0);
-    EXPECT_EQ(KindOfEntry("PLAIN.LOG"), EntryKind::regular);
-    EXPECT_EQ(KindOfEntry("DIR.LOG"), EntryKind::other);
-    EXPECT_EQ(KindOfEntry("PIPE.LOG"), EntryKind::other);
-    EXPECT_EQ(KindOfEntry("NONE.LOG"), EntryKind::none);
+    EXPECT_EQ(ObstacleToWriting("PLAIN.LOG"), WriteObstacle::none);
+    EXPECT_EQ(ObstacleToWriting("LOCKED.LOG"), WriteObstacle::readOnly);
+    EXPECT_EQ(ObstacleToWriting("DIR.LOG"), WriteObstacle::notRegular);
+    EXPECT_EQ(ObstacleToWriting("PIPE.LOG"), WriteObstacle::notRegular);
+    EXPECT_EQ(ObstacleToWriting("NONE.LOG"), WriteObstacle::none);
     EXPECT_THROW(WriteAt("PIPE.LOG", 0, "x", 1), RunTimeError);
 }
 
