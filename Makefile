@@ -5,11 +5,16 @@ JOBS         ?= $(shell nproc)
 DEB_PACKAGES := cmake g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev \
                 libbenchmark-dev libasound2-dev tmux groff-base
 ARGS         ?= TEST
+FUZZ_BUILD   ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_PACKAGES := clang libclang-rt-dev
+
+
 PREFIX       ?= /usr/local
 # What `make install` puts under PREFIX (and `make uninstall` takes away).
 INSTALLED    := bin/varno share/man/man1/varno.1 share/varno/VARNOC.DAT
 
-.PHONY: all deps readers build run test test-shuffled test-asan bench install uninstall screenshot clean
+.PHONY: all deps readers build run test test-shuffled test-asan fuzz proofs bench install uninstall screenshot clean
 
 all: build
 
@@ -67,6 +72,23 @@ test-asan: deps
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
+# The libFuzzer targets of tests/fuzz/, built with clang and the address and undefined
+# sanitizers, each run for FUZZ_SECONDS (all at once); fails on any finding.
+fuzz:
+	@$(MAKE) --no-print-directory deps DEB_PACKAGES="$(DEB_PACKAGES) $(FUZZ_PACKAGES)"
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DVARNO_FUZZ=ON -DVARNO_BENCHMARKS=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+	tests/fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# The real binary in tmux: at least 500 contacts and 50 SIGKILLs (after Enter, while
+# typing, inside the quit rewrite) with nothing logged lost or torn; then a minute of
+# random terminal input with nothing logged, no crash and no hang.
+PROOF_SECONDS ?= 60
+proofs: build
+	$(BUILD)/proof_crash $(BUILD)/varno $(BUILD)/libslow_rewrite.so data/VARNOC.DAT 500 50
+	$(BUILD)/proof_input $(BUILD)/varno data/VARNOC.DAT $(PROOF_SECONDS)
+
 bench: build
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b; done
 
@@ -83,4 +105,4 @@ screenshot: build
 	tools/screenshot.sh $(BUILD)/varno docs/screenshot.png
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

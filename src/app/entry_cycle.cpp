@@ -128,6 +128,23 @@ static void ShowScoreBanner(const Turn& turn, bool dupe) {
     }
 }
 
+// Every slot is logged: the entry line stands on the full log's entry record, where a
+// call can be typed and a command still runs, but no contact is logged and no record
+// changes. The bar says so (a file longer than the log says that); what was typed goes.
+static bool LogIsFull(const Turn& turn) { return turn.qso > qsoLog.capacity; }
+
+static void SayLogFull() {
+    std::string slots = std::to_string(qsoLog.capacity);
+    ShowMessageBar(19, logRecordsNotLoaded > 0 ? "First " + slots + " QSOs loaded - log full"
+                                               : "Log full - " + slots + " QSOs logged");
+}
+
+static Step RefuseFullLog(const Turn& turn) {
+    *turn.record = QsoRecord{};
+    SayLogFull();
+    return Step::start;
+}
+
 // The call field has been left with a call: a command, or a call to look up and check.
 // Gives the step that follows.
 static Step CheckCall(const Turn& turn, uint8_t code) {
@@ -140,6 +157,7 @@ static Step CheckCall(const Turn& turn, uint8_t code) {
         record.call.Clear();
         return Step::start;
     }
+    if (LogIsFull(turn)) return RefuseFullLog(turn);
     bool found = LookupPrefix(turn.qso, false);
     if (turn.isNew) {
         MarkNeededBands(record.multiplier.View());
@@ -244,27 +262,16 @@ static void CompleteContact(const Turn& turn) {
     }
     WriteEntry(pointsColumn, Trailed(std::to_string(record.points)));
     EndLine();
-    WriteLogRecord(turn.qso);
+    // A contact the disk does not take stays logged in memory and on the screen; the bar
+    // says so until a later completion (or the quit) has written it.
+    bool wasUnwritten = !unwrittenRecords.empty();
+    if (!WriteLogRecord(turn.qso) || wasUnwritten) ShowLogWriteState();
     ShowStatistics(turn.isNew ? qsoLog.nextQso : qsoLog.nextQso - 1);
     UseLogWindow();
     FinishExchange(record.call.Text());
     qsoLog.currentQso = static_cast<uint16_t>(qsoLog.currentQso + 1);
     if (qsoLog.currentQso > qsoLog.nextQso) qsoLog.nextQso = qsoLog.currentQso;
     qsoLog.entryRow = static_cast<uint8_t>(qsoLog.entryRow >= 7 ? 8 : qsoLog.entryRow + 1);
-}
-
-// Every slot is in use: no new contact can start. The entry line goes back to the last
-// contact, which stays editable like every other. A file longer than the log says so.
-static void RefuseFullLog() {
-    std::string slots = std::to_string(qsoLog.capacity);
-    ShowMessageBar(19, logRecordsNotLoaded > 0 ? "First " + slots + " QSOs loaded - log full"
-                                               : "Log full - " + slots + " QSOs logged");
-    qsoLog.currentQso = qsoLog.capacity;
-    if (qsoLog.entryRow > 1) {
-        --qsoLog.entryRow;
-    } else {
-        RedrawLogWindow(Anchor::top);
-    }
 }
 
 // Step 1 of a turn: the record of the entry line, with a fresh one's defaults.
@@ -282,6 +289,10 @@ static Turn StartTurn() {
     }
     UseLogWindow();
     ShowEntryLine(record);
+    if (LogIsFull(turn)) {
+        SayLogFull();
+        UseLogWindow();
+    }
     return turn;
 }
 
@@ -292,7 +303,10 @@ static Step RunStep(Step step, const Turn& turn) {
         case Step::rstSent: return RstSentStep(turn);
         case Step::rstRcvd: return RstRcvdStep(turn);
         case Step::nrr: return NrrStep(turn);
-        case Step::complete: CompleteContact(turn); return Step::start;
+        case Step::complete:
+            if (LogIsFull(turn)) return RefuseFullLog(turn);
+            CompleteContact(turn);
+            return Step::start;
         case Step::start: return Step::start;
     }
     return Step::start;
@@ -300,10 +314,6 @@ static Step RunStep(Step step, const Turn& turn) {
 
 [[noreturn]] void RunEntryCycle() {
     for (;;) {
-        if (qsoLog.currentQso > qsoLog.capacity) {
-            RefuseFullLog();
-            continue;
-        }
         Turn turn = StartTurn();
         Step step = Step::call;
         while (step != Step::start) {

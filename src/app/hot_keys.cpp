@@ -94,15 +94,11 @@ static void SearchKey(FieldEdit&, uint16_t) { FindInLog(); }
 static void ClockKey(FieldEdit&, uint16_t) { CheckClock(); }
 // Alt-N: the notebook; a call taken from it with Ctrl-Enter goes into the fresh record,
 // the contact waiting to be logged, and into the field being edited when that is its
-// call. A log with every slot in use has no fresh record: the bar says so.
+// call. A full log's fresh record is its entry line, which completes nothing.
 static void NotebookKey(FieldEdit& edit, uint16_t) {
     std::optional<std::string> call = ShowNotebook();
     SetEditCursor();
     if (!call) return;
-    if (qsoLog.nextQso > qsoLog.capacity) {
-        ShowMessageBar(19, "Log full - call not copied");
-        return;
-    }
     QsoRecord& fresh = RecordAt(qsoLog.nextQso);
     fresh.call.Set(*call);
     if (qsoLog.currentQso == qsoLog.nextQso) edit.text = fresh.call.Text();

@@ -28,8 +28,9 @@ static void LoadRecord(int n, const QsoRecord& stored) {
 }
 
 
-void LoadLogFile() {
-    std::string contents = ReadWholeFile(logFileName);
+void LoadLogFile() { LoadLogBytes(ReadWholeFile(logFileName)); }
+
+void LoadLogBytes(std::string_view contents) {
     long wholeRecords = static_cast<long>(contents.size() / qsoRecordSize);
     long toLoad = std::min<long>(wholeRecords, qsoLog.capacity);
     logRecordsNotLoaded = wholeRecords - toLoad;
@@ -45,8 +46,6 @@ void LoadLogFile() {
         LoadRecord(qsoLog.currentQso, stored);
     }
     qsoLog.nextQso = static_cast<uint16_t>(qsoLog.currentQso + 1);
-    if (qsoLog.nextQso <= qsoLog.capacity) {
-        RecordAt(qsoLog.nextQso).rstSent.Set("599");
-        RecordAt(qsoLog.nextQso).rstRcvd.Set("599");
-    }
+    RecordAt(qsoLog.nextQso).rstSent.Set("599");  // a full log's entry record is there too
+    RecordAt(qsoLog.nextQso).rstRcvd.Set("599");
 }

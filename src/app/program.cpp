@@ -236,8 +236,9 @@ std::string UsageText() {
         "\n"
         "VARNO, a contest logger for the OK/OM DX contest on CW.\n"
         "\n"
-        "  NAME              the contest, 1 to 8 characters; without it the contests\n"
-        "                    of the current directory are listed and a name is asked for\n"
+        "  NAME              the contest, 1 to 8 letters (A-Z), digits, - or _; without it\n"
+        "                    the contests of the current directory are listed and a name\n"
+        "                    is asked for\n"
         "  UPD               re-score the whole log while it is loaded\n"
         "\n"
         "Options:\n";
@@ -250,6 +251,7 @@ std::string UsageText() {
         "  NAME.PAR          the station setup\n"
         "  NAME.NOT          the notebook\n"
         "  *.SET             operator configurations (DEFAULT.SET is read at start)\n"
+        "  VARNO.CLK         the clock correction set in the GMT OK? window (Alt-T)\n"
         "  NAME.CBR, NAME.ADI, NAME.RES, NAME.FIL   the exports\n"
         "  VARNOC.DAT        the prefix table, which must be present; an installed copy\n"
         "                    is PREFIX/share/varno/VARNOC.DAT, PREFIX /usr/local\n";

@@ -3,6 +3,7 @@
 // entry cycle, the orderly end after a confirmed quit and the two early ends.
 #include "app/startup.h"
 
+#include <cstring>
 #include <string>
 
 #include "app/entry_cycle.h"
@@ -22,6 +23,7 @@
 #include "log/log_window.h"
 #include "log/qso_log.h"
 #include "log/station_setup.h"
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -29,24 +31,21 @@
 #include "screen/windows.h"
 
 
-constexpr size_t contestNameLimit = 8;
+constexpr size_t contestNameLimit = typedNameLimit;
 constexpr int nameRefusedStatus = 2;
 
 // ---------------------------------------------------------------------------------------
 // The contest name
 
 bool ContestNameFromParameter(std::string_view parameter, std::string& name, std::string& error) {
-    // A path, or a name that means a directory, would put the contest files elsewhere.
-    bool leavesDirectory = parameter.find('/') != std::string_view::npos ||
-                           parameter.find('\\') != std::string_view::npos ||
-                           parameter.find("..") != std::string_view::npos;
-    bool hasControl = false;
-    for (char c : parameter) hasControl |= static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+    // Every character counts, also those past the eighth: a name is never cut inside a
+    // character, and a path or a shell character refuses it whole.
+    bool kept = !parameter.empty();
+    for (char c : parameter) kept = kept && IsFileNameCharacter(c);
     std::string cut = UpperText(parameter.substr(0, std::min(parameter.size(), contestNameLimit)));
-    if (leavesDirectory || hasControl || !IsValidName(cut)) {
+    if (!kept || !IsTypedFileName(cut)) {
         error = "contest name '" + std::string(parameter) +
-                "' refused: it must be 1 to 8 characters, without a space, a path or any of "
-                "( ) * + , . / : ; < = > ? [ \\ ]";
+                "' refused: it must be 1 to 8 letters (A-Z), digits, '-' or '_'";
         return false;
     }
     name = cut;
@@ -107,7 +106,8 @@ static int ShowContestFiles() {
     return rows;
 }
 
-// Asks for the name until IsValidName takes it; spaces are taken out, case is kept.
+// Asks for the name until the name rule (IsTypedFileName) takes it; spaces are taken
+// out, case is kept.
 static std::string AskContestName() {
     EndLine();
     int rows = ShowContestFiles();
@@ -120,7 +120,7 @@ static std::string AskContestName() {
         WriteText(std::string(contestNameLimit, ' '));
         MoveCursor(column, 24);
         name = StripChar(ReadEchoLine(static_cast<int>(contestNameLimit)), ' ');
-    } while (!IsValidName(name));
+    } while (!IsTypedFileName(name));
     UseListInterior(rows);
     CloseWindow();
     return name;
@@ -168,8 +168,11 @@ void ResetRunState() {
     FreeLog();
     qsoLog = QsoLog{};
     logRecordsNotLoaded = 0;
+    unwrittenRecords.clear();
+    logWriteProblem.clear();
     ClearScore();
     restartNeeded = false;
+    SetClockOffsetMicros(0);
     prefixTable = PrefixTable{};
     prefixFound = false;
     CreateNotebook();
@@ -179,8 +182,34 @@ void ResetRunState() {
     fieldEdited = false;
 }
 
+// Before anything of the contest is read or asked for: what a kill left of an earlier
+// rewrite goes; the contest's files must be plain files, the log and the setup ones that
+// can be written where they stand (they are written back), and the directory must take
+// a new block, so that a full or read-only disk is found before the first contact.
+static void CheckContestFiles() {
+    RemoveTemporaryFiles();
+    struct ContestFile {
+        std::string name;
+        bool writtenBack;
+    };
+    for (const ContestFile& file : {ContestFile{contestName + ".LOG", true}, ContestFile{contestName + ".PAR", true},
+                                    ContestFile{contestName + ".NOT", false}}) {
+        WriteObstacle obstacle = ObstacleToWriting(file.name);
+        if (obstacle == WriteObstacle::none || (obstacle == WriteObstacle::readOnly && !file.writtenBack)) continue;
+        throw RunTimeError{"start with", file.name, 0, ObstacleText(obstacle) + ", so the contest is not started"};
+    }
+    try {
+        CheckDirectoryWritable();
+    } catch (RunTimeError& error) {
+        error.detail = std::string(std::strerror(error.error)) + ": no contact could be kept, so the contest is not started";
+        throw;
+    }
+}
+
 // Steps 9-14: notebook, record slots, file names, setup, log window, setup and log read.
 static void LoadContest() {
+    CheckContestFiles();
+    LoadClockCorrection();
     CreateNotebook();  // 9
     if (FileExists(contestName + ".NOT")) LoadNotebook();
     AllocateLog();                       // 10

@@ -13,8 +13,8 @@ struct StartupOptions {
 
 
 // The contest name from the first command-line parameter: upper-cased and cut to 8. A
-// name that could leave the contest directory or that IsValidName refuses gives false
-// and a message for the operator in `error`.
+// parameter with any character that the name rule (IsTypedFileName) does not take, even
+// past the eighth, gives false and a message for the operator in `error`.
 bool ContestNameFromParameter(std::string_view parameter, std::string& name, std::string& error);
 
 // Every value of the run back to its start: the station setup, the worked time, the

@@ -3,6 +3,7 @@
 // The keyer and port commands join the table with their own subsystem.
 #include "commands/commands.h"
 
+#include <cstring>
 #include <string>
 
 #include "config/status_panel.h"
@@ -138,6 +139,25 @@ void OrderlyEnd() {
     throw ProgramEnd{0};
 }
 
+// A confirmed quit writes the setup and the log back while the run still stands: when the
+// disk refuses either, the quit is refused with a bar that says why, so that no contact
+// held only in memory is lost; the operator can make room and quit again. Once both are
+// written the orderly end has nothing left to write.
+static bool WriteBackForQuit() {
+    if (!contestFilesLoaded) return true;
+    try {
+        station.portRegister = KeyerPortRegister();  // a COM or LPT command may have changed it
+        WriteStationSetup();
+        RewriteLogFile();
+    } catch (const RunTimeError& error) {
+        std::string why = error.detail.empty() ? std::strerror(error.error) : error.detail;
+        ShowLogWarning("QUIT REFUSED - " + error.file + ": " + why);
+        return false;
+    }
+    contestFilesLoaded = false;
+    return true;
+}
+
 void ConfirmQuit() {
     OpenWindow(18, 22, 45, 24, " QUIT ", 12, 14);
     ClearWindow();
@@ -146,7 +166,7 @@ void ConfirmQuit() {
     MoveCursor(21, 1);
     uint16_t key = ReadKeyCode();
     CloseWindow();
-    if (key == 'Y' || key == 'y' || key == 13) OrderlyEnd();
+    if ((key == 'Y' || key == 'y' || key == 13) && WriteBackForQuit()) OrderlyEnd();
     UseLogWindow();
     MoveCursor(14, qsoLog.entryRow);
     WriteText(std::string(14, ' '));

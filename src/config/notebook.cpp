@@ -41,8 +41,9 @@ void CreateNotebook() {
 // to the field. A part record at the end (a file this program did not write) is left
 // out and counted for SayNotebookTail. A full table of 1000 leaves `last` on entry 1000,
 // which the save keeps because it holds a note.
-void LoadNotebook() {
-    std::string contents = ReadWholeFile(NotebookFileName());
+void LoadNotebook() { LoadNotebookBytes(ReadWholeFile(NotebookFileName())); }
+
+void LoadNotebookBytes(std::string_view contents) {
     const size_t records = contents.size() / sizeof(NotebookEntry);
     notebook.current = 1;
     for (size_t k = 0; k < records && notebook.current <= notebookSize; ++k) {

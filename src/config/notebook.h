@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "log/short_string.h"
 
@@ -35,6 +36,8 @@ enum class NoteExit : uint8_t { enter, esc, ctrlEnter, tab, upDown };
 void CreateNotebook();
 // Entries from the contest's .NOT file (which exists), from entry 1 on.
 void LoadNotebook();
+// The same from the file's contents (the loader that LoadNotebook and the fuzz target use).
+void LoadNotebookBytes(std::string_view contents);
 // The message bar says how many bytes of a part record at the end of the file were left
 // out by LoadNotebook; nothing when the file held whole records. Called once the start-up
 // screen stands, so that the message is not drawn over.

@@ -4,16 +4,16 @@
 #include "config/operator_config.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
-#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "config/status_panel.h"
 #include "keyer/keyer.h"
+#include "log/number_line.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -21,70 +21,106 @@
 #include "screen/windows.h"
 
 constexpr const char* defaultConfigName = "DEFAULT.SET";
-constexpr int configLineCount = 9;
 
 // The nine fields as a file gives them, before they reach the keyer (the start values
 // are the keyer's own).
 using OperatorConfig = KeyerSettings;
 
-[[noreturn]] static void BadLine(std::string_view file, int lineNumber, std::string_view why) {
+// ---------------------------------------------------------------------------------------
+// The .SET file: these nine lines in this order, each ended by CR LF. An integer is written
+// in decimal and read as a number line (log/number_line.h) of which the field keeps the low
+// bits; a boolean is "TRUE" or "FALSE" and reads as true only when its first 14 characters
+// are exactly "TRUE"; the real is written in exponent form (" 1.0000000000E+00"). A file of
+// fewer lines, or a number line without a number, is refused whole.
+struct LineValue {
+    int64_t integer = 0;
+    bool flag = false;
+    double real = 0;
+};
+
+struct ConfigLine {
+    enum Kind { integer, boolean, real } kind;
+    void (*store)(OperatorConfig& config, const LineValue& value);  // the line into its field
+    std::string (*text)(const OperatorConfig& config);              // the field as its line
+};
+
+static std::string Flag(bool value) { return value ? "TRUE" : "FALSE"; }
+
+static std::string ExponentText(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "% .10E", value);
+    return text;
+}
+
+template <typename Field>
+static Field LowBits(int64_t value) {
+    return static_cast<Field>(static_cast<std::make_unsigned_t<Field>>(value));
+}
+
+using C = OperatorConfig;
+using V = LineValue;
+static const ConfigLine configLines[] = {
+    // 1: speed, words per minute (8 bits)
+    {ConfigLine::integer, [](C& c, const V& v) { c.speed = LowBits<uint8_t>(v.integer); },
+     [](const C& c) { return std::to_string(c.speed); }},
+    // 2: acceleration, words per minute (8 bits)
+    {ConfigLine::integer, [](C& c, const V& v) { c.qrq = LowBits<uint8_t>(v.integer); },
+     [](const C& c) { return std::to_string(c.qrq); }},
+    // 3: cut numbers
+    {ConfigLine::boolean, [](C& c, const V& v) { c.abbreviations = v.flag; },
+     [](const C& c) { return Flag(c.abbreviations); }},
+    // 4: sidetone on
+    {ConfigLine::boolean, [](C& c, const V& v) { c.sidetone = v.flag; },
+     [](const C& c) { return Flag(c.sidetone); }},
+    // 5: sidetone frequency, Hz (16 bits)
+    {ConfigLine::integer, [](C& c, const V& v) { c.toneHz = LowBits<uint16_t>(v.integer); },
+     [](const C& c) { return std::to_string(c.toneHz); }},
+    // 6: element-space ratio
+    {ConfigLine::real, [](C& c, const V& v) { c.spaceRatio = v.real; },
+     [](const C& c) { return ExponentText(c.spaceRatio); }},
+    // 7: dash weight, two-hundredths of a dot (16 bits)
+    {ConfigLine::integer, [](C& c, const V& v) { c.dashWeight = LowBits<uint16_t>(v.integer); },
+     [](const C& c) { return std::to_string(c.dashWeight); }},
+    // 8: the F1 loop on
+    {ConfigLine::boolean, [](C& c, const V& v) { c.cqLoop = v.flag; },
+     [](const C& c) { return Flag(c.cqLoop); }},
+    // 9: the loop's delay, clock ticks (32 bits)
+    {ConfigLine::integer, [](C& c, const V& v) { c.cqLoopTicks = LowBits<int32_t>(v.integer); },
+     [](const C& c) { return std::to_string(c.cqLoopTicks); }},
+};
+
+[[noreturn]] static void BadLine(std::string_view file, size_t lineNumber, std::string_view why) {
     throw RunTimeError{"read", std::string(file), 0,
                        "line " + std::to_string(lineNumber) + " " + std::string(why)};
 }
 
-// The text after leading blanks; the value must be followed by a blank or the line end.
-static std::string_view AfterBlanks(std::string_view text) {
-    size_t start = text.find_first_not_of(" \t");
-    return start == std::string_view::npos ? std::string_view{} : text.substr(start);
-}
-
-static bool EndsWell(const char* end, std::string_view text) {
-    return end == text.data() + text.size() || *end == ' ' || *end == '\t';
-}
-
-// An integer line; the caller keeps the low bits its field holds.
-static int64_t IntegerLine(std::string_view file, const std::vector<std::string>& lines, int lineNumber) {
-    std::string_view text = AfterBlanks(lines[static_cast<size_t>(lineNumber - 1)]);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    int64_t value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc{} || !EndsWell(end, text))
-        BadLine(file, lineNumber, "is not a number");
-    return value;
-}
-
-static double RealLine(std::string_view file, const std::vector<std::string>& lines, int lineNumber) {
-    std::string_view text = AfterBlanks(lines[static_cast<size_t>(lineNumber - 1)]);
-    double value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc{} || !EndsWell(end, text) || !std::isfinite(value))
-        BadLine(file, lineNumber, "is not a number");
-    return value;
-}
-
-// A boolean line is true only as exactly "TRUE" (its first 14 characters are read).
-static bool BooleanLine(const std::vector<std::string>& lines, int lineNumber) {
-    std::string_view text = lines[static_cast<size_t>(lineNumber - 1)];
-    return text.substr(0, std::min<size_t>(text.size(), 14)) == "TRUE";
+OperatorConfig ParseOperatorConfig(std::string_view contents, std::string_view file) {
+    std::vector<std::string> lines = SplitLines(contents);
+    if (lines.size() < std::size(configLines)) BadLine(file, lines.size() + 1, "is missing");
+    OperatorConfig config{};
+    for (size_t i = 0; i < std::size(configLines); ++i) {
+        const ConfigLine& row = configLines[i];
+        std::string_view line = lines[i];
+        LineValue value;
+        if (row.kind == ConfigLine::integer) {
+            auto integer = IntegerOfLine(line, INT64_MIN, INT64_MAX);
+            if (!integer) BadLine(file, i + 1, "is not a number");
+            value.integer = *integer;
+        } else if (row.kind == ConfigLine::real) {
+            auto real = RealOfLine(line);
+            if (!real) BadLine(file, i + 1, "is not a number");
+            value.real = *real;
+        }
+        value.flag = line.substr(0, std::min<size_t>(line.size(), 14)) == "TRUE";
+        row.store(config, value);
+    }
+    return config;
 }
 
 // Reads the nine lines whole before anything reaches the keyer, so that a bad file
 // changes nothing.
 static OperatorConfig ReadOperatorConfig(std::string_view file) {
-    std::vector<std::string> lines = SplitLines(ReadWholeFile(file));
-    if (lines.size() < configLineCount) BadLine(file, static_cast<int>(lines.size()) + 1, "is missing");
-    OperatorConfig config{};
-    config.speed = static_cast<uint8_t>(IntegerLine(file, lines, 1) & 0xFF);
-    config.qrq = static_cast<uint8_t>(IntegerLine(file, lines, 2) & 0xFF);
-    config.abbreviations = BooleanLine(lines, 3);
-    config.sidetone = BooleanLine(lines, 4);
-    config.toneHz = static_cast<uint16_t>(IntegerLine(file, lines, 5) & 0xFFFF);
-    config.spaceRatio = RealLine(file, lines, 6);
-    config.dashWeight = static_cast<uint16_t>(IntegerLine(file, lines, 7) & 0xFFFF);
-    config.cqLoop = BooleanLine(lines, 8);
-    config.cqLoopTicks =
-        static_cast<int32_t>(static_cast<uint32_t>(IntegerLine(file, lines, 9) & 0xFFFFFFFF));
-    return config;
+    return ParseOperatorConfig(ReadWholeFile(file), file);
 }
 
 // The loaded fields go to the keyer in one step; a loop loaded on waits for the next F1.
@@ -95,19 +131,12 @@ void LoadDefaultConfig() {
     ApplyOperatorConfig(ReadOperatorConfig(defaultConfigName));
 }
 
-// The nine lines of a .SET file from the keyer as it stands: numbers in decimal, booleans
-// as TRUE/FALSE, the ratio in exponent form (" 1.0000000000E+00").
+// The nine lines of a .SET file from the keyer as it stands.
 static std::string OperatorConfigText() {
     const OperatorConfig config = ReadKeyerSettings();
-    auto line = [](const std::string& text) { return text + "\r\n"; };
-    auto flag = [](bool value) { return std::string(value ? "TRUE" : "FALSE"); };
-    char ratio[32];
-    std::snprintf(ratio, sizeof ratio, "% .10E", config.spaceRatio);
-    return line(std::to_string(config.speed)) + line(std::to_string(config.qrq)) +
-           line(flag(config.abbreviations)) + line(flag(config.sidetone)) +
-           line(std::to_string(config.toneHz)) + line(ratio) +
-           line(std::to_string(config.dashWeight)) + line(flag(config.cqLoop)) +
-           line(std::to_string(config.cqLoopTicks));
+    std::string text;
+    for (const ConfigLine& row : configLines) text += row.text(config) + "\r\n";
+    return text;
 }
 
 void SaveDefaultConfig() {
@@ -124,8 +153,8 @@ void SaveOperatorConfig() {
     WriteText(" OPERATOR : ");
     std::string name = ReadEchoLine(8);
     CloseWindow();
-    name = name.substr(0, std::min<size_t>(name.size(), 8));
-    if (!IsValidName(name)) return;
+    name = name.substr(0, std::min<size_t>(name.size(), typedNameLimit));
+    if (!IsTypedFileName(name)) return;
     ReplaceFile(name + ".SET", OperatorConfigText());
 }
 

@@ -1,16 +1,64 @@
-// The " GMT OK? " window that sets the program clock's time and date, and the window that
-// edits the time and date stored in one logged contact.
+// The " GMT OK? " window that sets the program clock's time and date, the clock correction
+// file that keeps what it set across restarts, and the window that edits the time and date
+// stored in one logged contact.
 #include "config/time_adjust.h"
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "log/number_line.h"
 #include "log/qso_log.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/files.h"
+#include "platform/platform.h"
 #include "screen/field_edit.h"
 #include "screen/windows.h"
+
+// ---------------------------------------------------------------------------------------
+// The clock correction file, VARNO.CLK in the contest directory: one line ended by CR LF,
+// the whole seconds by which the program clock runs ahead of the system clock (negative:
+// behind), in decimal, read as a number line (log/number_line.h). The " GMT OK? " window
+// writes it whenever it changes the clock; start-up reads it, so that contacts keep being
+// stamped with the corrected time after a restart. Without the file the program clock is
+// the system clock.
+constexpr const char* clockFileName = "VARNO.CLK";
+constexpr int64_t microsPerSecond = 1'000'000;
+constexpr int64_t correctionLimit = 200LL * 366 * 86'400;  // seconds; far beyond any clock's error
+
+void LoadClockCorrection() {
+    if (!FileExists(clockFileName)) return;
+    std::vector<std::string> lines = SplitLines(ReadWholeFile(clockFileName));
+    auto seconds = lines.empty() ? std::nullopt : IntegerOfLine(lines[0], -correctionLimit, correctionLimit);
+    if (!seconds) throw RunTimeError{"read", clockFileName, 0, "line 1 is not a number of seconds"};
+    SetClockOffsetMicros(*seconds * microsPerSecond);
+}
+
+// The correction kept in whole seconds, here as in the file, so that a restart changes
+// nothing. A disk that refuses it leaves the correction for this run only, and says so.
+static void SaveClockCorrection() {
+    int64_t micros = ClockOffsetMicros();
+    int64_t seconds = (micros + (micros >= 0 ? 1 : -1) * microsPerSecond / 2) / microsPerSecond;
+    SetClockOffsetMicros(seconds * microsPerSecond);
+    try {
+        ReplaceFile(clockFileName, std::to_string(seconds) + "\r\n");
+    } catch (const RunTimeError&) {
+        ShowMessageBar(19, "Clock correction not saved");
+    }
+}
+
+std::string CorrectionText(int64_t micros) {
+    int64_t seconds = std::llabs(micros) / microsPerSecond;
+    if (seconds == 0) return {};
+    auto two = [](int64_t value) { return std::string(value < 10 ? "0" : "") + std::to_string(value); };
+    std::string sign = micros < 0 ? "-" : "+";
+    int64_t days = seconds / 86'400, hours = seconds / 3600 % 24, minutes = seconds / 60 % 60;
+    if (days > 0) return sign + std::to_string(days) + "d" + two(hours) + ":" + two(minutes);
+    return sign + two(hours) + ":" + two(minutes) + ":" + two(seconds % 60);
+}
 
 // Window positions of the two fields: time on row 1, date on row 2, both from column 9.
 constexpr int fieldColumn = 9, timeRow = 1, dateRow = 2, timeWidth = 5, dateWidth = 7;
@@ -36,6 +84,19 @@ static void SetDateFrom(std::string_view text) {
     auto day = TwoDigits(text, 0), month = TwoDigits(text, 2), year = TwoDigits(text, 4);
     if (!day || !month || !year) return;
     SetClockDate(*year > 50 ? 1900 + *year : 2000 + *year, *month, *day);
+}
+
+// Beside the time: how far the program clock stands from the PC's ("PC+01:30:00"), while
+// a correction is in force.
+constexpr int correctionColumn = 15, correctionWidth = 12;
+
+static void ShowCorrection() {
+    std::string text = CorrectionText(ClockOffsetMicros());
+    MoveCursor(correctionColumn, timeRow);
+    WriteText(std::string(correctionWidth, ' '));
+    if (text.empty()) return;
+    MoveCursor(correctionColumn, timeRow);
+    WriteText("PC" + text.substr(0, correctionWidth - 2));
 }
 
 static void ShowTimeAndDate(std::string_view time, std::string_view date) {
@@ -71,14 +132,21 @@ void CheckClock() {
     TimeDateEdit edit{TimeText(), DateText(), nullptr, nullptr};
     edit.acceptTime = [](TimeDateEdit& e) {
         if (fieldEdited) SetTimeFrom(e.time);
+        ShowCorrection();
     };
-    edit.acceptDate = [](TimeDateEdit& e) { SetDateFrom(e.date); };
+    edit.acceptDate = [](TimeDateEdit& e) {
+        SetDateFrom(e.date);
+        ShowCorrection();
+    };
+    int64_t before = ClockOffsetMicros();
     SetBackground(2);
     OpenWindow(45, 10, 72, 13, " GMT OK? ", 10, 11);
     ClearWindow();
     ShowTimeAndDate(edit.time, edit.date);
+    ShowCorrection();
     RunTimeDateFields(edit);
     CloseWindow();
+    if (ClockOffsetMicros() != before) SaveClockCorrection();
 }
 
 void EditContactTime() {

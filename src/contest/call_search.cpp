@@ -83,6 +83,7 @@ constexpr uint8_t frameAttr = 0x07, countryAttr = 0x0B, dupeAttr = 0x0C;
 constexpr char frameChar = '\xCD';
 
 void ShowTypedCallCountry(std::string_view call) {
+    if (LogWarningShown()) return;  // the warning that the log is not written comes first
     int cursorColumn = console.cursorColumn;
     int cursorRow = console.cursorRow;
     int windowLeft = console.windowLeft, windowTop = console.windowTop;

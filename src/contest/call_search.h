@@ -8,7 +8,7 @@ void ShowPartialMatches(std::string_view call);
 // The typed call on the log window's bottom frame (screen row 18, from column 3): the
 // country of its prefix-table entry and its points, and DUPE when it would be a duplicate
 // on its band; the plain frame for an empty call or an unknown prefix. The cursor and the
-// log window stay as they were.
+// log window stay as they were; nothing is drawn while the log's warning stands there.
 void ShowTypedCallCountry(std::string_view call);
 void ShowCallHistory(std::string_view call);
 void FindInLog();

@@ -10,12 +10,26 @@
 #include "log/qso_log.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/platform.h"
 
 long logRecordsNotLoaded = 0;
+std::set<int> unwrittenRecords;
+std::string logWriteProblem;
 
-void WriteLogRecord(int n) {
-    const QsoRecord& record = RecordAt(n);
-    WriteAt(logFileName, static_cast<uint64_t>(n - 1) * qsoRecordSize, &record, qsoRecordSize);
+bool WriteLogRecord(int n) {
+    unwrittenRecords.insert(n);
+    while (!unwrittenRecords.empty()) {
+        int first = *unwrittenRecords.begin();
+        try {
+            WriteAt(logFileName, static_cast<uint64_t>(first - 1) * qsoRecordSize, &RecordAt(first), qsoRecordSize);
+        } catch (const RunTimeError& error) {
+            logWriteProblem = error.detail.empty() ? std::strerror(error.error) : error.detail;
+            return false;
+        }
+        unwrittenRecords.erase(unwrittenRecords.begin());
+    }
+    logWriteProblem.clear();
+    return true;
 }
 
 // Whole records of the file on disk beyond `capacity`, as bytes (empty when none).
@@ -36,6 +50,8 @@ void RewriteLogFile() {
     // A log that filled every slot may have come from a longer file: its tail is kept.
     if (logged >= qsoLog.capacity) contents += RecordsBeyondCapacity();
     ReplaceFile(logFileName, contents);
+    unwrittenRecords.clear();
+    logWriteProblem.clear();
 }
 
 // A stored text as read: its bytes kept, a length beyond the field cut to the field.

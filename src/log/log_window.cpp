@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "log/log_file.h"
 #include "log/qso_log.h"
 #include "platform/console.h"
 #include "screen/field_edit.h"
@@ -19,7 +20,11 @@ static constexpr std::string_view logHeader =
     "CALL\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
     "BAND\xCD\xCDRS\xCD\xCDRR\xCDNRR\xCD\xCDPOI\xCD\xCDMULT";
 
+// A warning standing on the frame's bottom edge (ShowLogWarning).
+static bool logWarningShown = false;
+
 void DrawLogWindow() {
+    logWarningShown = false;
     SetWindow(1, 1, screenColumns, screenRows);
     NormalVideo();
     DrawDoubleBox(1, 9, 61, 18, 7);
@@ -31,6 +36,37 @@ void DrawLogWindow() {
     SetWindow(2, 10, 60, 17);
     ClearWindow();
     SetTextColor(15);
+}
+
+// The frame's bottom edge (screen row 18, columns 2-60) carries the warning that the log
+// is not being written; it stays there, under every dialog, until the edge is drawn again.
+constexpr int warningRow = 18, warningFirst = 2, warningWidth = 59;
+constexpr uint8_t warningAttr = 0x4F;  // white on red
+constexpr uint8_t frameAttr = 0x07;    // the frame as DrawLogWindow draws it
+
+bool LogWarningShown() { return logWarningShown; }
+
+void ShowLogWarning(std::string_view text) {
+    logWarningShown = !text.empty();
+    ConsoleState before = console;
+    SetWindow(1, 1, screenColumns, screenRows);
+    PutChars(warningFirst, warningRow, warningWidth, '\xCD', frameAttr);
+    if (!text.empty()) {
+        std::string shown = " " + std::string(text.substr(0, warningWidth - 2)) + " ";
+        PutText(warningFirst, warningRow, shown, warningAttr);
+    }
+    console = before;
+}
+
+void ShowLogWriteState() {
+    if (unwrittenRecords.empty()) {
+        ShowLogWarning({});
+        return;
+    }
+    const std::string_view head = "LOG NOT WRITTEN: ";
+    std::string count = " - " + std::to_string(unwrittenRecords.size()) + " QSO unsaved";
+    size_t room = warningWidth - 2 - head.size() - count.size();
+    ShowLogWarning(std::string(head) + logWriteProblem.substr(0, room) + count);
 }
 
 void UseLogWindow() {
@@ -49,7 +85,7 @@ void ShowCell(int column, int row, int width, std::string_view text) {
 }
 
 void ShowLogLine(int n, int row) {
-    if (n < 1 || n > qsoLog.capacity) {
+    if (n < 1 || n > static_cast<int>(qsoLog.slots.size())) {
         // No such slot: the row stays empty rather than showing another record.
         PutChars(1, row, logColumns, ' ', console.textAttr);
         return;

@@ -12,6 +12,14 @@ void RedrawLogWindow(Anchor anchor);
 // background, white text.
 void UseLogWindow();
 void ShowLogLine(int n, int row);
+// A warning that stays on the frame's bottom edge (red, cut to the edge) until replaced;
+// an empty text draws the plain edge again. The console's window and cursor stay.
+void ShowLogWarning(std::string_view text);
+// A warning stands on the bottom edge: nothing else is drawn there until it goes.
+bool LogWarningShown();
+// The warning while completed contacts are not on the disk ("LOG NOT WRITTEN: " the
+// reason, and how many are only in memory); the plain edge once all are written.
+void ShowLogWriteState();
 void ShowCell(int column, int row, int width, std::string_view text);
 void LineUp();
 void LineDown();

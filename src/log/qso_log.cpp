@@ -11,9 +11,10 @@ void AllocateLog(uint64_t freeBytes) {
     uint64_t capacity = std::min<uint64_t>(freeBytes / 100, maxLogCapacity);
     qsoLog.capacity = static_cast<uint16_t>(capacity);
     qsoLog.slots.clear();
-    qsoLog.slots.reserve(qsoLog.capacity);
+    qsoLog.slots.reserve(qsoLog.capacity + 1u);
     for (int n = 1; n <= qsoLog.capacity; ++n)
         qsoLog.slots.push_back(std::make_unique<QsoRecord>(FreshRecord(n)));
+    qsoLog.slots.push_back(std::make_unique<QsoRecord>());  // the entry record of a full log
 }
 
 void FreeLog() {

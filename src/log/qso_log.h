@@ -1,6 +1,7 @@
 // The contact record (61 bytes, the same in memory and in the log file) and the in-memory
 // log of numbered record slots with the entry position and the current band.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -9,22 +10,44 @@
 
 #include "log/short_string.h"
 
+// The record of the .LOG file, 61 bytes, no header, record k (from 0) being QSO k + 1. Every
+// text is a length byte followed by the field's characters (bytes past the length are not
+// significant); the same bytes are the record in memory.
+//
+//   offset  bytes  field       characters
+//    0       5     number      4, right-aligned ("   7"); the loader takes the slot's own
+//    5       7     date        6, DDMMYY
+//   12       5     time        4, HHMM
+//   17       4     band        3, one of the six band texts
+//   21      15     call        14
+//   36       4     rstSent     3
+//   40       4     rstRcvd     3
+//   44       5     nrr         4, digits
+//   49       4     mode        3, "CW"
+//   53       7     multiplier  6
+//   60       1     points      unsigned byte
 #pragma pack(push, 1)
 struct QsoRecord {
-    ShortString<4> number;      // slot number, right-aligned in 4 ("   7")
-    ShortString<6> date;        // DDMMYY, stamped at completion
-    ShortString<4> time;        // HHMM, stamped at completion
-    ShortString<3> band;        // one of the six band texts
+    ShortString<4> number;
+    ShortString<6> date;        // stamped at completion
+    ShortString<4> time;        // stamped at completion
+    ShortString<3> band;
     ShortString<14> call;
     ShortString<3> rstSent;
     ShortString<3> rstRcvd;
-    ShortString<4> nrr;         // number received, digits
-    ShortString<3> mode;        // "CW"
+    ShortString<4> nrr;         // number received
+    ShortString<3> mode;
     ShortString<6> multiplier;  // set only where the contact counts as a multiplier
     uint8_t points = 0;
 };
 #pragma pack(pop)
 static_assert(sizeof(QsoRecord) == 61, "the log file's record is 61 bytes");
+static_assert(offsetof(QsoRecord, date) == 5 && offsetof(QsoRecord, time) == 12 &&
+                  offsetof(QsoRecord, band) == 17 && offsetof(QsoRecord, call) == 21 &&
+                  offsetof(QsoRecord, rstSent) == 36 && offsetof(QsoRecord, rstRcvd) == 40 &&
+                  offsetof(QsoRecord, nrr) == 44 && offsetof(QsoRecord, mode) == 49 &&
+                  offsetof(QsoRecord, multiplier) == 53 && offsetof(QsoRecord, points) == 60,
+              "the fields stand at the offsets of the table above");
 
 constexpr int qsoRecordSize = 61;
 constexpr int maxLogCapacity = 3000;
@@ -32,7 +55,10 @@ constexpr int bandCount = 6;
 
 struct QsoLog {
     uint16_t capacity = 0;
-    std::vector<std::unique_ptr<QsoRecord>> slots;  // slots[n - 1] is record n
+    // slots[n - 1] is record n. One more than `capacity`: record capacity + 1, without a
+    // number, is the entry record once every slot is logged; the entry line shows it and
+    // the editors work on it, but it is never logged.
+    std::vector<std::unique_ptr<QsoRecord>> slots;
     uint16_t currentQso = 1;  // record on the entry line
     uint16_t nextQso = 1;     // the fresh record: logged contacts + 1
     uint8_t entryRow = 1;     // row 1..8 of the log window holding the entry line
@@ -41,10 +67,12 @@ struct QsoLog {
 
 extern QsoLog qsoLog;
 
-// Creates the slots: capacity = free bytes / 100, at most 3000. With no figure given, the
-// memory of a Linux machine is ample and the capacity is 3000.
+// Creates the slots: capacity = free bytes / 100, at most 3000, and the entry record of a
+// full log after them. With no figure given, the memory of a Linux machine is ample and
+// the capacity is 3000.
 void AllocateLog(uint64_t freeBytes = UINT64_MAX);
 void FreeLog();
+// Record n, 1 <= n <= capacity + 1 (the last being the entry record of a full log).
 QsoRecord& RecordAt(int n);
 std::string NumberText(int n);
 std::string DisplayNumber(const QsoRecord& record);

@@ -3,10 +3,10 @@
 // the default CW messages.
 #include "log/station_setup.h"
 
-#include <charconv>
 #include <string_view>
 
 #include "log/contest_files.h"
+#include "log/number_line.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/keys.h"
@@ -21,23 +21,42 @@ std::atomic<int32_t> workedTimeTicks{0};
 std::atomic<bool> workedTimeCounting{true};
 
 constexpr size_t textLimit = 35;
-constexpr size_t categoryNoteLimit = 3;
-constexpr size_t categoryLimit = 9;
-constexpr int setupLineCount = 21;
-constexpr int portRegisterLine = 8;
-constexpr int workedTimeLine = 21;
 
-// The text fields of lines 1-7, in file order, with the most each one holds.
-struct SetupTextLine {
-    std::string StationSetup::*field;
-    size_t limit;
+// ---------------------------------------------------------------------------------------
+// The .PAR file: these 21 lines in this order, each ended by CR LF. A text is written as it
+// is held and cut to its field when read; a number is written in decimal without leading
+// zeros and read as a number line (log/number_line.h). Lines missing at the end read as
+// empty texts and 0; a number line that holds no number in its range ends the run.
+struct SetupLine {
+    int count = 1;                              // lines of the row (the messages share one)
+    size_t limit = 0;                           // a text line: the most characters kept
+    std::string& (*text)(int k) = nullptr;      // a text line's field, k = 1..count
+    int64_t lowest = 0, highest = 0;            // a number line's range
+    int64_t (*number)() = nullptr;              // a number line's value as held
+    void (*setNumber)(int64_t value) = nullptr;
 };
 
-static constexpr SetupTextLine setupTextLines[] = {
-    {&StationSetup::stationCall, textLimit},  {&StationSetup::categoryNote, categoryNoteLimit},
-    {&StationSetup::district, textLimit},     {&StationSetup::operatorName, textLimit},
-    {&StationSetup::homeAddress, textLimit},  {&StationSetup::portableAddress, textLimit},
-    {&StationSetup::category, categoryLimit},
+using TextField = std::string& (*)(int k);
+static constexpr SetupLine Text(size_t limit, TextField field, int count = 1) {
+    return SetupLine{.count = count, .limit = limit, .text = field};
+}
+
+static const SetupLine setupLines[] = {
+    Text(textLimit, [](int) -> std::string& { return station.stationCall; }),      // 1
+    Text(3, [](int) -> std::string& { return station.categoryNote; }),             // 2
+    Text(textLimit, [](int) -> std::string& { return station.district; }),         // 3
+    Text(textLimit, [](int) -> std::string& { return station.operatorName; }),     // 4
+    Text(textLimit, [](int) -> std::string& { return station.homeAddress; }),      // 5
+    Text(textLimit, [](int) -> std::string& { return station.portableAddress; }),  // 6
+    Text(9, [](int) -> std::string& { return station.category; }),                 // 7
+    // 8: the keyer's port register, checked against the offered lines once read
+    {.lowest = 0, .highest = UINT16_MAX, .number = [] { return int64_t{station.portRegister}; },
+     .setNumber = [](int64_t value) { station.portRegister = static_cast<uint16_t>(value); }},
+    // 9-20: CW messages 1-12
+    Text(textLimit, [](int k) -> std::string& { return station.cwMessage[k]; }, cwMessageCount),
+    // 21: the worked time in clock ticks
+    {.lowest = INT32_MIN, .highest = INT32_MAX, .number = [] { return int64_t{workedTimeTicks.load()}; },
+     .setNumber = [](int64_t value) { workedTimeTicks.store(static_cast<int32_t>(value)); }},
 };
 
 static std::string Cut(std::string_view text, size_t limit) {
@@ -73,34 +92,13 @@ void SetDefaultMessages() {
 
 void WriteStationSetup() {
     std::string contents;
-    auto line = [&contents](std::string_view text) {
-        contents += text;
-        contents += "\r\n";
-    };
-    for (const SetupTextLine& text : setupTextLines) line(Cut(station.*text.field, text.limit));
-    line(std::to_string(station.portRegister));
-    for (int n = 1; n <= cwMessageCount; ++n) line(Cut(station.cwMessage[n], textLimit));
-    line(std::to_string(workedTimeTicks.load()));
+    for (const SetupLine& row : setupLines) {
+        for (int k = 1; k <= row.count; ++k) {
+            contents += row.text ? Cut(row.text(k), row.limit) : std::to_string(row.number());
+            contents += "\r\n";
+        }
+    }
     ReplaceFile(setupFileName, contents);
-}
-
-// A number line: blanks, an optional sign and digits, then a blank or the end; whatever
-// follows is skipped. Anything else is a fault in the file that ends the run.
-template <typename Number>
-static Number ReadNumberLine(const std::vector<std::string>& lines, int lineNumber) {
-    if (lineNumber > static_cast<int>(lines.size())) return 0;  // a missing line reads as 0
-    std::string_view text = lines[static_cast<size_t>(lineNumber - 1)];
-    size_t start = text.find_first_not_of(" \t");
-    std::string_view rest = start == std::string_view::npos ? std::string_view{} : text.substr(start);
-    if (!rest.empty() && rest.front() == '+') rest.remove_prefix(1);
-    Number value = 0;
-    auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
-    bool endsWell = end == rest.data() + rest.size() || *end == ' ' || *end == '\t';
-    if (rest.empty() || error != std::errc{} || !endsWell)
-        throw RunTimeError{
-            "read", setupFileName, 0,
-            "line " + std::to_string(lineNumber) + " is not a number: \"" + std::string(text) + "\""};
-    return value;
 }
 
 // The register stays when it is one of the offered lines; otherwise the first parallel
@@ -116,18 +114,27 @@ static uint16_t CheckedPortRegister(uint16_t candidate) {
     return candidate;
 }
 
-void ReadStationSetup() {
-    std::vector<std::string> lines = SplitLines(ReadWholeFile(setupFileName));
-    auto textLine = [&lines](int lineNumber, size_t limit) {
-        if (lineNumber > static_cast<int>(lines.size())) return std::string();
-        return Cut(lines[static_cast<size_t>(lineNumber - 1)], limit);
-    };
-    int lineNumber = 1;
-    for (const SetupTextLine& text : setupTextLines) station.*text.field = textLine(lineNumber++, text.limit);
-    auto candidate = ReadNumberLine<uint16_t>(lines, portRegisterLine);
-    for (int n = 1; n <= cwMessageCount; ++n)
-        station.cwMessage[n] = textLine(portRegisterLine + n, textLimit);
-    workedTimeTicks.store(ReadNumberLine<int32_t>(lines, workedTimeLine));
-    station.portRegister = CheckedPortRegister(candidate);
+void ReadStationSetupText(std::string_view contents) {
+    std::vector<std::string> lines = SplitLines(contents);
+    size_t next = 0;  // index of the next line to read
+    for (const SetupLine& row : setupLines) {
+        for (int k = 1; k <= row.count; ++k, ++next) {
+            std::string_view line = next < lines.size() ? std::string_view(lines[next]) : std::string_view{};
+            if (row.text) {
+                row.text(k) = Cut(line, row.limit);
+                continue;
+            }
+            std::optional<int64_t> value = next < lines.size()
+                                               ? IntegerOfLine(line, row.lowest, row.highest)
+                                               : std::optional<int64_t>{0};
+            if (!value)
+                throw RunTimeError{"read", setupFileName, 0,
+                                   "line " + std::to_string(next + 1) + " is not a number: \"" +
+                                       std::string(line) + "\""};
+            row.setNumber(*value);
+        }
+    }
+    station.portRegister = CheckedPortRegister(station.portRegister);
 }
 
+void ReadStationSetup() { ReadStationSetupText(ReadWholeFile(setupFileName)); }

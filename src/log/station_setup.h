@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 constexpr int cwMessageCount = 12;
 
@@ -32,6 +33,8 @@ extern std::atomic<bool> workedTimeCounting;
 // offered lines becomes the first parallel line, else the first serial line (kept when
 // the machine offers none).
 void ReadStationSetup();
+// The same from the file's contents (the reader that ReadStationSetup and the fuzz target use).
+void ReadStationSetupText(std::string_view contents);
 // Replaces setupFileName by the 21 lines of `station` and the worked time (temporary file,
 // sync, rename).
 void WriteStationSetup();

@@ -15,6 +15,9 @@ static int64_t SourceMicros() {
     return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
 }
 
+int64_t ClockOffsetMicros() { return clockOffset.load(); }
+void SetClockOffsetMicros(int64_t micros) { clockOffset.store(micros); }
+
 int64_t ProgramClockMicros() { return SourceMicros() + clockOffset.load(); }
 
 int64_t MonotonicMicros() {

@@ -22,6 +22,10 @@ bool SetClockTime(int hour, int minute, int second, int hundredths);
 // exist (month 13, 30 February), and then nothing changes.
 bool SetClockDate(int year, int month, int day);
 
+// The offset of the program clock from its source, in microseconds (positive: ahead).
+int64_t ClockOffsetMicros();
+void SetClockOffsetMicros(int64_t micros);
+
 // Microseconds of the source clock since 1970 plus the offset.
 int64_t ProgramClockMicros();
 // A steady count of microseconds, for deadlines and the key-line recording.

@@ -132,14 +132,78 @@ uint64_t FileSize(std::string_view name) {
     return static_cast<uint64_t>(info.st_size);
 }
 
+// ---------------------------------------------------------------------------------------
+// Writing
+
+static int SystemOpen(const char* path, int flags, mode_t mode) { return open(path, flags, mode); }
+
+static constexpr FileSystemCalls systemCalls = {SystemOpen, pwrite, write, fsync, close, rename, unlink, fchmod};
+
+FileSystemCalls fileSystem = systemCalls;
+
+void UseSystemFileCalls() { fileSystem = systemCalls; }
+
+// The name of the directory entry that equals `name` without regard to case, whatever it
+// is (a file, a link, a directory).
+static std::optional<std::string> FindEntry(std::string_view name) {
+    if (name.empty() || name.find('/') != std::string_view::npos) return std::nullopt;
+    struct stat info {};
+    if (lstat(PathOf(name).c_str(), &info) == 0) return std::string(name);
+    for (auto& candidate : DirectoryNames())
+        if (SameName(candidate, name)) return candidate;
+    return std::nullopt;
+}
+
+// A file that no one may write (no write bit at all) is read-only for this program too,
+// even when it runs as root; so is one the system refuses to let it write.
+static bool ReadOnly(const std::string& path, const struct stat& info) {
+    return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(path.c_str(), W_OK) != 0;
+}
+
+[[noreturn]] static void Refuse(std::string_view operation, std::string_view name, std::string_view why) {
+    throw RunTimeError{std::string(operation), std::string(name), 0, std::string(why)};
+}
+
+// What keeps a file from being written where it stands.
+static WriteObstacle ObstacleOf(const std::string& path, const struct stat& info) {
+    if (S_ISLNK(info.st_mode)) return WriteObstacle::link;
+    if (!S_ISREG(info.st_mode)) return WriteObstacle::notRegular;
+    if (ReadOnly(path, info)) return WriteObstacle::readOnly;
+    return WriteObstacle::none;
+}
+
+std::string ObstacleText(WriteObstacle obstacle) {
+    switch (obstacle) {
+        case WriteObstacle::none: return {};
+        case WriteObstacle::link: return "it is a symbolic link, which is never written through";
+        case WriteObstacle::notRegular: return "it is not a regular file";
+        case WriteObstacle::readOnly: return "it is read-only";
+    }
+    return {};
+}
+
+WriteObstacle ObstacleToWriting(std::string_view name) {
+    auto found = FindEntry(name);
+    struct stat info {};
+    if (!found || lstat(PathOf(*found).c_str(), &info) != 0) return WriteObstacle::none;
+    return ObstacleOf(PathOf(*found), info);
+}
+
+// Closes after a failure, keeping the failure's errno for the report.
+static void CloseAfterFailure(int fd) {
+    int error = errno;
+    fileSystem.close(fd);
+    errno = error;
+}
+
 static void WriteAll(int fd, const char* bytes, size_t count, std::string_view name) {
     while (count > 0) {
-        ssize_t done = write(fd, bytes, count);
-        if (done < 0) {
-            if (errno == EINTR) continue;
-            int error = errno;
-            close(fd);
-            FailFile("write", name, error);
+        ssize_t done = fileSystem.write(fd, bytes, count);
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) {
+            if (done == 0) errno = EIO;
+            CloseAfterFailure(fd);
+            FailFile("write", name, errno);
         }
         bytes += done;
         count -= static_cast<size_t>(done);
@@ -147,69 +211,120 @@ static void WriteAll(int fd, const char* bytes, size_t count, std::string_view n
 }
 
 static void SyncDirectory() {
-    int dirFd = open(fileDirectory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dirFd = fileSystem.open(fileDirectory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     if (dirFd < 0) return;  // the data itself is synced; a directory that cannot be opened is no loss
-    fsync(dirFd);
-    close(dirFd);
+    fileSystem.fsync(dirFd);
+    fileSystem.close(dirFd);
 }
 
 void WriteAt(std::string_view name, uint64_t offset, const void* bytes, size_t count) {
-    auto found = FindFile(name);
+    auto found = FindEntry(name);
     bool created = !found;
     std::string path = PathOf(found ? *found : std::string(name));
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    int fd = fileSystem.open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) FailFile("open", name, errno);
+    struct stat info {};
+    if (fstat(fd, &info) != 0) {
+        CloseAfterFailure(fd);
+        FailFile("open", name, errno);
+    }
+    if (WriteObstacle obstacle = ObstacleOf(path, info); obstacle != WriteObstacle::none) {
+        fileSystem.close(fd);
+        Refuse("write", name, ObstacleText(obstacle));
+    }
     auto data = static_cast<const char*>(bytes);
     size_t left = count;
     auto position = static_cast<off_t>(offset);
     while (left > 0) {
-        ssize_t done = pwrite(fd, data, left, position);
-        if (done < 0) {
-            if (errno == EINTR) continue;
-            int error = errno;
-            close(fd);
-            FailFile("write", name, error);
+        ssize_t done = fileSystem.pwrite(fd, data, left, position);
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) {
+            if (done == 0) errno = EIO;
+            CloseAfterFailure(fd);
+            FailFile("write", name, errno);
         }
         data += done;
         left -= static_cast<size_t>(done);
         position += done;
     }
-    if (fsync(fd) != 0) {
-        int error = errno;
-        close(fd);
-        FailFile("sync", name, error);
+    if (fileSystem.fsync(fd) != 0) {
+        CloseAfterFailure(fd);
+        FailFile("sync", name, errno);
     }
-    if (close(fd) != 0) FailFile("close", name, errno);
+    if (fileSystem.close(fd) != 0) FailFile("close", name, errno);
     if (created) SyncDirectory();
 }
 
+std::string TemporaryNameOf(std::string_view name) { return std::string(name) + temporarySuffix; }
+
+// Gives the mode the new file takes: that of the file it replaces, or 0644 for a new one.
+static mode_t CheckReplaceable(const std::string& path, std::string_view name, bool exists) {
+    if (!exists) return 0644;
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0) FailFile("replace", name, errno);
+    if (WriteObstacle obstacle = ObstacleOf(path, info); obstacle != WriteObstacle::none)
+        Refuse("replace", name, ObstacleText(obstacle));
+    return info.st_mode & 07777;
+}
+
 void ReplaceFile(std::string_view name, std::string_view contents) {
-    auto found = FindFile(name);
+    auto found = FindEntry(name);
     std::string finalPath = PathOf(found ? *found : std::string(name));
-    std::string tempPath = finalPath + ".tmp~";
-    int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) FailFile("create", name, errno);
+    mode_t mode = CheckReplaceable(finalPath, name, found.has_value());
+    std::string tempPath = TemporaryNameOf(finalPath);
+    fileSystem.unlink(tempPath.c_str());  // a leftover of an earlier run, if any
+    // Created afresh (never through a link of that name) and private until it has its mode.
+    int fd = fileSystem.open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                             found ? 0600 : 0644);
+    if (fd < 0) FailFile("create", TemporaryNameOf(name), errno);
+    auto failed = [&](std::string_view operation) {
+        int error = errno;
+        fileSystem.unlink(tempPath.c_str());
+        FailFile(operation, name, error);
+    };
+    if (found && fileSystem.fchmod(fd, mode) != 0) {
+        CloseAfterFailure(fd);
+        failed("set the mode of");
+    }
     try {
         WriteAll(fd, contents.data(), contents.size(), name);
     } catch (...) {
-        unlink(tempPath.c_str());
+        fileSystem.unlink(tempPath.c_str());
         throw;
     }
-    if (fsync(fd) != 0) {
-        int error = errno;
-        close(fd);
-        unlink(tempPath.c_str());
-        FailFile("sync", name, error);
+    if (fileSystem.fsync(fd) != 0) {
+        CloseAfterFailure(fd);
+        failed("sync");
     }
-    if (close(fd) != 0) {
-        int error = errno;
-        unlink(tempPath.c_str());
-        FailFile("close", name, error);
-    }
-    if (rename(tempPath.c_str(), finalPath.c_str()) != 0) {
-        int error = errno;
-        unlink(tempPath.c_str());
-        FailFile("rename", name, error);
-    }
+    if (fileSystem.close(fd) != 0) failed("close");
+    if (fileSystem.rename(tempPath.c_str(), finalPath.c_str()) != 0) failed("rename");
     SyncDirectory();
+}
+
+int RemoveTemporaryFiles() {
+    int removed = 0;
+    for (const std::string& name : ListFiles(std::string("*") + temporarySuffix)) {
+        struct stat info {};
+        if (lstat(PathOf(name).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (fileSystem.unlink(PathOf(name).c_str()) == 0) ++removed;
+    }
+    return removed;
+}
+
+void CheckDirectoryWritable() {
+    const std::string probe = PathOf(std::string(".probe") + temporarySuffix);
+    fileSystem.unlink(probe.c_str());
+    int fd = fileSystem.open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) FailFile("write in", fileDirectory, errno);
+    // One block: what a contact needs on a disk that has no room left in the log's last one.
+    static const char block[4096] = {};
+    int error = 0;
+    ssize_t done = fileSystem.write(fd, block, sizeof block);
+    if (done != static_cast<ssize_t>(sizeof block))
+        error = done < 0 ? errno : ENOSPC;
+    else if (fileSystem.fsync(fd) != 0)
+        error = errno;
+    fileSystem.close(fd);
+    fileSystem.unlink(probe.c_str());
+    if (error != 0) FailFile("write in", fileDirectory, error);
 }

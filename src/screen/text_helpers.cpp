@@ -81,6 +81,17 @@ bool IsValidName(std::string_view text) {
     return checked.find_first_of(refused) == std::string_view::npos;
 }
 
+bool IsFileNameCharacter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+}
+
+bool IsTypedFileName(std::string_view name) {
+    if (name.empty() || name.size() > typedNameLimit || !IsValidName(name)) return false;
+    for (char c : name)
+        if (!IsFileNameCharacter(c)) return false;
+    return true;
+}
+
 // The 32 single-bit masks; n outside 0..31 names no bit.
 static constexpr std::array<uint32_t, 32> bitMasks = [] {
     std::array<uint32_t, 32> masks{};

@@ -15,6 +15,14 @@ int CharPos(std::string_view text, char ch);
 std::string RealToText(double value, int width, int decimals);
 std::string HexText(uint32_t value);
 bool IsValidName(std::string_view text);
+// The one rule for every file name the operator types (the contest name on the command
+// line and at the prompt, a configuration name for Ctrl-S): 1 to 8 characters, each a
+// letter A-Z or a-z, a digit, "-" or "_" (the portable file name characters, which
+// IsValidName takes too). What the name cannot keep whole (a letter of another alphabet or
+// half of one, a control, "|", "&" or any other byte) refuses the name; nothing is dropped.
+constexpr size_t typedNameLimit = 8;
+bool IsFileNameCharacter(char c);
+bool IsTypedFileName(std::string_view name);
 bool BitTest(uint32_t value, int n);
 uint32_t BitSet(uint32_t value, int n);
 uint32_t BitClear(uint32_t value, int n);

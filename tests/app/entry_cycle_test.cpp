@@ -396,10 +396,35 @@ TEST_F(EntryCycleTest, AFullLogRefusesANewContactAndKeepsTheLog) {
     });
     Run({"TEST"});
     EXPECT_EQ(bar, "LOG FULL - 3000 QSOS LOGGED");
-    EXPECT_EQ(current, 3000) << "the entry line stands on the last contact";
+    EXPECT_EQ(current, 3001) << "the entry line stands on the full log's entry record";
     EXPECT_EQ(qsoLog.nextQso, 3001);
     EXPECT_EQ(ReadBytes("TEST.LOG").size(), 3000u * 61);
     EXPECT_EQ(RecordAt(3000).call, "OK1ABC");
+}
+
+TEST_F(EntryCycleTest, AFullLogStartsWithAnEntryLineAndTypingIntoItChangesNoRecord) {
+    const std::string log = LogOf(3000);
+    MakeContest(log);
+    std::string lastContact, entryLine, bar;
+    Field field = Field::elsewhere;
+    PushAction([&] {
+        lastContact = Trimmed(LogRow(qsoLog.entryRow - 1));
+        entryLine = Trimmed(LogRow(qsoLog.entryRow));
+        bar = ScreenText(15, 19, 27);
+        field = FieldAtCursor();
+    });
+    // A new contact typed as usual, then one ended with Space and one with Tab.
+    PushKeys("OK1NEW\r\r\r123\r" "OK2NEW " "OK3NEW\t");
+    std::string afterTyping;
+    PushAction([&] { afterTyping = Trimmed(LogRow(qsoLog.entryRow)); });
+    PushKeys("QUIT\rY");
+    EXPECT_EQ(Run({"TEST"}), 0) << "a command still runs in the full log's entry line";
+    EXPECT_EQ(lastContact.substr(0, 20), "   3000 1000 DL3000X") << lastContact;
+    EXPECT_EQ(entryLine, std::string(28, ' ') + "20  599 599       0") << "an entry line, not contact 3000";
+    EXPECT_EQ(field, Field::call);
+    EXPECT_EQ(bar, "LOG FULL - 3000 QSOS LOGGED");
+    EXPECT_EQ(afterTyping, entryLine) << "what was typed went";
+    EXPECT_EQ(ReadBytes("TEST.LOG"), log) << "no record changed";
 }
 
 TEST(EntryCycleStamps, DateAndTimeComeFromTheProgramClock) {

@@ -269,7 +269,10 @@ TEST(ContestName, TheParameterIsUpperCasedAndCutToEight) {
 
 TEST(ContestName, ANameThatCouldLeaveTheDirectoryOrIsNoFileNameIsRefused) {
     for (const char* parameter : {"", "../etc", "..", "a/b", "/tmp/x", "abcdefgh/x", "a\\b", "ab cd", "a.b",
-                                  "x*", "a?b", "a:b", "a\x01z"}) {
+                                  "x*", "a?b", "a:b", "a\x01z",
+                                  // what a name cannot keep whole: never cut inside a character
+                                  "A\xC5\xBD\xC5\xBD\xC5\xBD\xC5\xBD", "\xC5\xBDLU\xC5\xA4", "abcdefgh\xC5\xBD", "ab|cd",
+                                  "a&b", "a\x82" "b", "a$b"}) {
         std::string name = "KEPT", error;
         EXPECT_FALSE(ContestNameFromParameter(parameter, name, error)) << parameter;
         EXPECT_EQ(name, "KEPT");
@@ -390,7 +393,7 @@ TEST_F(StartupTest, TheNamePromptRepeatsUntilTheNameIsValid) {
         const char* name;
     };
     for (Case c : {Case{"a.b\rxy\r", "xy"}, Case{"\r   \rq\r", "q"}, Case{"abcdefghij\r", "abcdefgh"},
-                   Case{"alpha\r", "alpha"}}) {
+                   Case{"alpha\r", "alpha"}, Case{"a|b\ra&b\r\x82tude\retude\r", "etude"}}) {
         SCOPED_TRACE(c.typed);
         SetUp();
         WriteBytes("ALPHA.PAR", SetupText());

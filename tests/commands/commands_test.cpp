@@ -217,7 +217,7 @@ TEST_F(QuitTest, QuitAnsweredNoGoesOnAndAnsweredYesWritesEverythingAndEnds) {
     EXPECT_EQ(qsoLog.capacity, 0) << "the record slots are given back";
 }
 
-TEST_F(QuitTest, TheSetupIsWrittenBeforeTheLogIsRewritten) {
+TEST_F(QuitTest, TheSetupIsWrittenBeforeTheLogAndALogThatCannotBeWrittenRefusesTheQuit) {
     MakeContest(LogOf(2));
     PushAction([] {
         workedTimeTicks = 4321;
@@ -227,8 +227,16 @@ TEST_F(QuitTest, TheSetupIsWrittenBeforeTheLogIsRewritten) {
     });
     PushKey(keyAltX);
     PushKey('Y');
-    EXPECT_EQ(Run({"TEST"}), 1);
-    EXPECT_NE(LastEndReport().find("TEST.LOG"), std::string::npos) << LastEndReport();
+    std::string bar;
+    int nextQso = 0;
+    PushAction([&] {
+        bar = ScreenText(3, 18, 57);
+        nextQso = qsoLog.nextQso;
+    });
+    EXPECT_EQ(Run({"TEST"}), scriptEndedStatus) << "the run goes on with the contacts in memory";
+    EXPECT_NE(bar.find("QUIT REFUSED - TEST.LOG: it is not a regular file"), std::string::npos)
+        << bar;
+    EXPECT_EQ(nextQso, 3);
     std::vector<std::string> setup = FileLines("TEST.PAR");
     ASSERT_EQ(setup.size(), 21u);
     EXPECT_EQ(setup[20], "4321") << "the setup was written first";

@@ -337,15 +337,13 @@ TEST_F(NotebookTest, CtrlEnterPutsTheWholeCallIntoTheCallField) {
     }
 }
 
-TEST_F(NotebookTest, AFullLogHasNoFreshRecordToCopyInto) {
+TEST_F(NotebookTest, AFullLogTakesTheCallOnItsEntryLineAndKeepsItsContacts) {
     MakeContestWithNotes(NoteRecord("OK1ABC", ""), 3000);
-    std::string bar;
     PushKey(keyAltN);
     PushKey(keyUp);
     PushKey(keyCtrlEnter);
-    PushAction([&] { bar = ScreenText(14, 19, 28); });
     EXPECT_EQ(RunContest(), scriptEndedStatus);
-    EXPECT_EQ(bar, " LOG FULL - CALL NOT COPIED ");
+    EXPECT_EQ(RecordAt(3001).call, "OK1ABC") << "the full log's entry line";
     EXPECT_EQ(RecordAt(3000).call, "DL3000X");
     EXPECT_EQ(qsoLog.nextQso, 3001);
 }

@@ -63,7 +63,8 @@ TEST_F(OperatorConfigTest, SavedConfigurationLoadsBackTheSameNineValues) {
 TEST_F(OperatorConfigTest, OperatorNamesThatAreNotFileNamesSaveNothing) {
     struct Row { const char* typed; const char* file; };
     const Row rows[] = {{"MY SET", nullptr}, {"JOHN.X", nullptr}, {"", nullptr}, {"JOHN", "JOHN.SET"},
-                        {"ABCDEFGHIJ", "ABCDEFGH.SET"}};
+                        {"ABCDEFGHIJ", "ABCDEFGH.SET"}, {"A|B", nullptr}, {"A&B", nullptr},
+                        {"\x8ELU", nullptr}, {"A$(X)", nullptr}};
     for (const Row& row : rows) {
         PushKeys(std::string(row.typed) + "\r");
         SaveOperatorConfig();

@@ -196,4 +196,55 @@ TEST_F(ClockInTheRunTest, AContactsNewTimeShowsOnItsLineAtOnce) {
     EXPECT_EQ(line.substr(3, 9), " 002 1234") << line;
 }
 
+TEST_F(ClockInTheRunTest, ACorrectionIsKeptInTheContestDirectoryAndSurvivesARestart) {
+    MakeContest("");
+    PushKey(keyAltT);
+    PushKeys("1530\r\x1b");
+    EXPECT_EQ(Run({"TEST"}), scriptEndedStatus);
+    EXPECT_EQ(ReadBytes("VARNO.CLK"), "12600\r\n") << "15:30 less 12:00, in seconds";
+
+    SetClockOffsetMicros(0);  // a new run starts from the system clock
+    std::string window;
+    PushKeys("OK1ABC\r\r\r5\r");
+    PushKey(keyAltT);
+    PushAction([&] { window = ScreenText(46, 11, 26); });
+    PushKeys("\x1b");
+    EXPECT_EQ(Run({"TEST"}), scriptEndedStatus);
+    EXPECT_EQ(RecordAt(1).time, "1530") << "stamped with the corrected time after the restart";
+    EXPECT_EQ(window, " TIME : 1530  PC+03:30:00 ") << "the window says a correction is in force";
+}
+
+TEST_F(ClockInTheRunTest, WithoutACorrectionTheWindowShowsNoneAndWritesNothing) {
+    MakeContest("");
+    std::string window;
+    PushKey(keyAltT);
+    PushAction([&] { window = ScreenText(46, 11, 26); });
+    PushKeys("\r\r");  // the date set to the same day: no change of the clock
+    EXPECT_EQ(Run({"TEST"}), scriptEndedStatus);
+    EXPECT_EQ(window, " TIME : 1200              ");
+    EXPECT_FALSE(FileExists("VARNO.CLK"));
+}
+
+TEST_F(ClockInTheRunTest, ACorrectionFileWithoutANumberEndsTheStartNamingIt) {
+    MakeContest("");
+    for (const char* text : {"", "soon\r\n", "99999999999999\r\n"}) {
+        SCOPED_TRACE(text);
+        WriteBytes("VARNO.CLK", text);
+        EXPECT_EQ(Run({"TEST"}), 1);
+        EXPECT_NE(LastEndReport().find("VARNO.CLK"), std::string::npos) << LastEndReport();
+    }
+}
+
+TEST(ClockCorrectionText, SignHoursMinutesSecondsOrDays) {
+    struct Case {
+        int64_t seconds;
+        const char* text;
+    };
+    for (Case c : {Case{0, ""}, Case{5, "+00:00:05"}, Case{-5, "-00:00:05"}, Case{12583, "+03:29:43"},
+                   Case{86'399, "+23:59:59"}, Case{86'400 * 2 + 3 * 3600 + 4 * 60, "+2d03:04"},
+                   Case{-86'400 * 400, "-400d00:00"}})
+        EXPECT_EQ(CorrectionText(c.seconds * 1'000'000), c.text) << c.seconds;
+    EXPECT_EQ(CorrectionText(400'000), "") << "under a second";
+}
+
 }  // namespace

@@ -89,7 +89,7 @@ TEST_F(WriteFailureTest, AFullOrReadOnlyDiskLeavesTheEarlierExportsWholeAndThePr
     EXPECT_EQ(bars, (std::vector<std::string>{
                         " TEST.ADI: NO SPACE LEFT ON DEVICE", " TEST.RES: NO SPACE LEFT ON DEVICE",
                         " TEST.FIL: NO SPACE LEFT ON DEVICE", " TEST.CBR: NO SPACE LEFT ON DEVICE",
-                        " TEST.RES: READ-ONLY FILE SYSTEM", " CONVERTED OK -> TEST.ADI !"}));
+                        " TEST.RES: IT IS READ-ONLY", " CONVERTED OK -> TEST.ADI !"}));
     EXPECT_TRUE(leftBehind.empty()) << "no temporary file is left";
     ASSERT_EQ(earlier.size(), 4u);
     EXPECT_EQ(ReadBytes("TEST.RES"), earlier["TEST.RES"]);

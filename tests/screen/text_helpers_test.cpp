@@ -98,6 +98,13 @@ TEST(TextHelpers, IsValidNameRefusesSeparators) {
     EXPECT_FALSE(IsValidName("ABCDEFGHIJK."));
 }
 
+TEST(TextHelpers, ATypedFileNameKeepsOnlyPortableCharactersAndRefusesTheRest) {
+    for (const char* kept : {"OK1ABC", "test", "A-B_C", "12345678", "z"}) EXPECT_TRUE(IsTypedFileName(kept)) << kept;
+    for (const char* refused : {"", "ABCDEFGHI", "A|B", "A&B", "A$B", "A!B", "A'B", "A`B", "A\x01", "A\x7F",
+                                "\x82TUDE", "A\xC5", "\xC5\xBD", "A B", "A.B", "A/B", "A?B"})
+        EXPECT_FALSE(IsTypedFileName(refused)) << refused;
+}
+
 TEST(TextHelpers, SingleBits) {
     EXPECT_TRUE(BitTest(0x40, 6));
     EXPECT_FALSE(BitTest(0x40, 5));
