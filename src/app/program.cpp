@@ -13,6 +13,7 @@
 #include "commands/commands.h"
 #include "keyer/keyer.h"
 #include "platform/console.h"
+#include "platform/line_device.h"
 #include "platform/options.h"
 #include "platform/platform.h"
 #include "platform/terminal.h"
@@ -24,8 +25,7 @@
 static std::string endReport;
 
 void ReleaseHardware() {
-    StopTickThread();
-    ReleasePort();
+    ReleaseKeyerHardware();
     if (platformOps.setTone) platformOps.setTone(0);
 }
 
@@ -193,10 +193,11 @@ std::string UsageText() {
         "  --list-ports      list the serial and parallel keying ports and end\n"
         "  --com N=DEVICE    serial port COMN (N 1-4) is DEVICE, e.g. --com 1=/dev/ttyUSB0\n"
         "  --lpt N=DEVICE    parallel port LPTN (N 1-3) is DEVICE, e.g. --lpt 1=/dev/parport0\n"
-        "  --tone MODE       sidetone: auto, pcspkr (the PC speaker), alsa (the sound card,\n"
-        "                    not in this version: silent) or none (default auto)\n"
-        "  --keylog FILE     write a line to FILE at every change of the key line\n"
-        "                    (comes with the full keyer: accepted, nothing written yet)\n"
+        "  --tone MODE       sidetone: auto, pcspkr (the PC speaker), alsa (the sound card)\n"
+        "                    or none (default auto: the speaker, else the sound card)\n"
+        "  --keylog FILE     write a line 'SECONDS KEY AUX' to FILE at every change of the\n"
+        "                    key line or the second line (monotonic time), with or\n"
+        "                    without a port; FILE is in place when the program ends\n"
         "\n"
         "Files, all in the current directory:\n"
         "  NAME.LOG          the log\n"
@@ -293,5 +294,7 @@ int RunProgram(int argc, char** argv) {
         std::fputs(PortTableText(portTables).c_str(), stdout);
         return 0;
     }
+    if (!keylogFile.empty() && !OpenKeylog(keylogFile))
+        return Fail("cannot write the keylog file '" + keylogFile + "'", 1);
     return RunOnTerminal(argc > 0 ? argv[0] : "varno", options.parameters);
 }

@@ -25,8 +25,9 @@
 #include "platform/tone.h"
 #include "platform/video.h"
 
-// Longest wait between two presents while the foreground waits: the clock must tick.
-constexpr int refreshSliceMs = 50;
+// The foreground waits for keys without a time limit: the tick wakes it when it has
+// written the clock (ForegroundWakeFd), and the key decoder's lone Esc sets a deadline.
+constexpr int waitForever = -1;
 
 struct TerminalState {
     bool active = false;
@@ -366,9 +367,10 @@ void ResizeTerminal(int rows, int columns) {
 // Waits up to timeoutMs for terminal input and decodes what came; a terminal whose input
 // has ended (hung up) asks for the end.
 static void GatherInput(int timeoutMs) {
-    pollfd watch{terminal.inputFd, POLLIN, 0};
-    if (poll(&watch, 1, timeoutMs) > 0) {
-        if (watch.revents & POLLIN) {
+    pollfd watch[2] = {{terminal.inputFd, POLLIN, 0}, {ForegroundWakeFd(), POLLIN, 0}};
+    if (poll(watch, watch[1].fd >= 0 ? 2 : 1, timeoutMs) > 0) {
+        if (watch[1].revents & POLLIN) DrainForegroundWake();
+        if (watch[0].revents & POLLIN) {
             char bytes[256];
             ssize_t count = read(terminal.inputFd, bytes, sizeof bytes);
             if (count > 0)
@@ -376,22 +378,26 @@ static void GatherInput(int timeoutMs) {
                              SteadyMicros(), terminal.keyBytes);
             else if (count == 0 || (errno != EINTR && errno != EAGAIN))
                 NoteEndRequest();
-        } else if (watch.revents & (POLLHUP | POLLERR | POLLNVAL)) {
+        } else if (watch[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
             NoteEndRequest();
         }
     }
     int64_t now = SteadyMicros();
     if (KeyDecoderWaitMicros(terminal.decoder, now) == 0)
         FlushKeyDecoder(terminal.decoder, now, terminal.keyBytes);
+    if (foregroundWakeHook) foregroundWakeHook();
 }
 
-// The next wait: the refresh slice, or less when the decoder is waiting out a lone Esc.
+// The next wait: up to limitMs (waitForever: no limit), or less when the decoder is waiting
+// out a lone Esc.
 static int WaitSliceMs(int limitMs) {
-    int slice = std::min(limitMs, refreshSliceMs);
+    int slice = limitMs;
     int64_t decoderWait = KeyDecoderWaitMicros(terminal.decoder, SteadyMicros());
-    if (decoderWait >= 0)
-        slice = static_cast<int>(std::min<int64_t>(slice, (decoderWait + 999) / 1000));
-    return std::max(slice, 0);
+    if (decoderWait >= 0) {
+        int decoderMs = static_cast<int>((decoderWait + 999) / 1000);
+        slice = slice == waitForever ? decoderMs : std::min(slice, decoderMs);
+    }
+    return slice == waitForever ? waitForever : std::max(slice, 0);
 }
 
 static bool TerminalPollKey() {
@@ -411,7 +417,7 @@ static uint8_t TerminalReadKeyByte() {
             return byte;
         }
         TerminalPresent();
-        GatherInput(WaitSliceMs(refreshSliceMs));
+        GatherInput(WaitSliceMs(waitForever));
     }
 }
 
