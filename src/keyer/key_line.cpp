@@ -177,8 +177,7 @@ void SeedPortRegisterImage(uint16_t portRegister, uint8_t value) {
 uint32_t LineChangeCount() { return lineChanges; }
 
 void RecordCurrentLevels() {
-    recordedLevels = 0xFF;
-    RecordLevels();
+    if (recordedLevels == 0xFF) RecordLevels();
 }
 
 // The device of the port with this register and kind in the port tables (empty: none).

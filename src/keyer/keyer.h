@@ -80,7 +80,7 @@ void ReleasePort();
 uint8_t PortRegisterImage(uint16_t portRegister);
 // Sets a port's register image to the state its device reports when it is opened.
 void SeedPortRegisterImage(uint16_t portRegister, uint8_t value);
-// With the lock held: the recording line gets the lines as they stand now.
+// With the lock held: the recording line gets the lines as they stand, unless it has them.
 void RecordCurrentLevels();
 // Foreground: a port device that failed or could not be opened, said once on the message
 // bar (row 19); the current window, colours and cursor stay as they were. Draws.

@@ -198,8 +198,8 @@ void MacroHelp() {
     OpenWindow(53, 12, 78, 20, " MACRO HELP ", 10, 12);
     ClearWindow();
     for (const char* line : lines) {
+        if (line != lines[0]) EndLine();  // no line end after the last: the box would scroll
         WriteText(line);
-        EndLine();
     }
 }
 
