@@ -59,7 +59,10 @@ test-asan: deps
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
+# cyclictest (rt-tests) runs beside the tick's own figures in bench_tick.
 bench: build
+	@command -v cyclictest > /dev/null || { [ "$$(id -u)" = 0 ] && apt-get install -y -qq rt-tests; } || \
+	  echo "bench_tick compares with cyclictest: sudo apt-get install rt-tests"
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b; done
 
 install: build

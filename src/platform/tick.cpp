@@ -21,6 +21,8 @@ static std::thread tickThread;
 static std::atomic<bool> tickRunning{false};
 static std::atomic<bool> realTime{false};
 static std::atomic<uint32_t> wakeWord{0};
+static std::atomic<bool> realTimeWanted{true};
+static std::atomic<int64_t> runningDeadline{0};
 
 static int64_t Nanos(const timespec& t) { return int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; }
 
@@ -43,7 +45,8 @@ static void PrepareTickThread() {
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     sched_param param{};
     param.sched_priority = sched_get_priority_min(SCHED_FIFO) + 1;
-    realTime.store(pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0);
+    realTime.store(realTimeWanted.load() &&
+                   pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0);
 }
 
 // Sleeps to the absolute deadline; true when WakeTickThread ended the sleep early.
@@ -62,7 +65,8 @@ static bool SleepUntil(int64_t deadline, bool wakeable, uint32_t seenWake) {
     return false;
 }
 
-static int RunTick(TickProcedure tick, int skipped) {
+static int RunTick(TickProcedure tick, int skipped, int64_t deadline) {
+    runningDeadline.store(deadline, std::memory_order_relaxed);
     std::lock_guard lock(keyerLock);
     return tick(skipped);
 }
@@ -84,7 +88,7 @@ static void TickLoop(TickProcedure tick) {
             SleepUntil(next, false, 0);
         }
         deadline = next;
-        ahead = RunTick(tick, skipped);
+        ahead = RunTick(tick, skipped, deadline);
         // A late wake-up runs the ticks that are due at once; a longer stall drops them.
         int64_t late = Now() - deadline;
         if (late > tickCatchUpLimit * tickPeriodNanos) {
@@ -94,7 +98,7 @@ static void TickLoop(TickProcedure tick) {
         }
         while (ahead == 0 && late >= tickPeriodNanos && tickRunning.load(std::memory_order_acquire)) {
             deadline += tickPeriodNanos;
-            ahead = RunTick(tick, 0);
+            ahead = RunTick(tick, 0, deadline);
             late = Now() - deadline;
         }
     }
@@ -121,3 +125,7 @@ void WakeTickThread() {
 }
 
 bool TickThreadRealTime() { return realTime.load(); }
+
+void AskForRealTime(bool wanted) { realTimeWanted.store(wanted); }
+
+int64_t RunningTickDeadline() { return runningDeadline.load(std::memory_order_relaxed); }

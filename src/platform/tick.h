@@ -31,3 +31,7 @@ bool TickThreadRunning();
 void WakeTickThread();
 // Whether the running thread got SCHED_FIFO (false until it has asked).
 bool TickThreadRealTime();
+// For measuring: whether the next thread asks for SCHED_FIFO (it does unless told not to),
+// and the deadline (CLOCK_MONOTONIC nanoseconds) of the tick the procedure is running.
+void AskForRealTime(bool wanted);
+int64_t RunningTickDeadline();
