@@ -3,7 +3,7 @@
 // 1. The tick thread's lateness against its absolute schedule (each tick's wake-up minus
 //    its deadline, CLOCK_MONOTONIC): p50, p99, p99.9 and max, idle and with two busy
 //    processes on the tick's CPU, at normal priority and at SCHED_FIFO where permitted;
-//    beside cyclictest (rt-tests) at 4992 us on the same CPU in the same run.
+//    beside cyclictest (rt-tests) at 4992 us, running at the same time on the same CPU.
 // 2. The real program at the entry line in tmux: its CPU time (all threads, from
 //    schedstat) and its wake-ups (context switches) per second.
 //
@@ -108,12 +108,23 @@ Figures OurTick(bool realTime, int seconds) {
     return FromMicros(micros);
 }
 
-// cyclictest's histogram (one line per microsecond of latency) as figures.
-Figures Cyclictest(bool realTime, int seconds) {
+// cyclictest at 4992 us on the bench CPU, started before our tick so that both run through
+// the same minutes of the machine's load; its histogram (a line per microsecond) is read
+// when it ends.
+FILE* StartCyclictest(bool realTime, int seconds) {
     std::string command = "cyclictest -q -i 4992 -a " + std::to_string(benchCpu) + " -l " +
                           std::to_string(seconds * 200) + " -h 20000 " +
-                          (realTime ? "-p 1" : "-p 0") + " 2>/dev/null";
-    std::istringstream lines(Output(command));
+                          (realTime ? "--policy=fifo -p 2" : "--policy=other") + " 2>/dev/null";
+    return popen(command.c_str(), "r");
+}
+
+Figures CyclictestFigures(FILE* pipe) {
+    std::string output;
+    char buffer[4096];
+    size_t count;
+    while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, count);
+    pclose(pipe);
+    std::istringstream lines(output);
     std::vector<double> micros;
     double max = 0;
     for (std::string line; std::getline(lines, line);) {
@@ -122,9 +133,9 @@ Figures Cyclictest(bool realTime, int seconds) {
             if (line.find("Max Latencies") != std::string::npos) max = std::atof(line.substr(line.find(':') + 1).c_str());
             continue;
         }
-        long value = 0, count = 0;
-        if (std::sscanf(line.c_str(), "%ld %ld", &value, &count) == 2)
-            for (long i = 0; i < count; ++i) micros.push_back(static_cast<double>(value));
+        long value = 0, hits = 0;
+        if (std::sscanf(line.c_str(), "%ld %ld", &value, &hits) == 2)
+            for (long i = 0; i < hits; ++i) micros.push_back(static_cast<double>(value));
     }
     Figures figures = FromMicros(micros);
     if (max > figures.max) figures.max = max;  // past the histogram's end
@@ -150,10 +161,11 @@ void TickTiming(int seconds) {
             std::vector<pid_t> pids = StartBusy(busy);
             const char* load = busy ? "2 busy" : "idle";
             const char* policy = realTime ? "FIFO" : "normal";
+            FILE* cyclictest = haveCyclictest ? StartCyclictest(realTime, seconds) : nullptr;
             Figures ours = OurTick(realTime, seconds);
             if (realTime && !TickThreadRealTime()) policy = "refused";
             PrintRow("varno tick", load, policy, ours);
-            if (haveCyclictest) PrintRow("cyclictest", load, realTime ? "FIFO" : "normal", Cyclictest(realTime, seconds));
+            if (cyclictest) PrintRow("cyclictest", load, realTime ? "FIFO" : "normal", CyclictestFigures(cyclictest));
             StopBusy(pids);
         }
     }
