@@ -3,7 +3,7 @@ BUILD        ?= build
 ASAN_BUILD   ?= build-asan
 JOBS         ?= $(shell nproc)
 DEB_PACKAGES := cmake g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev \
-                libbenchmark-dev libasound2-dev tmux groff-base
+                libbenchmark-dev libasound2-dev libcw-dev tmux groff-base
 ARGS         ?= TEST
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60
@@ -89,7 +89,10 @@ proofs: build
 	$(BUILD)/proof_crash $(BUILD)/varno $(BUILD)/libslow_rewrite.so data/VARNOC.DAT 500 50
 	$(BUILD)/proof_input $(BUILD)/varno data/VARNOC.DAT $(PROOF_SECONDS)
 
+# cyclictest (rt-tests) runs beside the tick's own figures in bench_tick.
 bench: build
+	@command -v cyclictest > /dev/null || { [ "$$(id -u)" = 0 ] && apt-get install -y -qq rt-tests; } || \
+	  echo "bench_tick compares with cyclictest: sudo apt-get install rt-tests"
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b; done
 
 # The program, its manual page and the prefix table under PREFIX (DESTDIR for packaging).

@@ -69,9 +69,12 @@ using FieldEditor = uint8_t (*)(int column, const uint8_t& row, int width, std::
 
 // Runs an editor on one field of the record and stores the edited text back, unless a hot
 // key rewrote the field meanwhile (the wipe of the entry record, a call copied from the
-// notebook): then what the hot key put there stays.
+// notebook): then what the hot key put there stays. The keyer's macros get the contact as
+// it stands first (the call and report editors tell it their changes as they are typed).
 template <size_t maxLength>
 static uint8_t EditRecordField(FieldEditor editor, int column, int width, ShortString<maxLength>& field) {
+    const QsoRecord& contact = RecordAt(qsoLog.currentQso);
+    NoteContact(contact.call.View(), contact.rstSent.View(), NumberText(qsoLog.currentQso));
     std::string before = field.Text();
     std::string text = before;
     uint8_t code = editor(column, qsoLog.entryRow, width, text);
@@ -198,7 +201,7 @@ static Step CallStep(const Turn& turn) {
 
 static Step RstSentStep(const Turn& turn) {
     QsoRecord& record = *turn.record;
-    uint8_t code = EditRecordField(EditRstField, rstSentColumn, 3, record.rstSent);
+    uint8_t code = EditRecordField(EditRstSentField, rstSentColumn, 3, record.rstSent);
     WriteBack(turn, rstSentColumn, Trailed(record.rstSent.View()));
     switch (code) {
         case editAccept: return Step::rstRcvd;
@@ -233,6 +236,8 @@ static Step NrrStep(const Turn& turn) {
         record.nrr.Set(nrr);
     }
     WriteBack(turn, nrrColumn, record.nrr.View());
+    // "+" arms the TU message only for a contact that is completed now.
+    if (code == editAccept && record.call.Empty()) DisarmTu();
     switch (code) {
         case editAccept: return record.call.Empty() ? Step::start : Step::complete;
         case editBack: return Step::rstRcvd;

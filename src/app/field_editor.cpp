@@ -7,12 +7,17 @@
 #include "keyer/keyer.h"
 #include "log/qso_log.h"
 
-// After a change of the call: the partial check, once the log has contacts and the call
-// two characters, and the call's country on the log window's frame.
+// After a change of the call: the keyer's %1 follows it, the partial check runs once the
+// log has contacts and the call two characters, and the call's country shows on the log
+// window's frame.
 static void CallChanged(const FieldEdit& edit) {
+    NoteContactCall(edit.text);
     if (qsoLog.nextQso > 1 && edit.text.size() > 1) ShowPartialMatches(edit.text);
     ShowTypedCallCountry(edit.text);
 }
+
+// After a change of the report sent: the keyer's %2 follows it.
+static void RstSentChanged(const FieldEdit& edit) { NoteContactRstSent(edit.text); }
 
 uint8_t EditCallField(int column, const uint8_t& row, int width, std::string& text) {
     SetDupeFlag(false);
@@ -24,6 +29,11 @@ uint8_t EditCallField(int column, const uint8_t& row, int width, std::string& te
 uint8_t EditRstField(int column, const uint8_t& row, int width, std::string& text) {
     FieldEdit edit{FieldKind::rst, column, row, width, text};
     return RunFieldEditor(edit, FindHotKey, nullptr);
+}
+
+uint8_t EditRstSentField(int column, const uint8_t& row, int width, std::string& text) {
+    FieldEdit edit{FieldKind::rst, column, row, width, text};
+    return RunFieldEditor(edit, FindHotKey, RstSentChanged);
 }
 
 uint8_t EditNrrField(int column, const uint8_t& row, int width, std::string& text) {

@@ -11,4 +11,6 @@
 // changes.
 uint8_t EditCallField(int column, const uint8_t& row, int width, std::string& text);
 uint8_t EditRstField(int column, const uint8_t& row, int width, std::string& text);
+// The RST editor for the report sent: the keyer's %2 follows its changes.
+uint8_t EditRstSentField(int column, const uint8_t& row, int width, std::string& text);
 uint8_t EditNrrField(int column, const uint8_t& row, int width, std::string& text);

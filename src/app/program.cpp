@@ -14,6 +14,7 @@
 #include "commands/commands.h"
 #include "keyer/keyer.h"
 #include "platform/console.h"
+#include "platform/line_device.h"
 #include "platform/options.h"
 #include "platform/platform.h"
 #include "platform/terminal.h"
@@ -25,8 +26,7 @@
 static std::string endReport;
 
 void ReleaseHardware() {
-    StopTickThread();
-    ReleasePort();
+    ReleaseKeyerHardware();
     if (platformOps.setTone) platformOps.setTone(0);
 }
 
@@ -129,14 +129,15 @@ const ProgramOption programOptions[] = {
      "parallel port LPTN (N 1-3) is DEVICE, e.g. 1=/dev/parport0",
      [](const std::string& v, ProgramOptions& o, std::string& e) { return AddPin(v, false, o, e); }},
     {"--tone", nullptr, "MODE",
-     "sidetone and beeps: auto (the default: PC speaker, else the\n"
-     "terminal's bell), pcspkr, alsa (the sound card, not in this\n"
-     "version), bell (beeps only) or none; a missing device falls\n"
-     "back to the terminal's bell",
+     "sidetone and beeps: auto (the default: the PC speaker, else\n"
+     "the sound card, else the terminal's bell), pcspkr, alsa (the\n"
+     "sound card), bell (beeps only, no sidetone) or none; a missing\n"
+     "device falls back to the terminal's bell",
      ChooseTone},
     {"--keylog", nullptr, "FILE",
-     "write a line to FILE at every change of the key line\n"
-     "(comes with the full keyer: accepted, nothing written yet)",
+     "write a line 'SECONDS KEY AUX' to FILE at every change of the\n"
+     "key line or the second line (monotonic time), with or without\n"
+     "a port; FILE is in place when the program ends",
      [](const std::string& v, ProgramOptions& o, std::string&) {
          o.keylog = v;
          return true;
@@ -360,5 +361,7 @@ int RunProgram(int argc, char** argv) {
         std::fputs(PortTableText(portTables).c_str(), stdout);
         return 0;
     }
+    if (!keylogFile.empty() && !OpenKeylog(keylogFile))
+        return Fail("cannot write the keylog file '" + keylogFile + "'", 1);
     return RunOnTerminal(argc > 0 ? argv[0] : "varno", options.parameters);
 }

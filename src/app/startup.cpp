@@ -229,6 +229,7 @@ static void LoadContest() {
 static void ShowScreen() {
     LoadDefaultConfig();                             // 15
     ChooseKeyLine(station.portRegister);             // 16
+    foregroundWakeHook = ShowKeyerNotices;
     DrawStatusPanel(KeyerPortName(), "DEFAULT.SET");  // 17
     if (firstRun) RunCommand("HELP");                // 18
     ShowWorkedBefore(CheckDupe("", ""));             // 19

@@ -3,7 +3,9 @@
 // The keyer and port commands join the table with their own subsystem.
 #include "commands/commands.h"
 
+#include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "config/status_panel.h"
@@ -23,6 +25,7 @@
 #include "log/station_setup.h"
 #include "platform/console.h"
 #include "platform/platform.h"
+#include "platform/ports.h"
 #include "screen/field_edit.h"
 #include "screen/text_helpers.h"
 #include "screen/windows.h"
@@ -66,6 +69,104 @@ static void MemCommand(std::string_view) {
     UseLogWindow();
 }
 
+// ---- The keyer's commands: their values are rewritten in place on the status panel ----------
+
+// The number in `count` characters of the text from position `from` (0-based): decimal
+// digits only; none when there are no characters there or one is not a digit.
+static std::optional<long> NumberAt(std::string_view text, size_t from, size_t count) {
+    if (text.size() <= from) return std::nullopt;
+    std::string_view digits = text.substr(from, count);
+    long value = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+// A value of the status panel's right column (46) or left column (19) at its row, white on
+// red; then the green background and the log window again.
+static void PanelValue(int column, int row, const std::string& text) {
+    PanelWindow(4, 15, 1, false);
+    MoveCursor(column, row);
+    WriteText(text);
+    SetBackground(2);
+    UseLogWindow();
+}
+
+// The notice on row 25, columns 3-37, white on brown.
+static void RowNotice(const std::string& text) {
+    SetWindow(3, 25, 37, 25);
+    SetBackground(6);
+    SetTextColor(15);
+    ClearWindow();
+    WriteText(text);
+    SetBackground(2);
+    UseLogWindow();
+}
+
+// CQCQnn: the number of seconds in characters 5-6, 18 slow ticks each; 37 without one.
+static void CqLoopCommand(std::string_view text) {
+    std::optional<long> seconds = NumberAt(text, 4, 2);
+    int32_t ticks = seconds ? static_cast<int32_t>(*seconds * 18) : 0;
+    if (ticks <= 0) ticks = 37;
+    bool on = SwitchCqLoop(ticks);
+    PanelValue(46, 8, on ? "ON   /" + std::to_string(std::lround(ticks / 18.0)) + " sec. "
+                         : std::string("OFF           "));
+}
+
+// COMn and LPTn: the current port's lines are released first; a number above the ports
+// present is refused with the previous port kept, any other chooses the port (a number
+// 1-4 its register, another character the register as it is). A bare COM or LPT says how
+// the command is used and changes nothing.
+static void PortCommand(std::string_view text, bool serial) {
+    const char* kind = serial ? "COM" : "LPT";
+    int count = serial ? portTables.serialCount : portTables.parallelCount;
+    if (text.size() < 4) {
+        RowNotice(count > 0 ? std::string("  Usage: ") + kind + "n, n from 1 to " + std::to_string(count)
+                            : std::string("  No ") + kind + " port on this machine...");
+        return;
+    }
+    char c = text[3];
+    ReleaseForPortChange(serial);
+    if (c > '0' + count) {
+        RowNotice(std::string("  No ") + kind + c + "on this machine...");
+        return;
+    }
+    uint16_t portRegister = KeyerPortRegister();
+    if (c >= '1' && c <= '4') portRegister = serial ? SerialRegister(c - '0') : ParallelRegister(c - '0');
+    if (serial)
+        UseComPort(portRegister);
+    else
+        UseLptPort(portRegister);
+    std::string name(text.substr(0, 4));
+    SetPortName(name);
+    PanelValue(19, 7, name);
+}
+
+static void ComCommand(std::string_view text) { PortCommand(text, true); }
+static void LptCommand(std::string_view text) { PortCommand(text, false); }
+
+static void AbbrevCommand(std::string_view) {
+    PanelValue(46, 7, SwitchAbbreviations() ? "ON     " : "OFF    ");
+}
+
+// SOUNDnnn: the frequency in characters 6-8 when they are a number.
+static void SoundCommand(std::string_view text) {
+    std::optional<long> hz = NumberAt(text, 5, 3);
+    SidetoneSetting tone = SwitchSidetone(hz ? std::optional<uint16_t>(static_cast<uint16_t>(*hz))
+                                             : std::nullopt);
+    PanelValue(46, 5, tone.on ? std::to_string(tone.hz) + " Hz  " : std::string("OFF   "));
+}
+
+// QRQnn: the acceleration in characters 4-5 when they are a number.
+static void QrqCommand(std::string_view text) {
+    std::optional<long> qrq = NumberAt(text, 3, 2);
+    uint8_t value = SetAcceleration(qrq ? std::optional<uint8_t>(static_cast<uint8_t>(*qrq))
+                                        : std::nullopt);
+    PanelValue(46, 4, std::to_string(value) + " WPM  ");
+}
+
 static void HelpCommand(std::string_view) {
     ShowHelp();
     SetEditCursor();
@@ -101,6 +202,12 @@ static const Command commands[] = {
     {"ADIF", Recognised::exactly, AdifCommand},
     {"TIME", Recognised::exactly, TimeCommand},
     {"MULT", Recognised::exactly, MultCommand},
+    {"CQCQ", Recognised::byFirstCharacters, CqLoopCommand},
+    {"COM", Recognised::byFirstCharacters, ComCommand},
+    {"LPT", Recognised::byFirstCharacters, LptCommand},
+    {"ABBREV", Recognised::exactly, AbbrevCommand},
+    {"SOUND", Recognised::byFirstCharacters, SoundCommand},
+    {"QRQ", Recognised::byFirstCharacters, QrqCommand},
     {"HELP", Recognised::exactly, HelpCommand},
     {"PRINTLOG", Recognised::exactly, PrintLogCommand},
     {"LOG/RES", Recognised::exactly, ResultFileCommand},

@@ -1,5 +1,6 @@
 // The keyer's own critical sections: the foreground's short changes to the fields the tick
-// uses, and the few operations that expect keyerLock to be held already.
+// uses, and the few operations that expect keyerLock to be held already (the tick holds it
+// for each tick).
 #pragma once
 #include <mutex>
 #include <string>
@@ -7,34 +8,26 @@
 #include "keyer/keyer_state.h"
 #include "platform/tick.h"
 
-// While set on this thread, ToneOn and ToneOff only note the wanted tone: the tick never
-// calls audio, and the foreground does not call it with keyerLock held.
-void DeferToneChanges(bool deferred);
-// Hands a tone change noted during a foreground section to the platform.
-void ApplyDeferredTone();
-// Set by the tick for its own run: tone changes are only noted, never applied.
-void MarkTickContext(bool inside);
-// Start-up: every port's register image back to "nothing written yet", no port installed.
+// Start-up: every port's register image back to "nothing written yet", no port installed,
+// the plain lines at rest and the tone silent. With keyerLock held.
 void ForgetPortImages();
 
-// Runs `change` with keyerLock held; a tone change it asks for reaches the platform after
-// the lock has been let go.
+// Runs `change` with keyerLock held. Nothing in it may block: the tone sink and the line
+// writer only take values.
 template <typename Change>
 void WithKeyerLock(Change&& change) {
-    {
-        std::lock_guard lock(keyerLock);
-        DeferToneChanges(true);
-        change();
-        DeferToneChanges(false);
-    }
-    ApplyDeferredTone();
+    std::lock_guard lock(keyerLock);
+    change();
 }
 
 // With keyerLock held (or from the tick): the stop of the installed line operations, or
-// the common stop steps alone when no port is installed.
+// the common stop steps alone (and the plain key line up) when no port is installed.
 void StopSendingHeld();
 // With keyerLock held: appends to the send buffer, cut at 255; an empty buffer first gets
 // startDelay -1 so that the full start delay applies.
-void AppendHeld(const std::string& text);
+void AppendHeld(std::string_view text);
 // With keyerLock held: the four step counts for a speed in WPM (0 counts as 1).
 void SetSpeedHeld(uint8_t wpm);
+// With keyerLock held: counts every change of a line level or a register image, so that a
+// step can tell whether it changed anything.
+uint32_t LineChangeCount();

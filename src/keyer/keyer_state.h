@@ -1,8 +1,22 @@
 // KeyerState: the one record of the CW keyer, shared by the foreground and the tick.
-// Every change the foreground makes to a field the tick reads or writes is made under
-// keyerLock (platform/tick.h), the stand-in for "timer interrupt masked".
+// Only keyer/ includes this header; the rest of the program reaches the keyer through the
+// operations of keyer/keyer.h, each of which takes keyerLock (platform/tick.h) once.
+//
+// What the tick (TimerTick, KeyerStep, SlowTick) reads and writes, always with keyerLock
+// held by the tick thread:
+//   reads and writes  sendBuffer, elementIndex, elementTick, startDelay, sentEcho,
+//                     correctionText, cqTimer, cqPaused (the CQ reload), tickPhase,
+//                     clockPhase, the four step counts (SetSpeed for "+" and "-"),
+//                     the port's register image and linesAtRest, the sounding tone
+//   reads only        lineOps, portRegister, speed, qrq, dashWeight, spaceRatio, sidetone,
+//                     toneHz, abbreviations, cqLoop, cqLoopTicks, contactCall,
+//                     contactRstSent, contactNumber
+//   outside the record: station.cwMessage[1] (the CQ reload; after start-up only the
+//                     message editor changes it, under keyerLock), the worked-time
+//                     counter and its flag (atomics), the program clock, the clock's cells.
+// Every other field is the foreground's alone, changed under keyerLock all the same so
+// that a reader never sees half a change.
 #pragma once
-#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -23,19 +37,19 @@ struct KeyerState {
     uint8_t qrq = 0;             // acceleration between "+" and "-", WPM
     uint16_t dashWeight = 600;   // dash length in two-hundredths of a dot
     double spaceRatio = 1.0;
-    uint16_t dotTicks = 9, dashTicks = 27, gapTicks = 6, letterTicks = 27;
+    uint16_t dotTicks = 9, dashTicks = 27, gapTicks = 6, letterTicks = 27;  // keyer steps
     uint16_t toneHz = 500;
     bool sidetone = true;
     bool abbreviations = true;   // cut numbers in macro expansions
     std::string sendBuffer;      // at most 255; non-empty means the keyer is sending
     uint8_t elementIndex = 0;
-    uint16_t elementTick = 0;
+    uint16_t elementTick = 0;    // keyer steps spent in the current element or gap
     int32_t startDelay = -1;     // slow ticks the buffer has been non-empty
     std::string sentEcho;        // at most 255
     bool cqLoop = false;
     bool cqPaused = false;
-    int32_t cqTimer = 0;
-    int32_t cqLoopTicks = 0;
+    int32_t cqTimer = 0;         // slow ticks
+    int32_t cqLoopTicks = 0;     // slow ticks
     std::string correctionText;  // at most 4
     bool collectCorrections = false;
     bool exchangeSent = false;
@@ -44,8 +58,17 @@ struct KeyerState {
     bool isDupe = false;
     uint8_t tickPhase = 0;       // fast ticks 1..11
     uint8_t clockPhase = 0;      // slow ticks between clock redraws
+    // The current contact as the macros %1-%3 send it: the foreground notes the call and
+    // the report as they are typed, so the tick never reads the log's records.
+    std::string contactCall;     // at most 14
+    std::string contactRstSent;  // at most 3
+    std::string contactNumber;   // 4 characters, right-aligned
+    // The lines stand at rest: the last idle step changed nothing, so the idle steps up to
+    // the next slow tick may be left out (a port change clears it).
+    bool linesAtRest = false;
 };
 
 extern KeyerState keyer;
 
 constexpr size_t sendBufferLimit = 255;
+constexpr char cqMarker = '\xFF';  // ends a CQ message in the send buffer

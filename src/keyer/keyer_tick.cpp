@@ -1,6 +1,6 @@
 // The keyer's time base: KeyerState and its start values, the fast tick with its 10-of-11
 // split, the slow tick (start delay, CQ loop timer, worked time, the clock in row 1), the
-// clock text, and starting and stopping the tick.
+// clock text, and starting and stopping the tick with the line writer.
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -9,6 +9,7 @@
 #include "keyer/keyer_sections.h"
 #include "log/station_setup.h"
 #include "platform/clock.h"
+#include "platform/line_device.h"
 #include "platform/platform.h"
 #include "platform/tick.h"
 #include "platform/video.h"
@@ -18,14 +19,17 @@ KeyerState keyer;
 // The clock's cells: row 1, columns 71-78 (0-based column 70, row 0).
 constexpr int clockColumn = 70;
 constexpr int clockRow = 0;
-// Marks the end of a CQ message in the send buffer.
-constexpr char cqMarker = '\xFF';
 
 // Start values (the record's defaults are the start values and the keyer defaults of
 // start-up: speed 22, ratio 1.0, weight 600, sidetone 500 Hz, register 2E8h), no port
-// installed, worked time counting.
+// installed, worked time counting. The texts keep room for their longest value, so that
+// the tick never allocates.
 void ResetKeyer() {
     KeyerState fresh;
+    fresh.sendBuffer.reserve(2 * sendBufferLimit);
+    fresh.sentEcho.reserve(sendBufferLimit + 1);
+    fresh.correctionText.reserve(16);
+    fresh.contactCall.reserve(16);
     {
         std::lock_guard lock(keyerLock);
         std::swap(keyer, fresh);  // the old texts' storage goes with `fresh`
@@ -34,20 +38,38 @@ void ResetKeyer() {
     workedTimeCounting.store(true);
 }
 
+static void WriteClock() { WriteCellChars(clockColumn, clockRow, ClockText()); }
+
+// The tick thread's procedure: the ticks left out were keyer steps with nothing to do.
+static int KeyerTick(int skipped) {
+    keyer.tickPhase = static_cast<uint8_t>(keyer.tickPhase + skipped);
+    TimerTick();
+    return KeyerTicksLeftOut();
+}
+
+// The clock shows at once, not only from the sixth slow tick on; the recording line
+// starts with the lines as they stand.
 void InstallKeyer() {
-    if (platformOps.runsTickThread) StartTickThread(TimerTick);
+    WriteClock();
+    WithKeyerLock([] { RecordCurrentLevels(); });
+    if (!platformOps.runsTickThread) return;
+    StartLineWriter();
+    StartTickThread(KeyerTick);
 }
 
 void RemoveKeyer() {
     StopSending();
-    ReleasePort();
-    StopTickThread();
+    ReleaseKeyerHardware();
+}
+
+int KeyerTicksLeftOut() {
+    if (keyer.tickPhase >= 10 || !KeyerStepIsIdle()) return 0;
+    return 10 - keyer.tickPhase;
 }
 
 // One fast tick, with keyerLock held by the caller (the tick thread): ticks 1-10 of each
 // eleven run a keyer step, the eleventh is the system tick and runs the slow tick.
 void TimerTick() {
-    MarkTickContext(true);
     ++keyer.tickPhase;
     if (keyer.tickPhase < 11) {
         KeyerStep();
@@ -55,7 +77,6 @@ void TimerTick() {
         keyer.tickPhase = 0;
         SlowTick();
     }
-    MarkTickContext(false);
 }
 
 // About 18.2 times a second, after the system tick.
@@ -73,36 +94,15 @@ void SlowTick() {
         !keyer.cqPaused) {
         keyer.elementTick = 0;
         keyer.elementIndex = 0;
-        keyer.sendBuffer = station.cwMessage[1];
-        keyer.sendBuffer += cqMarker;
-        if (keyer.sendBuffer.size() > sendBufferLimit) keyer.sendBuffer.resize(sendBufferLimit);
+        keyer.sendBuffer.assign(station.cwMessage[1], 0, sendBufferLimit);
+        if (keyer.sendBuffer.size() < sendBufferLimit) keyer.sendBuffer += cqMarker;
         keyer.cqPaused = false;
     }
     if (keyer.clockPhase > 5) {
-        WriteCellChars(clockColumn, clockRow, ClockText());
+        WriteClock();
         keyer.clockPhase = 0;
+        WakeForeground();
     }
-}
-
-// A stand-in step until the Morse generator is written: nothing is keyed. While sending
-// (start delay over), the first character of the buffer is taken off after a letter's
-// worth of steps, so the buffer drains and "the keyer is sending" ends as it would; the
-// CQ marker restarts the CQ timer when it leaves. An empty buffer drives the lines to
-// rest on every step. The generator replaces this whole procedure.
-void KeyerStep() {
-    if (keyer.sendBuffer.empty()) {
-        IdleLines();
-        return;
-    }
-    if (keyer.startDelay <= 0) return;
-    if (keyer.elementTick < keyer.letterTicks) {
-        ++keyer.elementTick;
-        return;
-    }
-    if (keyer.sendBuffer.front() == cqMarker) keyer.cqTimer = 0;
-    keyer.sendBuffer.erase(0, 1);
-    keyer.elementIndex = 0;
-    keyer.elementTick = 0;
 }
 
 // hh:mm:ss of the program clock; eight characters fit the string itself (no allocation).

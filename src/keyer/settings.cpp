@@ -1,5 +1,6 @@
-// The keyer's operator settings as one record (read and applied in one step), the chosen
-// port as the rest of the program sees it, and the beep at the sidetone frequency.
+// The keyer's operator settings as one record (read and applied in one step), the switches
+// of the CQCQ, ABBREV, SOUND and QRQ commands, the chosen port as the rest of the program
+// sees it, and the beep at the sidetone frequency.
 #include <mutex>
 #include <string>
 
@@ -50,4 +51,46 @@ void Beep(int count) {
         ToneOff();
         WaitMs(60);
     }
+}
+
+bool SwitchCqLoop(int32_t loopTicks) {
+    bool on = false;
+    WithKeyerLock([&] {
+        keyer.cqLoop = !keyer.cqLoop;
+        keyer.cqLoopTicks = loopTicks;
+        keyer.cqTimer = loopTicks - 5;
+        if (keyer.cqLoop) keyer.cqPaused = false;
+        on = keyer.cqLoop;
+    });
+    return on;
+}
+
+bool SwitchAbbreviations() {
+    bool on = false;
+    WithKeyerLock([&] {
+        keyer.abbreviations = !keyer.abbreviations;
+        on = keyer.abbreviations;
+    });
+    return on;
+}
+
+SidetoneSetting SwitchSidetone(std::optional<uint16_t> hz) {
+    SidetoneSetting setting;
+    WithKeyerLock([&] {
+        keyer.sidetone = !keyer.sidetone;
+        if (hz) keyer.toneHz = *hz;
+        setting = {keyer.sidetone, keyer.toneHz};
+    });
+    return setting;
+}
+
+uint8_t SetAcceleration(std::optional<uint8_t> qrq) {
+    uint8_t value = 0;
+    WithKeyerLock([&] {
+        if (qrq) keyer.qrq = *qrq;
+        if (keyer.speed + keyer.qrq > 60)
+            keyer.qrq = static_cast<uint8_t>(keyer.speed > 60 ? 0 : 60 - keyer.speed);
+        value = keyer.qrq;
+    });
+    return value;
 }

@@ -43,6 +43,7 @@ static bool HeadlessPollKey() {
 }
 
 static uint8_t HeadlessReadKeyByte() {
+    if (foregroundWakeHook) foregroundWakeHook();
     RunLeadingActions();
     while (!keyScript.empty() && keyScript.front().pause) {
         keyScript.pop_front();  // a blocking read waits for the keys typed later

@@ -19,13 +19,26 @@ struct PlatformOps {
     void (*sleepMs)(uint32_t ms) = nullptr;
     // Cursor shape as the start and end scan lines of the PC (20h 20h hides it).
     void (*setCursorShape)(uint8_t startLine, uint8_t endLine) = nullptr;
-    // Starts the sidetone at hz, or silences it with 0. Never called from the tick.
+    // Starts the sidetone at hz, or silences it with 0. Never blocks: the tick calls it too
+    // (the sound itself is made elsewhere).
     void (*setTone)(uint16_t hz) = nullptr;
     // The real platform runs the keyer tick on its own thread; tests call the tick by hand.
     bool runsTickThread = false;
 };
 
 extern PlatformOps platformOps;
+
+// Wakes the foreground's wait for keys so that it puts changed cells on the display (the
+// clock in row 1). Never blocks; safe from the tick. Without a waiting foreground it does
+// nothing.
+void WakeForeground();
+// The descriptor the foreground's wait watches for WakeForeground (made on first use), and
+// the read that empties it after a wake.
+int ForegroundWakeFd();
+void DrainForegroundWake();
+// Runs on the foreground each time its wait for keys wakes, before the display is put
+// on the terminal (a keyer notice to show); none when not set.
+extern void (*foregroundWakeHook)();
 
 // The run is over: the orderly end, an early end, or a headless key script used up.
 // Thrown to unwind to RunProgram (or to a test) instead of exiting deep inside.

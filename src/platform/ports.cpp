@@ -2,6 +2,8 @@
 // PC port number and register, and the --com / --lpt pins that override the discovery.
 #include "platform/ports.h"
 
+#include "platform/line_device.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -102,18 +104,15 @@ static std::vector<std::string> NumberedDevices(const char* prefix) {
     return names;
 }
 
-// Opens the tty without becoming its controlling terminal and without waiting for carrier,
-// lowers DTR and RTS (the open has just raised them) before anything else, and asks for
+// Opens the tty without becoming its controlling terminal and without waiting for carrier;
+// the open lowers DTR and RTS (raised by the open itself) before anything else and asks for
 // the modem lines: a device that cannot answer has no keying line.
 static bool AnswersModemLines(const std::string& device) {
-    int fd = open(device.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    uint8_t image = 0;
+    int fd = OpenLineDevice(device, LineKind::serial, image);
     if (fd < 0) return false;
-    int lines = TIOCM_DTR | TIOCM_RTS;
-    ioctl(fd, TIOCMBIC, &lines);
-    int status = 0;
-    bool answers = ioctl(fd, TIOCMGET, &status) == 0;
-    close(fd);
-    return answers;
+    lineSyscalls.close(fd);
+    return true;
 }
 
 std::vector<std::string> FindSerialDevices(int limit) {

@@ -31,8 +31,9 @@
 #include "platform/tone.h"
 #include "platform/video.h"
 
-// Longest wait between two presents while the foreground waits: the clock must tick.
-constexpr int refreshSliceMs = 50;
+// The foreground waits for keys without a time limit: the tick wakes it when it has
+// written the clock (ForegroundWakeFd), and the key decoder's lone Esc sets a deadline.
+constexpr int waitForever = -1;
 // A loop that tests for a key at every step (the log scrolled to its end, a search) puts
 // the screen on the terminal at most this often: every step would flood a slow link.
 constexpr int64_t pollPresentMicros = 20'000;
@@ -585,9 +586,10 @@ void ResizeTerminal(int rows, int columns) {
 // not taken: the operator would be typing blind.
 static void GatherInput(int timeoutMs) {
     TakeTerminalNotes();
-    pollfd watch{terminal.inputFd, POLLIN, 0};
-    if (poll(&watch, 1, timeoutMs) > 0) {
-        if (watch.revents & POLLIN) {
+    pollfd watch[2] = {{terminal.inputFd, POLLIN, 0}, {ForegroundWakeFd(), POLLIN, 0}};
+    if (poll(watch, watch[1].fd >= 0 ? 2 : 1, timeoutMs) > 0) {
+        if (watch[1].revents & POLLIN) DrainForegroundWake();
+        if (watch[0].revents & POLLIN) {
             char bytes[256];
             ssize_t count = read(terminal.inputFd, bytes, sizeof bytes);
             if (count > 0)
@@ -595,7 +597,7 @@ static void GatherInput(int timeoutMs) {
                              SteadyMicros(), terminal.keyBytes);
             else if (count == 0 || (errno != EINTR && errno != EAGAIN))
                 NoteEndRequest();
-        } else if (watch.revents & (POLLHUP | POLLERR | POLLNVAL)) {
+        } else if (watch[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
             NoteEndRequest();
         }
     }
@@ -603,15 +605,19 @@ static void GatherInput(int timeoutMs) {
     if (KeyDecoderWaitMicros(terminal.decoder, now) == 0)
         FlushKeyDecoder(terminal.decoder, now, terminal.keyBytes);
     if (terminal.tooSmall) terminal.keyBytes.clear();
+    if (foregroundWakeHook) foregroundWakeHook();
 }
 
-// The next wait: the refresh slice, or less when the decoder is waiting out a lone Esc.
+// The next wait: up to limitMs (waitForever: no limit), or less when the decoder is waiting
+// out a lone Esc.
 static int WaitSliceMs(int limitMs) {
-    int slice = std::min(limitMs, refreshSliceMs);
+    int slice = limitMs;
     int64_t decoderWait = KeyDecoderWaitMicros(terminal.decoder, SteadyMicros());
-    if (decoderWait >= 0)
-        slice = static_cast<int>(std::min<int64_t>(slice, (decoderWait + 999) / 1000));
-    return std::max(slice, 0);
+    if (decoderWait >= 0) {
+        int decoderMs = static_cast<int>((decoderWait + 999) / 1000);
+        slice = slice == waitForever ? decoderMs : std::min(slice, decoderMs);
+    }
+    return slice == waitForever ? waitForever : std::max(slice, 0);
 }
 
 static bool TerminalPollKey() {
@@ -632,7 +638,7 @@ static uint8_t TerminalReadKeyByte() {
             return byte;
         }
         TerminalPresent();
-        GatherInput(WaitSliceMs(refreshSliceMs));
+        GatherInput(WaitSliceMs(waitForever));
     }
 }
 

@@ -1,9 +1,16 @@
-// Tick thread on CLOCK_MONOTONIC absolute deadlines.
+// Tick thread on CLOCK_MONOTONIC absolute deadlines: clock_nanosleep for the regular
+// ticks, a futex wait with the same absolute deadline while ticks are slept through (so
+// that WakeTickThread can end it early).
 #include "platform/tick.h"
 
+#include <linux/futex.h>
 #include <pthread.h>
 #include <sched.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <thread>
@@ -12,53 +19,113 @@ std::mutex keyerLock;
 
 static std::thread tickThread;
 static std::atomic<bool> tickRunning{false};
+static std::atomic<bool> realTime{false};
+static std::atomic<uint32_t> wakeWord{0};
+static std::atomic<bool> realTimeWanted{true};
+static std::atomic<int64_t> runningDeadline{0};
 
-static void AddNanos(timespec& t, int64_t nanos) {
-    t.tv_nsec += nanos;
-    while (t.tv_nsec >= 1'000'000'000) {
-        t.tv_nsec -= 1'000'000'000;
-        ++t.tv_sec;
-    }
+static int64_t Nanos(const timespec& t) { return int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; }
+
+static timespec Timespec(int64_t nanos) {
+    return {static_cast<time_t>(nanos / 1'000'000'000), static_cast<long>(nanos % 1'000'000'000)};
 }
 
-static bool Before(const timespec& a, const timespec& b) {
-    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+static int64_t Now() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return Nanos(now);
 }
 
-static void TickLoop(void (*tick)()) {
+// The thread's own settings: signals go to the foreground, 1 ns of timer slack, and
+// SCHED_FIFO where the system allows it.
+static void PrepareTickThread() {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     sched_param param{};
     param.sched_priority = sched_get_priority_min(SCHED_FIFO) + 1;
-    pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);  // refused without privileges: fine
-    timespec deadline{};
-    clock_gettime(CLOCK_MONOTONIC, &deadline);
-    while (tickRunning.load(std::memory_order_acquire)) {
-        AddNanos(deadline, tickPeriodNanos);
-        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) != 0) {
+    realTime.store(realTimeWanted.load() &&
+                   pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0);
+}
+
+// Sleeps to the absolute deadline; true when WakeTickThread ended the sleep early.
+static bool SleepUntil(int64_t deadline, bool wakeable, uint32_t seenWake) {
+    timespec until = Timespec(deadline);
+    if (!wakeable) {
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) != 0) {
         }
-        // Run this tick and, after a late wake-up, every tick that is already due.
-        timespec now{};
-        do {
-            {
-                std::lock_guard lock(keyerLock);
-                tick();
-            }
-            clock_gettime(CLOCK_MONOTONIC, &now);
-            timespec next = deadline;
-            AddNanos(next, tickPeriodNanos);
-            if (!Before(next, now)) break;
-            deadline = next;
-        } while (tickRunning.load(std::memory_order_acquire));
+        return false;
+    }
+    while (Now() < deadline) {
+        if (wakeWord.load(std::memory_order_acquire) != seenWake) return true;
+        syscall(SYS_futex, reinterpret_cast<uint32_t*>(&wakeWord), FUTEX_WAIT_BITSET_PRIVATE,
+                seenWake, &until, nullptr, FUTEX_BITSET_MATCH_ANY);
+    }
+    return false;
+}
+
+static int RunTick(TickProcedure tick, int skipped, int64_t deadline) {
+    runningDeadline.store(deadline, std::memory_order_relaxed);
+    std::lock_guard lock(keyerLock);
+    return tick(skipped);
+}
+
+static void TickLoop(TickProcedure tick) {
+    PrepareTickThread();
+    int64_t deadline = Now();
+    int ahead = 0;  // ticks after the last one that may be left out
+    while (tickRunning.load(std::memory_order_acquire)) {
+        uint32_t seenWake = wakeWord.load(std::memory_order_acquire);
+        int64_t next = deadline + (ahead + 1) * tickPeriodNanos;
+        int skipped = ahead;
+        if (SleepUntil(next, ahead > 0, seenWake)) {
+            // Woken early: the next regular tick runs; the ticks already past were left
+            // out while nothing had changed.
+            int64_t passed = (Now() - deadline) / tickPeriodNanos;
+            skipped = static_cast<int>(passed < ahead ? passed : ahead);
+            next = deadline + (skipped + 1) * tickPeriodNanos;
+            SleepUntil(next, false, 0);
+        }
+        deadline = next;
+        ahead = RunTick(tick, skipped, deadline);
+        // A late wake-up runs the ticks that are due at once; a longer stall drops them.
+        int64_t late = Now() - deadline;
+        if (late > tickCatchUpLimit * tickPeriodNanos) {
+            deadline = Now();
+            ahead = 0;
+            continue;
+        }
+        while (ahead == 0 && late >= tickPeriodNanos && tickRunning.load(std::memory_order_acquire)) {
+            deadline += tickPeriodNanos;
+            ahead = RunTick(tick, 0, deadline);
+            late = Now() - deadline;
+        }
     }
 }
 
-void StartTickThread(void (*tick)()) {
+void StartTickThread(TickProcedure tick) {
     if (tickRunning.exchange(true)) return;
     tickThread = std::thread(TickLoop, tick);
 }
 
 void StopTickThread() {
     if (!tickRunning.exchange(false)) return;
+    WakeTickThread();
     if (tickThread.joinable()) tickThread.join();
 }
 
 bool TickThreadRunning() { return tickRunning.load(); }
+
+void WakeTickThread() {
+    // Rare (a port change): the wake is sent whether or not the thread sleeps.
+    wakeWord.fetch_add(1, std::memory_order_release);
+    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&wakeWord), FUTEX_WAKE_PRIVATE, 1, nullptr,
+            nullptr, 0);
+}
+
+bool TickThreadRealTime() { return realTime.load(); }
+
+void AskForRealTime(bool wanted) { realTimeWanted.store(wanted); }
+
+int64_t RunningTickDeadline() { return runningDeadline.load(std::memory_order_relaxed); }

@@ -295,6 +295,19 @@ TEST_F(EntryCycleTest, PlusInTheNrrCompletesAndQueuesTheTuMessageBehindWhatIsSen
     }
 }
 
+// "+" in the NRR field of a line without a call completes nothing, so it arms nothing: the
+// next contact, completed with Enter, sends no TU message.
+TEST_F(EntryCycleTest, PlusWithoutACallLeavesTheNextContactWithoutTu) {
+    MakeContest("");
+    PushKeys("\r5+");  // an empty call goes to the NRR field
+    PushKeys("DL1ABC\r\r\r5\r");
+    std::string buffer;
+    PushAction([&] { buffer = keyer.sendBuffer; });
+    Run({"TEST"});
+    EXPECT_EQ(qsoLog.nextQso, 2);
+    EXPECT_EQ(buffer, "");
+}
+
 TEST_F(EntryCycleTest, QQ0QQShowsTheWelcomeWindowForASecond) {
     MakeContest("");
     static std::string shown;

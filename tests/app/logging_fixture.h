@@ -95,7 +95,8 @@ inline void ReleaseRunMemory() {
     for (std::string* text :
          {&station.stationCall, &station.categoryNote, &station.district, &station.operatorName,
           &station.homeAddress, &station.portableAddress, &station.category, &contestName, &logFileName,
-          &setupFileName, &keyer.sendBuffer, &keyer.sentEcho, &keyer.portName, &keyer.correctionText})
+          &setupFileName, &keyer.sendBuffer, &keyer.sentEcho, &keyer.portName, &keyer.correctionText,
+          &keyer.contactCall, &keyer.contactRstSent, &keyer.contactNumber})
         release(*text);
     for (std::string& message : station.cwMessage) release(message);
     FreeLog();

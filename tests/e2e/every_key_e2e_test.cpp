@@ -178,12 +178,16 @@ TEST_P(EveryKeyInTmux, EveryCallFieldKeyHasItsEffect) {
     // The message keys: sent, and the entry line shown again (the cursor after the call).
     for (const char* key : {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F12", "IC"})
         steps.push_back({std::string("Home ") + key, At(20, 15), key});
-    // The message editor keys, each after Alt-K's message so that its own shows.
+    // Keyboard CW, left with Esc (nothing is being sent), and the message editor keys, each
+    // opening its message's editor, left with Esc (the message stays as it was).
+    steps.push_back({"M-k", Shows("CW = KEYBOARD"), "Alt-K: keyboard CW"});
+    steps.push_back({"Escape", All({Gone("CW = KEYBOARD"), At(20, 15)}), "Esc leaves keyboard CW"});
     for (const char* key : {"S-F1", "S-F2", "S-F3", "S-F4", "S-F5", "S-F6", "S-F7", "S-F8", "S-F9",
                             "S-F10", "S-F12"}) {
-        steps.push_back({"M-k", Shows("KEYBOARD CW NOT READY YET"), "Alt-K: keyboard CW"});
-        steps.push_back({std::string("Home ") + key,
-                         All({Shows("CW MESSAGE EDITOR NOT READY YET"), At(20, 15)}), key});
+        std::string title = std::string(" CW BUFFER F") + (key + 3) + " ";
+        steps.push_back({std::string("Home ") + key, All({Shows(title), Shows(" MACRO HELP ")}), key});
+        steps.push_back({"Escape", All({Gone(title), Gone(" MACRO HELP "), At(20, 15)}),
+                         std::string(key) + ": Esc keeps the message"});
     }
     const std::vector<Step> keying = {
         {"C-F1", Shows("1 : 3.12"), "Ctrl-F1: heavier dashes"},
@@ -280,7 +284,8 @@ TEST_P(EveryKeyInTmux, EveryReportAndNumberKeyHasItsEffect) {
         {"Left Left C-Left", All({Shows("CW SPEED  :  22 WPM"), At(34, 15)}), "Ctrl-Left"},
         {"Left Left C-PPage", All({Shows("CW SPEED  :  32 WPM"), At(34, 15)}), "Ctrl-PgUp"},
         {"Left Left C-NPage", All({Shows("CW SPEED  :  22 WPM"), At(34, 15)}), "Ctrl-PgDn"},
-        {"Left Left M-k", All({Shows("KEYBOARD CW NOT READY YET"), At(34, 15)}), "Alt-K"},
+        {"Left Left M-k", Shows("CW = KEYBOARD"), "Alt-K"},
+        {"Escape", All({Gone("CW = KEYBOARD"), At(34, 15)}), "Esc leaves keyboard CW"},
         {"M-h", Shows(helpTitle), "Alt-H: the help"},
         {"Escape", All({Gone(helpTitle), At(34, 15)}), "help closed"},
         {"Tab", At(20, 15), "Tab: back to the call"},
@@ -304,7 +309,8 @@ TEST_P(EveryKeyInTmux, EveryReportAndNumberKeyHasItsEffect) {
         {"Left Delete", OnLine(" 579 599 1   "), "Del"},
         {"L:5 Left F1", AtX(43), "F1 opens the number again"},
         {"Left C-F1", All({Shows("1 : 3.12"), AtX(43)}), "Ctrl-F1 in the number"},
-        {"Left M-k", AtX(43), "Alt-K in the number"},
+        {"Left M-k", Shows("CW = KEYBOARD"), "Alt-K in the number"},
+        {"Escape", All({Gone("CW = KEYBOARD"), AtX(43)}), "Esc leaves keyboard CW"},
         {"M-x", Shows("Are you sure ?"), "Alt-X: the quit question"},
         {"L:n", Gone("Are you sure ?"), "not quitting"},
         {"M-w", All({NotOnLine("OK1ABC"), AtX(14)}), "Alt-W: wiped from a report field"},

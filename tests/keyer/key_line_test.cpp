@@ -251,7 +251,9 @@ TEST_F(KeyLineTest, RemoveKeyerLeavesThePortReleased) {
 int toneFromTick = 0;
 void ToneInTick() { ToneOn(static_cast<uint16_t>(toneFromTick)); }
 
-TEST_F(KeyLineTest, ToneReachesThePlatformOnlyFromTheForeground) {
+// One path from the keyer to the platform's tone sink, from the foreground and the tick
+// alike; a repeated tone is not handed on again.
+TEST_F(KeyLineTest, ToneReachesThePlatformFromTheForegroundAndTheTick) {
     struct Case {
         uint16_t hz;
         bool heard;
@@ -268,13 +270,15 @@ TEST_F(KeyLineTest, ToneReachesThePlatformOnlyFromTheForeground) {
         }
         EXPECT_EQ(KeyerToneWanted(), c.heard ? c.hz : 0);
     }
-    // From the tick the wanted tone is only noted.
-    ToneOff();
+    ToneOn(600);
     headless.tones.clear();
+    ToneOn(600);
+    EXPECT_TRUE(headless.tones.empty()) << "a repeat is not handed on";
     toneFromTick = 700;
     keyer.lineOps.idleLines = ToneInTick;
     TimerTick();
-    EXPECT_TRUE(headless.tones.empty());
+    ASSERT_EQ(headless.tones.size(), 1u);
+    EXPECT_EQ(headless.tones.back().hz, 700);
     EXPECT_EQ(KeyerToneWanted(), 700);
 }
 

@@ -10,6 +10,8 @@
 #include "keyer/keyer_state.h"
 #include "log/station_setup.h"
 #include "platform/headless.h"
+#include "platform/keys.h"
+#include "screen/windows.h"
 
 namespace {
 
@@ -23,6 +25,7 @@ protected:
         StartHeadless(MakeScratchDirectory("messages"));
         ResetRunState();
         ResetKeyer();
+        InitWindows();
         for (int n = 1; n <= cwMessageCount; ++n) station.cwMessage[n] = "M" + std::to_string(n);
     }
     void TearDown() override {
@@ -190,6 +193,181 @@ TEST_F(MessagesTest, DupeMessageReplacesWhatIsSentAndLeavesAnIdleKeyerAlone) {
         EXPECT_EQ(keyer.elementTick, c.wasSending ? 0 : 5);
         EXPECT_EQ(keyer.cqPaused, c.wasSending) << "a stop holds the CQ loop";
     }
+}
+
+TEST_F(MessagesTest, EveryMessageKeyAppendsItsMessage) {
+    for (uint8_t scan = scanF1; scan <= scanF10; ++scan) {
+        int n = scan - scanF1 + 1;
+        SCOPED_TRACE(n);
+        ResetKeyer();
+        SendMessage(scan);
+        EXPECT_EQ(keyer.sendBuffer, "M" + std::to_string(n) + (n >= 3 ? " " : ""));
+    }
+}
+
+// The whole exchange flow: Ins queues the exchange, the call keyed as typed so far, the
+// corrections keyed by the "#", and completion with "+" through FinishExchange.
+TEST_F(MessagesTest, TheExchangeFlowFromInsToFinishExchange) {
+    struct Case {
+        const char* name;
+        int correctAfterSteps;  // -1: no correction
+        bool armed;
+        std::string bufferAfter;
+    };
+    const Case cases[] = {
+        {"the correction reached the #: the TU message follows", 5, true, "M3"},
+        {"corrected after the # went out: the call goes first", 2000, true, "OK1ABCM3"},
+        {"no correction", -1, true, "M3"},
+        {"completed with Enter: nothing", 5, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        station.cwMessage[10] = "%1####";
+        station.cwMessage[3] = "M3";
+        NoteContact("OK1AB", "599", "   1");
+        SendMessage(scanIns);
+        keyer.startDelay = 1;
+        for (int step = 0; step < 3000 && !keyer.sendBuffer.empty(); ++step) {
+            if (step == c.correctAfterSteps) {
+                NoteCallCharacter('C');
+                NoteContactCall("OK1ABC");
+            }
+            KeyerStep();
+        }
+        if (c.correctAfterSteps >= 2000) {
+            NoteCallCharacter('C');
+            NoteContactCall("OK1ABC");
+        }
+        EXPECT_EQ(keyer.sentEcho, c.correctAfterSteps == 5 ? "OK1ABC" : "OK1AB");
+        if (c.armed) ArmTu();
+        FinishExchange(c.correctAfterSteps >= 0 ? "OK1ABC" : "OK1AB");
+        EXPECT_EQ(keyer.sendBuffer, c.bufferAfter);
+        EXPECT_FALSE(keyer.exchangeSent);
+        EXPECT_FALSE(keyer.tuArmed);
+    }
+}
+
+TEST_F(MessagesTest, DisarmingTuLeavesTheNextContactWithoutIt) {
+    ArmTu();
+    DisarmTu();
+    FinishExchange("OK1ABC");
+    EXPECT_EQ(keyer.sendBuffer, "");
+}
+
+struct EditCase {
+    const char* name;
+    uint8_t scan;
+    std::string typed;  // then Enter
+    int message;
+    std::string stored;
+};
+
+TEST_F(MessagesTest, TheMessageEditorStoresTheNewText) {
+    const EditCase cases[] = {
+        {"Shift-F1", 0x54, "cq test", 1, "CQ TEST"},
+        {"Shift-F10 puts #### after %1", 0x5D, "-%1+%4", 10, "-%1####+%4"},
+        {"Shift-F10 without %1: after the first character", 0x5D, "TEST#", 10, "T####EST"},
+        {"Shift-F10 drops typed #", 0x5D, "%1##+", 10, "%1####+"},
+        {"Shift-F12", 0x88, "QRZ", 12, "QRZ"},
+        {"an empty entry keeps the message", 0x55, "", 2, "M2"},
+        {"cut to 35", 0x56, std::string(40, 'A'), 3, std::string(35, 'A')},
+    };
+    for (const EditCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        PushKeys(c.typed + "\r");
+        EditMessage(c.scan);
+        EXPECT_EQ(station.cwMessage[c.message], c.stored);
+        EXPECT_EQ(OpenWindowCount(), 0) << "both windows closed";
+    }
+    SetUp();
+    PushKeys("NEW\x1b");
+    EditMessage(0x54);
+    EXPECT_EQ(station.cwMessage[1], "M1") << "Esc keeps the message";
+}
+
+TEST_F(MessagesTest, TheEditorShowsTheMacroHelpAndTheMessage) {
+    station.cwMessage[12] = "OLD TEXT";
+    std::vector<std::string> rows;
+    PushAction([&] {
+        for (int row = 12; row <= 24; ++row) rows.push_back(ScreenRow(row));
+    });
+    PushKeys("\r");
+    EditMessage(0x88);
+    ASSERT_EQ(rows.size(), 13u);
+    EXPECT_NE(rows[0].find(" MACRO HELP "), std::string::npos);
+    EXPECT_EQ(rows[1].substr(53, 19), " %1#### =  HIS CALL");
+    EXPECT_EQ(rows[7].substr(53, 18), "  -   =  accel OFF");
+    EXPECT_NE(rows[9].find(" CW BUFFER F12 "), std::string::npos);
+    EXPECT_EQ(rows[10].substr(9, 30), " Present F12 text - OLD TEXT  ");
+    EXPECT_EQ(rows[11].substr(9, 17), " New F12 text -  ");
+}
+
+TEST_F(MessagesTest, KeyboardCwSendsWhatIsTyped) {
+    struct Case {
+        const char* name;
+        std::vector<uint16_t> keys;
+        std::string buffer;
+    };
+    station.district = "PRA";
+    const Case cases[] = {
+        {"letters", {'C', 'q', ' ', '/', '?', '='}, "CQ /?="},
+        {"F1, F3 and F9 without a blank", {keyF1, keyF3, keyF9}, "M1M3M9"},
+        {"F2: the report and the district", {keyF2}, "5NN PRA "},
+        {"F5: the call without blanks", {keyF5}, "OK1ABC"},
+        {"Ins: the exchange, the call as it stands", {keyIns}, "+OK1 ABC 5NN -PRA "},
+        {"keys that send nothing", {keyF10, keyF12, keyCtrlF1, '!', keyEnter}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        station.district = "PRA";
+        NoteContact("OK1 ABC", "599", "   1");
+        std::string seen;
+        for (uint16_t key : c.keys) PushKey(key);
+        PushAction([&] { seen = keyer.sendBuffer; });
+        PushKey(keyAltK);
+        KeyboardCw();
+        EXPECT_EQ(seen, c.buffer);
+        EXPECT_EQ(OpenWindowCount(), 0);
+    }
+}
+
+TEST_F(MessagesTest, KeyboardCwEscStopsSendingThenLeaves) {
+    std::string box;
+    uint8_t attr = 0;
+    PushAction([&] {
+        box = ScreenText(23, 21, 19);
+        attr = ScreenAttr(26, 21);
+    });
+    PushKeys("CQ");
+    PushAction([&] { EXPECT_EQ(keyer.sendBuffer, "CQ"); });
+    PushKey(keyEsc);
+    PushAction([&] {
+        EXPECT_EQ(keyer.sendBuffer, "");
+        EXPECT_EQ(OpenWindowCount(), 1) << "still in the window";
+    });
+    PushKey(keyEsc);
+    PushKey('E');  // not read: the window is left
+    KeyboardCw();
+    EXPECT_EQ(box.substr(0, 1), "\xBA") << "the box's left edge at column 23";
+    EXPECT_NE(box.find("CW = KEYBOARD"), std::string::npos);
+    EXPECT_EQ(attr, 0x8B);
+    EXPECT_EQ(PendingScriptItems(), 1u);
+    EXPECT_EQ(OpenWindowCount(), 0);
+}
+
+TEST_F(MessagesTest, KeyboardCwSpeedKeysChangeTheSpeedWithoutDisplay) {
+    std::string panel = ScreenRow(6);
+    PushKey(keyCtrlRight);
+    PushPause();  // a speed key drops the keys typed ahead
+    PushKey(keyCtrlPgUp);
+    PushPause();
+    PushKey(keyAltX);
+    KeyboardCw();
+    EXPECT_EQ(keyer.speed, 34);
+    EXPECT_EQ(ScreenRow(6), panel);
 }
 
 }  // namespace
