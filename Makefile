@@ -3,7 +3,7 @@ BUILD        ?= build
 ASAN_BUILD   ?= build-asan
 JOBS         ?= $(shell nproc)
 DEB_PACKAGES := cmake g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev \
-                libbenchmark-dev libasound2-dev tmux
+                libbenchmark-dev libasound2-dev tmux libhamlib-dev libhamlib-utils
 ARGS         ?= TEST
 
 .PHONY: all deps readers build run test test-shuffled test-asan bench install clean

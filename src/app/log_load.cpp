@@ -10,6 +10,7 @@
 #include "contest/score.h"
 #include "log/contest_files.h"
 #include "log/log_file.h"
+#include "log/qso_frequency.h"
 #include "log/qso_log.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -44,6 +45,7 @@ void LoadLogFile() {
         std::memcpy(&stored, contents.data() + k * qsoRecordSize, qsoRecordSize);
         LoadRecord(qsoLog.currentQso, stored);
     }
+    LoadFrequencyFile(qsoLog.currentQso);
     qsoLog.nextQso = static_cast<uint16_t>(qsoLog.currentQso + 1);
     if (qsoLog.nextQso <= qsoLog.capacity) {
         RecordAt(qsoLog.nextQso).rstSent.Set("599");

@@ -15,6 +15,7 @@
 #include "platform/console.h"
 #include "platform/options.h"
 #include "platform/platform.h"
+#include "platform/rig.h"
 #include "platform/terminal.h"
 #include "platform/tick.h"
 #include "platform/tone.h"
@@ -25,6 +26,7 @@ static std::string endReport;
 
 void ReleaseHardware() {
     StopTickThread();
+    StopRig();
     ReleasePort();
     if (platformOps.setTone) platformOps.setTone(0);
 }
@@ -114,6 +116,40 @@ static bool AddPin(const std::string& value, bool serial, ProgramOptions& option
     return true;
 }
 
+// --rig VALUE or --rigctld [VALUE]: the one radio of the run. The value of --rigctld may be
+// left out; given as a separate word it must hold a colon, which no contest name holds.
+static bool TakeRig(const std::vector<std::string>& args, size_t& i, ProgramOptions& options,
+                    std::string& error) {
+    const std::string& arg = args[i];
+    bool daemon = arg.rfind("--rigctld", 0) == 0;
+    std::string value;
+    if (daemon && arg.size() > 9 && arg[9] == '=') {
+        value = arg.substr(10);
+    } else if (daemon && arg.size() == 9) {
+        if (i + 1 < args.size() && args[i + 1].find(':') != std::string::npos) value = args[++i];
+    } else if (!daemon && !TakeValue(arg, "--rig", args, i, value, error)) {
+        return false;
+    }
+    if (!error.empty()) return false;
+    if (!RigSupportBuilt()) {
+        error = arg.substr(0, arg.find('=')) + ": this program was built without radio support";
+        return false;
+    }
+    if (options.rig.kind != RigTarget::Kind::none) {
+        error = "one radio at a time: --rig or --rigctld, once";
+        return false;
+    }
+    return daemon ? ParseRigctldValue(value, options.rig, error) : ParseRigValue(value, options.rig, error);
+}
+
+static bool IsRigOption(const std::string& arg) {
+    for (const char* name : {"--rig", "--rigctld"}) {
+        size_t length = std::string_view(name).size();
+        if (arg.rfind(name, 0) == 0 && (arg.size() == length || arg[length] == '=')) return true;
+    }
+    return false;
+}
+
 // One option at args[i]; false with `error` set when it is not usable.
 static bool ParseOption(const std::vector<std::string>& args, size_t& i, ProgramOptions& options,
                         std::string& error) {
@@ -125,6 +161,10 @@ static bool ParseOption(const std::vector<std::string>& args, size_t& i, Program
         options.version = true;
     } else if (arg == "--list-ports") {
         options.listPorts = true;
+    } else if (arg == "--list-rigs") {
+        options.listRigs = true;
+    } else if (IsRigOption(arg)) {
+        return TakeRig(args, i, options, error);
     } else if (TakeValue(arg, "--com", args, i, value, error)) {
         return error.empty() && AddPin(value, true, options, error);
     } else if (TakeValue(arg, "--lpt", args, i, value, error)) {
@@ -197,12 +237,20 @@ std::string UsageText() {
         "                    not in this version: silent) or none (default auto)\n"
         "  --keylog FILE     write a line to FILE at every change of the key line\n"
         "                    (comes with the full keyer: accepted, nothing written yet)\n"
+        "  --rig MODEL[:DEVICE[:BAUD]]\n"
+        "                    the radio through Hamlib: model number MODEL (see --list-rigs)\n"
+        "                    on DEVICE at BAUD, e.g. --rig 3073:/dev/ttyUSB0:19200; the\n"
+        "                    band follows the radio and each contact keeps its frequency\n"
+        "  --rigctld[=HOST][:PORT]\n"
+        "                    the radio through a rigctld daemon (default localhost:4532)\n"
+        "  --list-rigs       list the Hamlib radio models and end\n"
         "\n"
         "Files, all in the current directory:\n"
         "  NAME.LOG          the log\n"
         "  NAME.PAR          the station setup\n"
         "  NAME.NOT          the notebook\n"
         "  *.SET             operator configurations (DEFAULT.SET is read at start)\n"
+        "  NAME.FRQ          each contact's frequency, when a radio gave it\n"
         "  NAME.CBR, NAME.ADI, NAME.RES, NAME.FIL   the exports\n"
         "  VARNOC.DAT        the prefix table, which must be present; an installed copy\n"
         "                    is PREFIX/share/varno/VARNOC.DAT (/usr/local/share/varno/...)\n";
@@ -283,6 +331,12 @@ int RunProgram(int argc, char** argv) {
     keylogFile = options.keylog;
     toneChoice = options.tone;
     portPins = options.pins;
+    rigTarget = options.rig;
+    if (options.listRigs) {
+        if (!RigSupportBuilt()) return Fail("--list-rigs: this program was built without radio support", 1);
+        std::fputs(RigModelList().c_str(), stdout);
+        return 0;
+    }
     if (!options.listPorts && !options.parameters.empty()) {
         std::string name;
         if (!ContestNameFromParameter(options.parameters[0], name, error))

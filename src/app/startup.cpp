@@ -8,6 +8,7 @@
 #include "app/entry_cycle.h"
 #include "app/field_editor.h"
 #include "app/log_load.h"
+#include "app/rig_follow.h"
 #include "app/setup_form.h"
 #include "commands/commands.h"
 #include "config/notebook.h"
@@ -20,6 +21,7 @@
 #include "keyer/keyer.h"
 #include "log/log_file.h"
 #include "log/log_window.h"
+#include "log/qso_frequency.h"
 #include "log/qso_log.h"
 #include "log/station_setup.h"
 #include "platform/console.h"
@@ -167,6 +169,8 @@ void ResetRunState() {
     FreeLog();
     qsoLog = QsoLog{};
     logRecordsNotLoaded = 0;
+    ClearQsoFrequencies();
+    ResetRigFollowing();
     ClearScore();
     restartNeeded = false;
     prefixTable = PrefixTable{};
@@ -199,6 +203,7 @@ static void LoadContest() {
 static void ShowScreen() {
     LoadDefaultConfig();                             // 15
     ChooseKeyLine(station.portRegister);             // 16
+    StartRigFollowing();                             // the radio, when one is named
     DrawStatusPanel(KeyerPortName(), "DEFAULT.SET");  // 17
     if (firstRun) RunCommand("HELP");                // 18
     CheckDupe("", "");                               // 19

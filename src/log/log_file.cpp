@@ -7,6 +7,7 @@
 #include <string>
 
 #include "log/contest_files.h"
+#include "log/qso_frequency.h"
 #include "log/qso_log.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -16,6 +17,7 @@ long logRecordsNotLoaded = 0;
 void WriteLogRecord(int n) {
     const QsoRecord& record = RecordAt(n);
     WriteAt(logFileName, static_cast<uint64_t>(n - 1) * qsoRecordSize, &record, qsoRecordSize);
+    WriteFrequencyEntry(n);
 }
 
 // Whole records of the file on disk beyond `capacity`, as bytes (empty when none).
@@ -36,6 +38,7 @@ void RewriteLogFile() {
     // A log that filled every slot may have come from a longer file: its tail is kept.
     if (logged >= qsoLog.capacity) contents += RecordsBeyondCapacity();
     ReplaceFile(logFileName, contents);
+    RewriteFrequencyFile();
 }
 
 // A stored text as read: its bytes kept, a length beyond the field cut to the field.

@@ -19,6 +19,7 @@
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/key_decoder.h"
+#include "platform/news.h"
 #include "platform/options.h"
 #include "platform/platform.h"
 #include "platform/signals.h"
@@ -364,10 +365,13 @@ void ResizeTerminal(int rows, int columns) {
 // ---- Keys and waits -------------------------------------------------------------------------
 
 // Waits up to timeoutMs for terminal input and decodes what came; a terminal whose input
-// has ended (hung up) asks for the end.
-static void GatherInput(int timeoutMs) {
-    pollfd watch{terminal.inputFd, POLLIN, 0};
-    if (poll(&watch, 1, timeoutMs) > 0) {
+// has ended (hung up) asks for the end. With `watchNews` the wait also ends when a worker
+// posts news (platform/news.h).
+static void GatherInput(int timeoutMs, bool watchNews = false) {
+    pollfd watches[2] = {{terminal.inputFd, POLLIN, 0}, {watchNews ? NewsFd() : -1, POLLIN, 0}};
+    pollfd& watch = watches[0];
+    if (poll(watches, 2, timeoutMs) > 0) {
+        if (watches[1].revents & POLLIN) QuietNewsFd();
         if (watch.revents & POLLIN) {
             char bytes[256];
             ssize_t count = read(terminal.inputFd, bytes, sizeof bytes);
@@ -415,6 +419,17 @@ static uint8_t TerminalReadKeyByte() {
     }
 }
 
+static bool TerminalWaitKeyOrNews() {
+    for (;;) {
+        ThrowIfEndRequested();
+        if (!terminal.active) throw EndRequested{};
+        if (!terminal.keyBytes.empty()) return true;
+        if (NewsPosted()) return false;
+        TerminalPresent();
+        GatherInput(WaitSliceMs(refreshSliceMs), true);
+    }
+}
+
 static void TerminalSleepMs(uint32_t ms) {
     int64_t deadline = SteadyMicros() + int64_t{ms} * 1000;
     for (;;) {
@@ -447,6 +462,7 @@ static void InertSetCursorShape(uint8_t, uint8_t) {}
 static void InstallOps() {
     platformOps = {TerminalPresent, TerminalPollKey, TerminalReadKeyByte, TerminalSleepMs,
                    TerminalSetCursorShape, TerminalSetTone, true};
+    platformOps.waitKeyOrNews = TerminalWaitKeyOrNews;
 }
 
 static void InstallInertOps() {
