@@ -117,7 +117,8 @@ static bool AddPin(const std::string& value, bool serial, ProgramOptions& option
 }
 
 // --rig VALUE or --rigctld [VALUE]: the one radio of the run. The value of --rigctld may be
-// left out; given as a separate word it must hold a colon, which no contest name holds.
+// left out; given as a separate word it must hold a colon (which no contest name holds)
+// and not start with "-".
 static bool TakeRig(const std::vector<std::string>& args, size_t& i, ProgramOptions& options,
                     std::string& error) {
     const std::string& arg = args[i];
@@ -126,7 +127,9 @@ static bool TakeRig(const std::vector<std::string>& args, size_t& i, ProgramOpti
     if (daemon && arg.size() > 9 && arg[9] == '=') {
         value = arg.substr(10);
     } else if (daemon && arg.size() == 9) {
-        if (i + 1 < args.size() && args[i + 1].find(':') != std::string::npos) value = args[++i];
+        const bool nextIsValue = i + 1 < args.size() && args[i + 1].find(':') != std::string::npos &&
+                                 args[i + 1].front() != '-';
+        if (nextIsValue) value = args[++i];
     } else if (!daemon && !TakeValue(arg, "--rig", args, i, value, error)) {
         return false;
     }
