@@ -135,6 +135,8 @@ struct RigWorker {
 static std::shared_ptr<RigWorker> worker;
 static std::thread workerThread;
 
+#ifdef VARNO_HAVE_HAMLIB
+
 // Waits up to ms or until the worker is told to stop; true when it is to stop.
 static bool PauseOrStop(RigWorker& self, int ms) {
     std::unique_lock hold(self.stopLock);
@@ -149,8 +151,6 @@ static void Publish(RigWorker& self, const RigReading& reading) {
     }
     PostNews();
 }
-
-#ifdef VARNO_HAVE_HAMLIB
 
 // Hamlib's own messages would be written over the screen: they are dropped.
 static int DropHamlibMessage(enum rig_debug_level_e, rig_ptr_t, const char*, va_list) { return RIG_OK; }

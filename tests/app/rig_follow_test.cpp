@@ -15,6 +15,11 @@
 #include "platform/rig.h"
 #include "platform/rig_daemon.h"
 
+// Hamlib 4.5's network backend leaves about 750 bytes behind at each opening of a radio
+// after the first (a reconnection); the sanitizer build's leak check leaves out what that
+// library holds at the end.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libhamlib.so\n"; }
+
 namespace {
 
 // The radio's line of the status panel, trailing blanks cut.

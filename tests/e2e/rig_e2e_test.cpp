@@ -3,6 +3,8 @@
 // status panel shows the frequency and what is wrong (outside the bands, not CW, lost), a
 // contact keeps the radio's frequency in the side file, and logging goes on while the
 // radio is away until it answers again.
+#include <stdlib.h>
+
 #include <fstream>
 
 #include "e2e/program_in_tmux.h"
@@ -22,6 +24,12 @@ protected:
         ASSERT_TRUE(RigToolsInstalled()) << "rigctld and rigctl come with libhamlib-utils (make deps)";
         ASSERT_TRUE(daemon.Start());
         ASSERT_TRUE(daemon.Set("M CW 500"));
+        // Hamlib 4.5's network backend leaves about 750 bytes behind at each opening of a
+        // radio after the first: in the sanitizer build the program's leak check leaves out
+        // what that library holds at the end (the tmux server started after this passes
+        // the setting on to the program).
+        std::ofstream(directory + "/lsan.supp") << "leak:libhamlib.so\n";
+        setenv("LSAN_OPTIONS", ("suppressions=" + directory + "/lsan.supp:print_suppressions=0").c_str(), 1);
         std::ofstream setup(directory + "/TEST.PAR", std::ios::binary);
         for (const char* line : {"OK1XYZ", "", "PRA", "JAN NOVAK", "NADRAZNI 1", "CHATA 2", "SINGLE-OP", "890"})
             setup << line << "\r\n";
@@ -29,12 +37,17 @@ protected:
         setup << "0\r\n";
     }
 
-    // The entry line (screen row 10 while the log is short) holds `band` in its band column.
+    void TearDown() override {
+        ProgramInTmux::TearDown();
+        unsetenv("LSAN_OPTIONS");
+    }
+
+    // Waits until the entry line on the 0-based screen `row` holds `band` in its band column.
     bool EntryBandIs(const std::string& band, int row) {
         for (int attempt = 0; attempt < 500; ++attempt) {
             std::vector<std::string> rows = Lines(Screen("run"));
             if (static_cast<int>(rows.size()) > row && rows[row].find("║    00") != std::string::npos) {
-                // the line is drawn with a frame character first: the band column is at cell 29
+                // cells counted by characters (the frame is UTF-8); the band column is cell 29
                 std::string cells;
                 for (unsigned char c : rows[row])
                     if ((c & 0xC0) != 0x80) cells += c < 0x80 ? static_cast<char>(c) : '?';
