@@ -121,12 +121,14 @@ static bool AddPin(const std::string& value, bool serial, ProgramOptions& option
 // and not start with "-".
 static bool TakeRig(const std::vector<std::string>& args, size_t& i, ProgramOptions& options,
                     std::string& error) {
+    constexpr std::string_view daemonOption = "--rigctld";
     const std::string& arg = args[i];
-    bool daemon = arg.rfind("--rigctld", 0) == 0;
+    const size_t length = daemonOption.size();
+    bool daemon = arg.rfind(daemonOption, 0) == 0;
     std::string value;
-    if (daemon && arg.size() > 9 && arg[9] == '=') {
-        value = arg.substr(10);
-    } else if (daemon && arg.size() == 9) {
+    if (daemon && arg.size() > length && arg[length] == '=') {
+        value = arg.substr(length + 1);
+    } else if (daemon && arg.size() == length) {
         const bool nextIsValue = i + 1 < args.size() && args[i + 1].find(':') != std::string::npos &&
                                  args[i + 1].front() != '-';
         if (nextIsValue) value = args[++i];
