@@ -3,7 +3,8 @@ BUILD        ?= build
 ASAN_BUILD   ?= build-asan
 JOBS         ?= $(shell nproc)
 DEB_PACKAGES := cmake g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev \
-                libbenchmark-dev libasound2-dev libcw-dev tmux groff-base
+                libbenchmark-dev libasound2-dev libcw-dev tmux groff-base libhamlib-dev \
+                libhamlib-utils
 ARGS         ?= TEST
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "app/field_editor.h"
+#include "app/rig_follow.h"
 #include "commands/commands.h"
 #include "contest/call_search.h"
 #include "contest/prefix_table.h"
@@ -27,6 +28,7 @@
 #include "keyer/keyer.h"
 #include "log/log_file.h"
 #include "log/log_window.h"
+#include "log/qso_frequency.h"
 #include "log/qso_log.h"
 #include "log/station_setup.h"
 #include "platform/clock.h"
@@ -258,6 +260,7 @@ static void CompleteContact(const Turn& turn) {
         record.time.Set(TimeText());
         record.date.Set(DateText());
         record.band.Set(BandText(band));
+        SetQsoFrequency(turn.qso, RigFrequencyOnBand(band));
         WriteEntry(timeColumn, record.time.View());
         bool newMultiplier = CountNewContact(turn.qso, DupeFlag());
         WriteEntry(multiplierColumn, newMultiplier ? record.multiplier.Text() : std::string(6, ' '));

@@ -3,9 +3,11 @@
 #include "app/field_editor.h"
 
 #include "app/hot_keys.h"
+#include "app/rig_follow.h"
 #include "contest/call_search.h"
 #include "keyer/keyer.h"
 #include "log/qso_log.h"
+#include "platform/rig.h"
 
 // After a change of the call: the keyer's %1 follows it, the partial check runs once the
 // log has contacts and the call two characters, and the call's country shows on the log
@@ -19,15 +21,21 @@ static void CallChanged(const FieldEdit& edit) {
 // After a change of the report sent: the keyer's %2 follows it.
 static void RstSentChanged(const FieldEdit& edit) { NoteContactRstSent(edit.text); }
 
+// The radio's news reaches the entry line only while a radio is in use; without one the
+// editors wait for keys exactly as they always did.
+static NewsHook EntryNews() { return RigInUse() ? RigNews : nullptr; }
+
 uint8_t EditCallField(int column, const uint8_t& row, int width, std::string& text) {
     SetDupeFlag(false);
     ShowTypedCallCountry(text);
     FieldEdit edit{FieldKind::call, column, row, width, text};
+    edit.news = EntryNews();
     return RunFieldEditor(edit, FindHotKey, CallChanged);
 }
 
 uint8_t EditRstField(int column, const uint8_t& row, int width, std::string& text) {
     FieldEdit edit{FieldKind::rst, column, row, width, text};
+    edit.news = EntryNews();
     return RunFieldEditor(edit, FindHotKey, nullptr);
 }
 
@@ -38,5 +46,6 @@ uint8_t EditRstSentField(int column, const uint8_t& row, int width, std::string&
 
 uint8_t EditNrrField(int column, const uint8_t& row, int width, std::string& text) {
     FieldEdit edit{FieldKind::nrr, column, row, width, text};
+    edit.news = EntryNews();
     return RunFieldEditor(edit, FindHotKey, nullptr);
 }

@@ -8,6 +8,7 @@
 #include "app/entry_cycle.h"
 #include "app/field_editor.h"
 #include "app/hot_keys.h"
+#include "app/rig_follow.h"
 #include "config/notebook.h"
 #include "config/operator_config.h"
 #include "config/status_panel.h"
@@ -90,6 +91,7 @@ static void JumpLastKey(FieldEdit&, uint16_t) { JumpToLast(); }
 static void JumpQsoKey(FieldEdit&, uint16_t) { JumpToQso(); }
 static void BandUpKey(FieldEdit&, uint16_t) { StepBand(BandStep::up); }
 static void BandDownKey(FieldEdit&, uint16_t) { StepBand(BandStep::down); }
+static void RigBandKey(FieldEdit&, uint16_t) { FollowRigBand(); }
 static void SearchKey(FieldEdit&, uint16_t) { FindInLog(); }
 static void ClockKey(FieldEdit&, uint16_t) { CheckClock(); }
 // Alt-N: the notebook; a call taken from it with Ctrl-Enter goes into the fresh record,
@@ -186,6 +188,7 @@ static const HotKey callKeys[] = {
     {keyAlt1, keyAlt1, nullptr, JumpQsoKey, editRedraw},
     {keyAltF1, keyAltF1, nullptr, BandUpKey, editPage},
     {keyAltF2, keyAltF2, nullptr, BandDownKey, editPage},
+    {keyRigBand, keyRigBand, NewRecord, RigBandKey, editPage},
     {keyAltS, keyAltS, nullptr, SearchKey, editRedraw},
     {keyAltP, keyAltP, nullptr, nullptr, editPartialCheck},
     {keyAltT, keyAltT, nullptr, ClockKey, editRedraw},

@@ -10,6 +10,7 @@
 #include "contest/score.h"
 #include "log/contest_files.h"
 #include "log/log_file.h"
+#include "log/qso_frequency.h"
 #include "log/qso_log.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -45,6 +46,7 @@ void LoadLogBytes(std::string_view contents) {
         std::memcpy(&stored, contents.data() + k * qsoRecordSize, qsoRecordSize);
         LoadRecord(qsoLog.currentQso, stored);
     }
+    LoadFrequencyFile(qsoLog.currentQso);
     qsoLog.nextQso = static_cast<uint16_t>(qsoLog.currentQso + 1);
     RecordAt(qsoLog.nextQso).rstSent.Set("599");  // a full log's entry record is there too
     RecordAt(qsoLog.nextQso).rstRcvd.Set("599");

@@ -17,6 +17,7 @@
 #include "platform/line_device.h"
 #include "platform/options.h"
 #include "platform/platform.h"
+#include "platform/rig.h"
 #include "platform/terminal.h"
 #include "platform/tick.h"
 #include "platform/tone.h"
@@ -27,6 +28,7 @@ static std::string endReport;
 
 void ReleaseHardware() {
     ReleaseKeyerHardware();
+    StopRig();
     if (platformOps.setTone) platformOps.setTone(0);
 }
 
@@ -106,6 +108,21 @@ static bool ChooseTone(const std::string& value, ProgramOptions& options, std::s
     return true;
 }
 
+// --rig VALUE or --rigctld [VALUE]: the one radio of the run.
+static bool TakeRig(const std::string& value, bool daemon, ProgramOptions& options,
+                    std::string& error) {
+    const char* name = daemon ? "--rigctld" : "--rig";
+    if (!RigSupportBuilt()) {
+        error = std::string(name) + ": this program was built without radio support";
+        return false;
+    }
+    if (options.rig.kind != RigTarget::Kind::none) {
+        error = "one radio at a time: --rig or --rigctld, once";
+        return false;
+    }
+    return daemon ? ParseRigctldValue(value, options.rig, error) : ParseRigValue(value, options.rig, error);
+}
+
 const ProgramOption programOptions[] = {
     {"--help", "-h", nullptr, "show this help and end",
      [](const std::string&, ProgramOptions& o, std::string&) {
@@ -142,6 +159,20 @@ const ProgramOption programOptions[] = {
          o.keylog = v;
          return true;
      }},
+    {"--rig", nullptr, "MODEL[:DEVICE[:BAUD]]",
+     "the radio through Hamlib: model number MODEL (see --list-rigs)\n"
+     "on DEVICE at BAUD, e.g. --rig 3073:/dev/ttyUSB0:19200; the band\n"
+     "follows the radio and each contact keeps its frequency",
+     [](const std::string& v, ProgramOptions& o, std::string& e) { return TakeRig(v, false, o, e); }},
+    {"--rigctld", nullptr, "[=HOST][:PORT]",
+     "the radio through a rigctld daemon (default localhost:4532)",
+     [](const std::string& v, ProgramOptions& o, std::string& e) { return TakeRig(v, true, o, e); },
+     true},
+    {"--list-rigs", nullptr, nullptr, "list the Hamlib radio models and end",
+     [](const std::string&, ProgramOptions& o, std::string&) {
+         o.listRigs = true;
+         return true;
+     }},
 };
 const size_t programOptionCount = std::size(programOptions);
 
@@ -171,7 +202,14 @@ static bool ParseOption(const std::vector<std::string>& args, size_t& i, Program
         return false;
     }
     std::string value;
-    if (row->valueName) {
+    if (row->valueName && row->valueOptional) {
+        const bool nextIsValue = i + 1 < args.size() && args[i + 1].find(':') != std::string::npos &&
+                                 args[i + 1].front() != '-';
+        if (inlineValue.data())
+            value = inlineValue;
+        else if (nextIsValue)
+            value = args[++i];
+    } else if (row->valueName) {
         if (inlineValue.data())
             value = inlineValue;
         else if (i + 1 < args.size())
@@ -218,9 +256,13 @@ std::string InstalledDataFile() {
 // "  --com N=DEVICE    text", the text's further lines under its first.
 static std::string OptionHelp(const ProgramOption& row) {
     std::string head = std::string("  ") + (row.shortName ? std::string(row.shortName) + ", " : "") +
-                       row.name + (row.valueName ? std::string(" ") + row.valueName : "");
-    if (head.size() < 20) head.resize(20, ' ');
+                       row.name + (row.valueName ? (row.valueOptional ? "" : " ") + std::string(row.valueName) : "");
     std::string text;
+    if (head.size() >= 20) {  // a long head stands on a line of its own
+        text = head + "\n";
+        head.clear();
+    }
+    head.resize(20, ' ');
     std::string_view help = row.help;
     for (size_t start = 0; start <= help.size();) {
         size_t end = help.find('\n', start);
@@ -252,6 +294,7 @@ std::string UsageText() {
         "  NAME.PAR          the station setup\n"
         "  NAME.NOT          the notebook\n"
         "  *.SET             operator configurations (DEFAULT.SET is read at start)\n"
+        "  NAME.FRQ          each contact's frequency, when a radio gave it\n"
         "  VARNO.CLK         the clock correction set in the GMT OK? window (Alt-T)\n"
         "  NAME.CBR, NAME.ADI, NAME.RES, NAME.FIL   the exports\n"
         "  VARNOC.DAT        the prefix table, which must be present; an installed copy\n"
@@ -351,6 +394,12 @@ int RunProgram(int argc, char** argv) {
     keylogFile = options.keylog;
     toneChoice = options.tone;
     portPins = options.pins;
+    rigTarget = options.rig;
+    if (options.listRigs) {
+        if (!RigSupportBuilt()) return Fail("--list-rigs: this program was built without radio support", 1);
+        std::fputs(RigModelList().c_str(), stdout);
+        return 0;
+    }
     if (!options.listPorts && !options.parameters.empty()) {
         std::string name;
         if (!ContestNameFromParameter(options.parameters[0], name, error))

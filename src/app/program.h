@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/ports.h"
+#include "platform/rig.h"
 
 // Parses the options and runs the logger; returns the exit status.
 int RunProgram(int argc, char** argv);
@@ -15,7 +16,7 @@ int RunProgram(int argc, char** argv);
 // gives `scriptEndedStatus`.
 constexpr int scriptEndedStatus = 99;
 int RunLogger(int argc, char** argv);
-// Releases the tick, the key line and the tone (every way out calls it).
+// Releases the tick, the key line, the tone and the radio (every way out calls it).
 void ReleaseHardware();
 
 // The way out of a run, for any body: ProgramEnd gives its status, a used-up key script
@@ -33,10 +34,12 @@ struct ProgramOptions {
     bool help = false;
     bool version = false;
     bool listPorts = false;
+    bool listRigs = false;
     std::vector<std::string> parameters;  // NAME and UPD
     std::vector<PortPin> pins;            // --com, --lpt
     std::string tone = "auto";
     std::string keylog;
+    RigTarget rig;                        // --rig, --rigctld
 };
 // One option of the command line: its names, the name of its value (null for a switch),
 // its help text (lines split by \n) and what it sets.
@@ -46,6 +49,10 @@ struct ProgramOption {
     const char* valueName;  // "N=DEVICE", or null
     const char* help;
     bool (*apply)(const std::string& value, ProgramOptions& options, std::string& error);
+    // The value may be left out: given as a separate word it must hold a colon (which no
+    // contest name holds) and not begin with "-"; its valueName follows the name without a
+    // blank ("[=HOST][:PORT]").
+    bool valueOptional = false;
 };
 extern const ProgramOption programOptions[];
 extern const size_t programOptionCount;

@@ -9,6 +9,7 @@
 #include "app/entry_cycle.h"
 #include "app/field_editor.h"
 #include "app/log_load.h"
+#include "app/rig_follow.h"
 #include "app/setup_form.h"
 #include "commands/commands.h"
 #include "config/notebook.h"
@@ -21,6 +22,7 @@
 #include "keyer/keyer.h"
 #include "log/log_file.h"
 #include "log/log_window.h"
+#include "log/qso_frequency.h"
 #include "log/qso_log.h"
 #include "log/station_setup.h"
 #include "platform/clock.h"
@@ -170,6 +172,8 @@ void ResetRunState() {
     logRecordsNotLoaded = 0;
     unwrittenRecords.clear();
     logWriteProblem.clear();
+    ClearQsoFrequencies();
+    ResetRigFollowing();
     ClearScore();
     restartNeeded = false;
     SetClockOffsetMicros(0);
@@ -230,6 +234,7 @@ static void ShowScreen() {
     LoadDefaultConfig();                             // 15
     ChooseKeyLine(station.portRegister);             // 16
     foregroundWakeHook = ShowKeyerNotices;
+    StartRigFollowing();                             // the radio, when one is named
     DrawStatusPanel(KeyerPortName(), "DEFAULT.SET");  // 17
     if (firstRun) RunCommand("HELP");                // 18
     ShowWorkedBefore(CheckDupe("", ""));             // 19

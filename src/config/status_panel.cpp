@@ -7,11 +7,14 @@
 
 #include "keyer/keyer.h"
 #include "log/contest_files.h"
+#include "log/qso_frequency.h"
 #include "log/station_setup.h"
 #include "platform/console.h"
 #include "platform/keys.h"
+#include "platform/rig.h"
 #include "platform/tone.h"
 #include "platform/version.h"
+#include "platform/video.h"
 #include "screen/text_helpers.h"
 #include "screen/windows.h"
 
@@ -131,10 +134,40 @@ void DrawStatusPanel(std::string_view portName, std::string_view configName) {
     DrawDoubleBox(5, 1, 54, 3, 15);
     WriteAt(8, 2, std::string("V A R N O (OK) ver ") + versionText);
     // Where the beeps and the sidetone sound: a machine without a speaker must not be
-    // silent without a word.
+    // silent without a word. Inside the title box; with a radio in use its line takes that
+    // room and the tone moves to the box's bottom edge.
     std::string tone = std::string("TONE: ") + CurrentToneBackend().label;
-    WriteAt(static_cast<int>(53 - tone.size()), 2, tone);
+    if (RigInUse())
+        WriteAt(static_cast<int>(52 - tone.size()), 3, " " + tone + " ");
+    else
+        WriteAt(static_cast<int>(53 - tone.size()), 2, tone);
     DrawSettingLines(portName, configName);
+    if (RigInUse()) ShowRigStatus(ReadRig());
+}
+
+// ---- The radio's line -----------------------------------------------------------------------
+
+RigStatus RigStatusOf(const RigReading& reading) {
+    switch (reading.link) {
+        case RigLink::connecting: return {"RIG CONNECTING", false};
+        case RigLink::lost: return {"RIG LOST", true};
+        case RigLink::connected: break;
+    }
+    std::string text = "RIG " + RealToText(static_cast<double>(reading.frequencyHz) / 1000.0, 7, 1) + " ";
+    if (BandOfFrequency(reading.frequencyHz) == 0) return {text + "NO BAND", true};
+    if (reading.mode == "CW" || reading.mode == "CWR") return {text + "CW", false};
+    std::string mode = reading.mode.empty() ? std::string("MODE?") : reading.mode.substr(0, 6);
+    return {text + mode + "!", true};
+}
+
+void ShowRigStatus(const RigReading& reading) {
+    RigStatus status = RigStatusOf(reading);
+    std::string text = status.text.substr(0, rigStatusWidth);
+    text.resize(rigStatusWidth, ' ');
+    uint8_t attr = static_cast<uint8_t>(0x40 | (status.warning ? 14 : 15));
+    Cell cells[rigStatusWidth];
+    for (size_t i = 0; i < rigStatusWidth; ++i) cells[i] = Cell{static_cast<uint8_t>(text[i]), attr};
+    WriteCellRun(rigStatusColumn - 1, rigStatusRow - 1, static_cast<int>(rigStatusWidth), cells);
 }
 
 constexpr int helpPageRows = 23;

@@ -4,7 +4,26 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/rig.h"
+
+// Draws the panel and the corners; with a radio in use, its line too.
 void DrawStatusPanel(std::string_view portName, std::string_view configName);
+
+// The radio's line: inside the title box, right of the title (which ends at column 30), on
+// screen row 2, columns 33-53; white on red, a warning in yellow on red. Connected, it reads
+// "RIG ", the frequency in kHz (7 columns, 1 decimal), a space and "CW" on a contest band
+// in CW; the mode and "!" in another mode; "NO BAND" outside the six bands. Otherwise
+// "RIG CONNECTING" (no answer yet) or "RIG LOST" (the radio stopped answering or cannot
+// be opened; it is opened again in the background).
+constexpr int rigStatusColumn = 33, rigStatusRow = 2;
+constexpr size_t rigStatusWidth = 21;
+struct RigStatus {
+    std::string text;
+    bool warning = false;
+};
+RigStatus RigStatusOf(const RigReading& reading);
+// Writes the radio's line straight into cell memory, whatever window is current.
+void ShowRigStatus(const RigReading& reading);
 void ShowHelp();
 // The 55 lines of the help window (index 0 is line 1).
 const std::vector<std::string>& HelpText();

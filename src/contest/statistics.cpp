@@ -153,10 +153,14 @@ static int NextBand(int band, BandStep direction) {
     return band <= 1 ? bandCount : band - 1;
 }
 
+void SetCurrentBand(int band) {
+    qsoLog.currentBand = static_cast<uint8_t>(band);
+    ShowStatistics(qsoLog.nextQso - 1);
+}
+
 void StepBand(BandStep direction) {
     if (qsoLog.currentQso == qsoLog.nextQso) {
-        qsoLog.currentBand = static_cast<uint8_t>(NextBand(qsoLog.currentBand, direction));
-        ShowStatistics(qsoLog.nextQso - 1);
+        SetCurrentBand(NextBand(qsoLog.currentBand, direction));
         return;
     }
     QsoRecord& record = RecordAt(qsoLog.currentQso);

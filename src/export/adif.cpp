@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "export/export_file.h"
+#include "log/qso_frequency.h"
 #include "log/qso_log.h"
 #include "log/station_setup.h"
 #include "platform/clock.h"
@@ -41,9 +42,19 @@ static std::string AdifBand(std::string_view band) {
     return text;
 }
 
-static std::string RecordLines(const QsoRecord& r) {
+// The FREQ field in MHz with six decimals (to the Hz) where the radio gave the contact's
+// frequency (log/qso_frequency.h); nothing where it is not known.
+static std::string FrequencyField(int q) {
+    uint32_t hz = QsoFrequencyInItsBand(q);
+    if (hz == 0) return {};
+    std::string fraction = std::to_string(hz % 1'000'000);
+    return Field("freq", std::to_string(hz / 1'000'000) + "." + std::string(6 - fraction.size(), '0') + fraction);
+}
+
+static std::string RecordLines(int q) {
+    const QsoRecord& r = RecordAt(q);
     return Field("call", CutAndStrip(r.call.View(), 12)) + Field("qso_date", AdifDate(r.date.View()), "d") +
-           Field("time_on", r.time.View()) + Field("band", AdifBand(r.band.View())) + lineEnd +
+           Field("time_on", r.time.View()) + Field("band", AdifBand(r.band.View())) + FrequencyField(q) + lineEnd +
            Field("mode", CutAndStrip(r.mode.View(), 3)) + Field("rst_sent", CutAndStrip(r.rstSent.View(), 3)) +
            Field("rst_rcvd", CutAndStrip(r.rstRcvd.View(), 3)) + "<eor>" + lineEnd;
 }
@@ -51,6 +62,6 @@ static std::string RecordLines(const QsoRecord& r) {
 bool WriteAdifLog(const std::string& baseName) {
     std::string out = std::string("Export from VARNO ver ") + versionText + " *** " + station.stationCall +
                       " *** " + TodayText() + " <eoh>" + lineEnd;
-    for (int q = 1; q < qsoLog.nextQso; ++q) out += RecordLines(RecordAt(q));
+    for (int q = 1; q < qsoLog.nextQso; ++q) out += RecordLines(q);
     return SaveExport(baseName + ".ADI", out, adifBarRow);
 }

@@ -1,5 +1,6 @@
 // The ADIF export, the contest's .ADI file: the plain contact data (call, date, time, band,
-// mode, both reports) for general logbook programs; no exchange, points or multipliers.
+// mode, both reports, and the frequency where the radio gave it) for general logbook
+// programs; no exchange, points or multipliers.
 #pragma once
 #include <string>
 

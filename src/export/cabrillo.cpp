@@ -8,6 +8,7 @@
 #include "contest/score.h"
 #include "export/equipment.h"
 #include "export/export_file.h"
+#include "log/qso_frequency.h"
 #include "log/station_setup.h"
 #include "platform/version.h"
 
@@ -62,9 +63,18 @@ static std::string PowerCategory(unsigned watts) {
 // A call in 13 columns: its first 13 characters, spaces removed, padded on the right.
 static std::string CallColumns(std::string_view call) { return PadRight(CutAndStrip(call, 13), 13); }
 
-static std::string QsoLine(const QsoRecord& r) {
+// The frequency column: the contact's own frequency in whole kHz where the radio gave it
+// (log/qso_frequency.h), else the band's lower edge.
+static std::string FrequencyColumns(int q) {
+    uint32_t hz = QsoFrequencyInItsBand(q);
+    if (hz == 0) return bandFrequency[BandOfText(RecordAt(q).band.View())];
+    return PadLeft(std::to_string(hz / 1000), 5);
+}
+
+static std::string QsoLine(int q) {
+    const QsoRecord& r = RecordAt(q);
     std::string_view date = r.date.View();
-    return "QSO: " + std::string(bandFrequency[BandOfText(r.band.View())]) + " CW 20" + Copy(date, 5, 2) +
+    return "QSO: " + FrequencyColumns(q) + " CW 20" + Copy(date, 5, 2) +
            "-" + Copy(date, 3, 2) + "-" + Copy(date, 1, 2) + " " + r.time.Text() + " " +
            CallColumns(station.stationCall) + " " + r.rstSent.Text() + " " +
            PadLeft(CutAndStrip(station.district, 4), 4) + "   " + CallColumns(r.call.View()) + " " +
@@ -91,7 +101,7 @@ bool WriteCabrilloLog(const std::string& baseName) {
     };
     std::string out;
     for (const std::string& line : header) out += line + lineEnd;
-    for (int q = 1; q < qsoLog.nextQso; ++q) out += QsoLine(RecordAt(q)) + lineEnd;
+    for (int q = 1; q < qsoLog.nextQso; ++q) out += QsoLine(q) + lineEnd;
     out += std::string("END-OF-LOG:") + lineEnd;
     return SaveExport(baseName + ".CBR", AsciiText(out), cabrilloBarRow);
 }

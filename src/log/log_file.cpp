@@ -7,6 +7,7 @@
 #include <string>
 
 #include "log/contest_files.h"
+#include "log/qso_frequency.h"
 #include "log/qso_log.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -22,6 +23,7 @@ bool WriteLogRecord(int n) {
         int first = *unwrittenRecords.begin();
         try {
             WriteAt(logFileName, static_cast<uint64_t>(first - 1) * qsoRecordSize, &RecordAt(first), qsoRecordSize);
+            WriteFrequencyEntry(first);
         } catch (const RunTimeError& error) {
             logWriteProblem = error.detail.empty() ? std::strerror(error.error) : error.detail;
             return false;
@@ -52,6 +54,7 @@ void RewriteLogFile() {
     ReplaceFile(logFileName, contents);
     unwrittenRecords.clear();
     logWriteProblem.clear();
+    RewriteFrequencyFile();
 }
 
 // A stored text as read: its bytes kept, a length beyond the field cut to the field.

@@ -9,12 +9,13 @@
 // records whose writes failed before: all of them in number order, stopping at the first
 // that fails again, so that the file never gets a gap. Gives true when every completed
 // record is on the disk; false leaves the rest in unwrittenRecords with the reason in
-// logWriteProblem (the contacts stay in memory; the next call tries them again).
+// logWriteProblem (the contacts stay in memory; the next call tries them again). Each
+// record's frequency entry (log/qso_frequency.h) is written after it.
 bool WriteLogRecord(int n);
 // Replaces the file by records 1 .. nextQso - 1 (temporary file, sync, rename). Whole
 // records the file holds beyond the log's capacity (they could not be loaded) are kept
-// behind them. Throws RunTimeError when the file cannot be replaced; once it is, nothing
-// is unwritten any more.
+// behind them; the frequency side file is replaced after it. Throws RunTimeError when
+// a file cannot be replaced; once the log is, nothing is unwritten any more.
 void RewriteLogFile();
 
 // Completed records whose writes failed, and the system's reason for the last failure.

@@ -95,6 +95,11 @@ uint8_t ReadKeyByte() {
     return platformOps.readKeyByte();
 }
 
+bool WaitKeyOrNews() {
+    platformOps.present();
+    return platformOps.waitKeyOrNews ? platformOps.waitKeyOrNews() : true;
+}
+
 void SleepMs(uint32_t ms) { platformOps.sleepMs(ms); }
 void SetPlatformCursor(uint8_t startLine, uint8_t endLine) {
     platformOps.setCursorShape(startLine, endLine);

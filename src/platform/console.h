@@ -43,6 +43,9 @@ void ClearToLineEnd();
 
 bool KeyPending();
 uint8_t ReadKeyByte();
+// Waits until a key byte is pending (true) or a worker has posted news (false); a reader
+// that takes news calls it before ReadKeyByte. Keys come first when both wait.
+bool WaitKeyOrNews();
 void SleepMs(uint32_t ms);
 void SetPlatformCursor(uint8_t startLine, uint8_t endLine);
 void SetPlatformTone(uint16_t hz);

@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/news.h"
 #include "platform/platform.h"
 #include "platform/video.h"
 
@@ -55,6 +56,17 @@ static uint8_t HeadlessReadKeyByte() {
     return byte;
 }
 
+// A key first; news is seen where the script stands at a pause or at its end.
+static bool HeadlessWaitKeyOrNews() {
+    for (;;) {
+        RunLeadingActions();
+        if (!keyScript.empty() && !keyScript.front().pause) return true;
+        if (NewsPosted()) return false;
+        if (keyScript.empty()) throw KeyScriptEnded{};
+        keyScript.pop_front();  // the keys behind the pause are typed now
+    }
+}
+
 static void HeadlessSleepMs(uint32_t ms) {
     headless.sleptMs += ms;
     AdvanceFakeClock(int64_t{ms} * 1000);
@@ -70,6 +82,7 @@ static void HeadlessSetTone(uint16_t hz) { headless.tones.push_back({MonotonicMi
 void StartHeadless(const std::string& directory) {
     platformOps = {HeadlessPresent, HeadlessPollKey, HeadlessReadKeyByte, HeadlessSleepMs,
                    HeadlessSetCursorShape, HeadlessSetTone, false};
+    platformOps.waitKeyOrNews = HeadlessWaitKeyOrNews;
     headless = HeadlessState{};
     keyScript.clear();
     ResetCells();

@@ -4,3 +4,4 @@
 std::string keylogFile;
 std::string toneChoice = "auto";
 std::vector<PortPin> portPins;
+RigTarget rigTarget;

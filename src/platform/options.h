@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/ports.h"
+#include "platform/rig.h"
 
 // --keylog FILE: the recording line's file (empty: no recording line).
 extern std::string keylogFile;
@@ -12,3 +13,5 @@ extern std::string keylogFile;
 extern std::string toneChoice;
 // --com N=DEVICE and --lpt N=DEVICE, in the order given.
 extern std::vector<PortPin> portPins;
+// --rig MODEL[:DEVICE[:BAUD]] or --rigctld [HOST][:PORT]: the radio (Kind::none: no radio).
+extern RigTarget rigTarget;

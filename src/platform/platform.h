@@ -24,6 +24,9 @@ struct PlatformOps {
     void (*setTone)(uint16_t hz) = nullptr;
     // The real platform runs the keyer tick on its own thread; tests call the tick by hand.
     bool runsTickThread = false;
+    // Waits, with the display kept fresh, until a key byte is pending (true) or news has
+    // been posted for the foreground (false, platform/news.h). None: keys only.
+    bool (*waitKeyOrNews)() = nullptr;
 };
 
 extern PlatformOps platformOps;

@@ -25,6 +25,7 @@
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/key_decoder.h"
+#include "platform/news.h"
 #include "platform/options.h"
 #include "platform/platform.h"
 #include "platform/signals.h"
@@ -583,12 +584,16 @@ void ResizeTerminal(int rows, int columns) {
 
 // Waits up to timeoutMs for terminal input and decodes what came; a terminal whose input
 // has ended (hung up) asks for the end. While the screen is too small to be seen, keys are
-// not taken: the operator would be typing blind.
-static void GatherInput(int timeoutMs) {
+// not taken: the operator would be typing blind. The tick's wake-up ends the wait, and with
+// `watchNews` so does a worker's news (platform/news.h).
+static void GatherInput(int timeoutMs, bool watchNews = false) {
     TakeTerminalNotes();
-    pollfd watch[2] = {{terminal.inputFd, POLLIN, 0}, {ForegroundWakeFd(), POLLIN, 0}};
-    if (poll(watch, watch[1].fd >= 0 ? 2 : 1, timeoutMs) > 0) {
+    pollfd watch[3] = {{terminal.inputFd, POLLIN, 0},
+                       {ForegroundWakeFd(), POLLIN, 0},
+                       {watchNews ? NewsFd() : -1, POLLIN, 0}};
+    if (poll(watch, 3, timeoutMs) > 0) {
         if (watch[1].revents & POLLIN) DrainForegroundWake();
+        if (watch[2].revents & POLLIN) QuietNewsFd();
         if (watch[0].revents & POLLIN) {
             char bytes[256];
             ssize_t count = read(terminal.inputFd, bytes, sizeof bytes);
@@ -642,6 +647,17 @@ static uint8_t TerminalReadKeyByte() {
     }
 }
 
+static bool TerminalWaitKeyOrNews() {
+    for (;;) {
+        ThrowIfEndRequested();
+        if (!terminal.active) throw EndRequested{};
+        if (!terminal.keyBytes.empty() && !terminal.tooSmall) return true;
+        if (NewsPosted()) return false;
+        TerminalPresent();
+        GatherInput(WaitSliceMs(waitForever), true);
+    }
+}
+
 static void TerminalSleepMs(uint32_t ms) {
     int64_t deadline = SteadyMicros() + int64_t{ms} * 1000;
     for (;;) {
@@ -677,6 +693,7 @@ static void InertSetCursorShape(uint8_t, uint8_t) {}
 static void InstallOps() {
     platformOps = {TerminalPresent, TerminalPollKey, TerminalReadKeyByte, TerminalSleepMs,
                    TerminalSetCursorShape, TerminalSetTone, true};
+    platformOps.waitKeyOrNews = TerminalWaitKeyOrNews;
 }
 
 static void InstallInertOps() {

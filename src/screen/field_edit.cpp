@@ -121,8 +121,13 @@ void EndKey(FieldEdit& edit, uint16_t) {
     fieldCursor = static_cast<uint8_t>(target);
 }
 
-// One key, upper-cased; an extended key as its scan code * 256.
-static uint16_t ReadFieldKey() {
+// One key, upper-cased; an extended key as its scan code * 256. With a news hook, the key
+// the hook gives comes first, and a wait that news ends asks the hook again.
+static uint16_t ReadFieldKey(const FieldEdit& edit) {
+    while (edit.news) {
+        if (uint16_t key = edit.news(edit)) return key;
+        if (WaitKeyOrNews()) break;
+    }
     uint8_t byte = ReadKeyByte();
     if (byte == 0) return static_cast<uint16_t>(ReadKeyByte() << 8);
     if (byte >= 'a' && byte <= 'z') byte = static_cast<uint8_t>(byte - 'a' + 'A');
@@ -143,7 +148,7 @@ static bool ReturnsOn(FieldKind kind, uint8_t code) {
 uint8_t RunFieldEditor(FieldEdit& edit, KeyTable table, ChangeHook onChange) {
     ShowField(edit);
     for (;;) {
-        const uint16_t key = ReadFieldKey();
+        const uint16_t key = ReadFieldKey(edit);
         edit.changed = false;
         edit.code = editRunning;
         const HotKey* hotKey = table(edit.kind, key);

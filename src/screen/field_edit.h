@@ -31,6 +31,11 @@ enum FormResult : uint8_t {
 
 enum class FieldKind : uint8_t { call, rst, nrr, form };
 
+struct FieldEdit;
+// What news from a worker thread (platform/news.h) asks of an edit: a key to dispatch
+// through its table as if typed, or 0 for none.
+using NewsHook = uint16_t (*)(const FieldEdit& edit);
+
 // One running edit: where the field stands, its text, and how the last key ended.
 struct FieldEdit {
     FieldKind kind = FieldKind::call;
@@ -40,6 +45,7 @@ struct FieldEdit {
     std::string& text;
     bool changed = false;        // the last key changed the text
     uint8_t code = 255;          // editRunning until a key sets a code
+    NewsHook news = nullptr;     // none: the edit waits for keys only
 };
 
 using KeyGuard = bool (*)(const FieldEdit& edit);
@@ -75,6 +81,7 @@ void EndKey(FieldEdit& edit, uint16_t key);
 
 // Shows the field as its kind opens, then reads keys (upper-cased; an extended key as its
 // scan code * 256) through `table` until a key's code ends the edit; gives that code.
+// With a news hook, the hook is asked before every key wait and whenever news ends one.
 // Draws the field in the current window; `onChange` may be none.
 uint8_t RunFieldEditor(FieldEdit& edit, KeyTable table, ChangeHook onChange);
 // The form field: typing, Backspace, Del, the arrows, Enter, Tab, Esc; gives a FormResult.

@@ -75,12 +75,13 @@ protected:
         return Output("LC_ALL=C.UTF-8 tmux -L " + socket + " " + arguments + " 2>&1");
     }
 
-    // Starts `varno TEST` in the contest directory, in a session of its own; the shell
-    // around it notes its exit status in the file `session`.status.
-    void StartProgram(const std::string& session) {
+    // Starts `varno TEST` in the contest directory, in a session of its own, with `options`
+    // besides --tone none; the shell around it notes its exit status in the file
+    // `session`.status.
+    void StartProgram(const std::string& session, const std::string& options = "") {
         std::string command = "cd '" + directory +
                               "' && env LC_ALL=C.UTF-8 TERM=xterm-256color '" VARNO_BINARY
-                              "' --tone none TEST; echo $? > '" +
+                              "' --tone none " + options + " TEST; echo $? > '" +
                               directory + "/" + session + ".status'";
         Tmux("-f '" + config + "' new-session -d -s " + session + " -x 80 -y 25 \"" + command + "\"");
         started = true;

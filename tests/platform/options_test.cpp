@@ -166,8 +166,10 @@ TEST(ManualPage, AgreesWithTheHelp) {
             EXPECT_NE(help.find(std::string(row.shortName) + ", " + row.name), std::string::npos);
         }
         if (row.valueName) {
-            EXPECT_NE(page.find(Roff(row.name) + " \" " + row.valueName + "\""), std::string::npos);
-            EXPECT_NE(help.find(std::string(row.name) + " " + row.valueName), std::string::npos);
+            // A value that may be left out follows the name without a blank: --rigctld[=HOST].
+            const std::string gap = row.valueOptional ? "" : " ";
+            EXPECT_NE(page.find(Roff(row.name) + " \"" + gap + row.valueName + "\""), std::string::npos);
+            EXPECT_NE(help.find(std::string(row.name) + gap + row.valueName), std::string::npos);
         }
     }
     const std::regex named(R"(\\-\\-((\\-|[a-z])*))");

@@ -1,0 +1,309 @@
+// The Hamlib client: the option values, the model list, and the poll thread with its
+// reading. Only the poll thread calls Hamlib once the run has started.
+//
+// The poll thread's states:
+//
+//   (start) --> open the radio --ok--> ask frequency and mode every rigPollMs --fails--+
+//                   |   ^                                                              |
+//                 fails +--------------- close, wait rigRetryMs <----------------------+
+//                   v
+//                 lost, wait rigRetryMs, open again
+//
+// Every change of the reading is published under the worker's lock and posted as news.
+#include "platform/rig.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/news.h"
+
+#ifdef VARNO_HAVE_HAMLIB
+#include <hamlib/rig.h>
+#endif
+
+// ---- Option values --------------------------------------------------------------------------
+
+static bool ParseNumber(std::string_view text, long low, long high, long& number) {
+    if (text.empty() || text.size() > 9) return false;
+    long value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    if (value < low || value > high) return false;
+    number = value;
+    return true;
+}
+
+// MODEL, then an optional device, then an optional speed: the part after the last colon is
+// the speed when it is a number (a device path may hold colons of its own).
+bool ParseRigValue(std::string_view value, RigTarget& target, std::string& error) {
+    RigTarget parsed;
+    parsed.kind = RigTarget::Kind::direct;
+    size_t colon = value.find(':');
+    long number = 0;
+    if (!ParseNumber(value.substr(0, colon), 1, 999999, number)) {
+        error = "--rig wants MODEL[:DEVICE[:BAUD]] with a Hamlib model number, not '" +
+                std::string(value) + "' (see --list-rigs)";
+        return false;
+    }
+    parsed.model = static_cast<int>(number);
+    if (colon != std::string_view::npos) {
+        std::string_view rest = value.substr(colon + 1);
+        size_t last = rest.rfind(':');
+        long baud = 0;
+        if (last != std::string_view::npos && ParseNumber(rest.substr(last + 1), 1, 4000000, baud)) {
+            parsed.baud = static_cast<int>(baud);
+            rest = rest.substr(0, last);
+        }
+        parsed.device = std::string(rest);
+    }
+    target = parsed;
+    return true;
+}
+
+// [HOST][:PORT]; an IPv6 address goes in brackets ("[::1]:4532"). Either part may be left
+// out for its default, localhost and 4532.
+bool ParseRigctldValue(std::string_view value, RigTarget& target, std::string& error) {
+    RigTarget parsed;
+    parsed.kind = RigTarget::Kind::daemon;
+    std::string_view host = value, port;
+    bool portGiven = false, good = true;
+    if (!value.empty() && value.front() == '[') {
+        size_t close = value.find(']');
+        good = close != std::string_view::npos && close > 1;
+        if (good) {
+            host = value.substr(0, close + 1);
+            std::string_view rest = value.substr(close + 1);
+            portGiven = !rest.empty();
+            good = rest.empty() || rest.front() == ':';
+            if (portGiven) port = rest.substr(1);
+        }
+    } else if (size_t colon = value.rfind(':'); colon != std::string_view::npos) {
+        host = value.substr(0, colon);
+        port = value.substr(colon + 1);
+        portGiven = true;
+    }
+    long number = parsed.port;
+    if (portGiven && !ParseNumber(port, 1, 65535, number)) good = false;
+    if (host.find_first_of(" \t") != std::string_view::npos) good = false;
+    if (!good) {
+        error = "--rigctld wants [HOST][:PORT], not '" + std::string(value) + "'";
+        return false;
+    }
+    if (!host.empty()) parsed.host = std::string(host);
+    parsed.port = static_cast<int>(number);
+    target = parsed;
+    return true;
+}
+
+std::string RigTargetText(const RigTarget& target) {
+    switch (target.kind) {
+        case RigTarget::Kind::none: return "no radio";
+        case RigTarget::Kind::daemon: return target.host + ":" + std::to_string(target.port);
+        case RigTarget::Kind::direct: {
+            std::string text = "model " + std::to_string(target.model);
+            if (!target.device.empty()) text += " on " + target.device;
+            if (target.baud > 0) text += " at " + std::to_string(target.baud) + " Bd";
+            return text;
+        }
+    }
+    return {};
+}
+
+// ---- The worker -----------------------------------------------------------------------------
+
+// One poll thread's state. It is shared with the thread, so that a thread still caught in
+// a Hamlib call when the run ends can be left to finish on its own (see StopRig).
+struct RigWorker {
+    RigTarget target;
+    std::mutex lock;  // guards `reading`
+    RigReading reading;
+    std::mutex stopLock;  // guards `stop` and `finished`
+    std::condition_variable stopSignal;
+    bool stop = false;
+    bool finished = false;
+};
+
+static std::shared_ptr<RigWorker> worker;
+static std::thread workerThread;
+
+#ifdef VARNO_HAVE_HAMLIB
+
+// Waits up to ms or until the worker is told to stop; true when it is to stop.
+static bool PauseOrStop(RigWorker& self, int ms) {
+    std::unique_lock hold(self.stopLock);
+    return self.stopSignal.wait_for(hold, std::chrono::milliseconds(ms), [&] { return self.stop; });
+}
+
+static void Publish(RigWorker& self, const RigReading& reading) {
+    {
+        std::lock_guard hold(self.lock);
+        if (self.reading == reading) return;
+        self.reading = reading;
+    }
+    PostNews();
+}
+
+// Hamlib's own messages would be written over the screen: they are dropped.
+static int DropHamlibMessage(enum rig_debug_level_e, rig_ptr_t, const char*, va_list) { return RIG_OK; }
+
+static void QuietHamlib() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        rig_set_debug(RIG_DEBUG_NONE);
+        rig_set_debug_callback(DropHamlibMessage, nullptr);
+    });
+}
+
+bool RigSupportBuilt() { return true; }
+
+static int AddModel(const rig_caps* caps, rig_ptr_t data) {
+    auto& models = *static_cast<std::vector<const rig_caps*>*>(data);
+    models.push_back(caps);
+    return 1;  // go on
+}
+
+std::string RigModelList() {
+    QuietHamlib();
+    rig_load_all_backends();
+    std::vector<const rig_caps*> models;
+    rig_list_foreach(AddModel, &models);
+    std::sort(models.begin(), models.end(),
+              [](const rig_caps* a, const rig_caps* b) { return a->rig_model < b->rig_model; });
+    std::string text = " Model  Maker                 Radio                     Status\n";
+    for (const rig_caps* caps : models) {
+        char line[160];
+        std::snprintf(line, sizeof line, "%6u  %-21.21s %-25.25s %s\n", static_cast<unsigned>(caps->rig_model),
+                      caps->mfg_name ? caps->mfg_name : "", caps->model_name ? caps->model_name : "",
+                      rig_strstatus(caps->status));
+        text += line;
+    }
+    return text;
+}
+
+static void SetConf(RIG* rig, const char* name, const std::string& value) {
+    token_t token = rig_token_lookup(rig, name);
+    if (token != RIG_CONF_END) rig_set_conf(rig, token, value.c_str());
+}
+
+// An opened radio for the target, or none.
+static RIG* OpenRig(const RigTarget& target) {
+    bool daemon = target.kind == RigTarget::Kind::daemon;
+    RIG* rig = rig_init(daemon ? RIG_MODEL_NETRIGCTL : static_cast<rig_model_t>(target.model));
+    if (!rig) return nullptr;
+    if (daemon) {
+        SetConf(rig, "rig_pathname", target.host + ":" + std::to_string(target.port));
+        // A daemon on the network answers at once or not at all: a short wait, no retries,
+        // so that the end of the run never waits long for a daemon that went away.
+        SetConf(rig, "timeout", "1000");
+        SetConf(rig, "retry", "0");
+    } else {
+        if (!target.device.empty()) SetConf(rig, "rig_pathname", target.device);
+        if (target.baud > 0) SetConf(rig, "serial_speed", std::to_string(target.baud));
+    }
+    if (rig_open(rig) != RIG_OK) {
+        rig_cleanup(rig);
+        return nullptr;
+    }
+    // Every reading from the radio itself, none from Hamlib's cache.
+    rig_set_cache_timeout_ms(rig, HAMLIB_CACHE_ALL, 0);
+    return rig;
+}
+
+static bool AskRig(RIG* rig, RigReading& reading) {
+    freq_t frequency = 0;
+    if (rig_get_freq(rig, RIG_VFO_CURR, &frequency) != RIG_OK) return false;
+    rmode_t mode = RIG_MODE_NONE;
+    pbwidth_t width = 0;
+    if (rig_get_mode(rig, RIG_VFO_CURR, &mode, &width) != RIG_OK) return false;
+    reading.link = RigLink::connected;
+    reading.frequencyHz = frequency > 0 ? static_cast<uint64_t>(std::llround(frequency)) : 0;
+    const char* name = rig_strrmode(mode);
+    reading.mode = name ? name : "";
+    return true;
+}
+
+static void CloseRig(RIG* rig) {
+    rig_close(rig);
+    rig_cleanup(rig);
+}
+
+static void PollLoop(const std::shared_ptr<RigWorker>& self) {
+    QuietHamlib();
+    while (true) {
+        RIG* rig = OpenRig(self->target);
+        if (rig) {
+            RigReading reading;
+            while (AskRig(rig, reading)) {
+                Publish(*self, reading);
+                if (PauseOrStop(*self, rigPollMs)) break;
+            }
+            CloseRig(rig);
+        }
+        {
+            std::lock_guard hold(self->stopLock);
+            if (self->stop) break;
+        }
+        Publish(*self, RigReading{RigLink::lost, 0, ""});
+        if (PauseOrStop(*self, rigRetryMs)) break;
+    }
+}
+
+#else
+
+bool RigSupportBuilt() { return false; }
+std::string RigModelList() { return {}; }
+static void PollLoop(const std::shared_ptr<RigWorker>&) {}
+
+#endif
+
+static void RunWorker(std::shared_ptr<RigWorker> self) {
+    PollLoop(self);
+    std::lock_guard hold(self->stopLock);
+    self->finished = true;
+    self->stopSignal.notify_all();
+}
+
+void StartRig(const RigTarget& target) {
+    if (target.kind == RigTarget::Kind::none || !RigSupportBuilt() || worker) return;
+    worker = std::make_shared<RigWorker>();
+    worker->target = target;
+    workerThread = std::thread(RunWorker, worker);
+}
+
+// How long the end of a run waits for a Hamlib call under way before it leaves the thread
+// to end by itself (a connection attempt to a host that never answers can take minutes).
+constexpr auto rigStopWait = std::chrono::seconds(3);
+
+void StopRig() {
+    if (!worker) return;
+    bool finished = false;
+    {
+        std::unique_lock hold(worker->stopLock);
+        worker->stop = true;
+        worker->stopSignal.notify_all();
+        finished = worker->stopSignal.wait_for(hold, rigStopWait, [] { return worker->finished; });
+    }
+    if (finished) {
+        workerThread.join();
+    } else {
+        workerThread.detach();  // it holds its own share of the worker and ends on its own
+    }
+    worker.reset();
+}
+
+bool RigInUse() { return worker != nullptr; }
+
+RigReading ReadRig() {
+    if (!worker) return {};
+    std::lock_guard hold(worker->lock);
+    return worker->reading;
+}

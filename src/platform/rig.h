@@ -1,0 +1,58 @@
+// The radio through Hamlib: the target named on the command line (a model driven directly
+// on its serial device, or a rigctld daemon on the network), and the poll thread that asks
+// it for its frequency and mode a few times a second and opens it again in the background
+// when it stops answering.
+//
+// Shared between the poll thread and the foreground: the latest reading, behind the rig's
+// own lock (held only to copy it, never during a Hamlib call), and the news flag of
+// platform/news.h, raised whenever the reading changes. The foreground never calls Hamlib.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// What --rig or --rigctld named.
+struct RigTarget {
+    enum class Kind : uint8_t { none, direct, daemon };
+    Kind kind = Kind::none;
+    int model = 0;                   // direct: the Hamlib model number
+    std::string device;              // direct: the serial device (empty: the model's own)
+    int baud = 0;                    // direct: the serial speed (0: the model's own)
+    std::string host = "localhost";  // daemon
+    int port = 4532;                 // daemon
+};
+
+// --rig MODEL[:DEVICE[:BAUD]] and --rigctld [HOST][:PORT]; false with a message for the
+// operator when the value is not usable.
+bool ParseRigValue(std::string_view value, RigTarget& target, std::string& error);
+bool ParseRigctldValue(std::string_view value, RigTarget& target, std::string& error);
+// The "host:port" (direct: "model N on DEVICE") a target stands for, for messages.
+std::string RigTargetText(const RigTarget& target);
+
+// Whether this program was built with Hamlib.
+bool RigSupportBuilt();
+// The models Hamlib knows, one a line: number, maker, model, driver status (--list-rigs).
+std::string RigModelList();
+
+enum class RigLink : uint8_t { connecting, connected, lost };
+
+struct RigReading {
+    RigLink link = RigLink::connecting;  // connecting until the first answer or failure
+    uint64_t frequencyHz = 0;            // 0: not known (always 0 unless connected)
+    std::string mode;                    // Hamlib's name of the mode ("CW", "USB"); empty: not known
+    bool operator==(const RigReading&) const = default;
+};
+
+// The poll thread's period and the pause before it opens a radio that failed again.
+constexpr int rigPollMs = 250;
+constexpr int rigRetryMs = 1000;
+
+// Starts the poll thread on the target (nothing for Kind::none or without Hamlib).
+void StartRig(const RigTarget& target);
+// Stops the poll thread and closes the radio; waits at most for the Hamlib call under way
+// (bounded by the radio's time-out). Harmless when no thread runs.
+void StopRig();
+// Whether a radio is named and its thread runs.
+bool RigInUse();
+// The latest reading (a copy taken under the rig's lock).
+RigReading ReadRig();

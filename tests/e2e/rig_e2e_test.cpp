@@ -1,0 +1,101 @@
+// The real program with a radio, in tmux: Hamlib's dummy radio behind a rigctld of the
+// test's own, told frequencies with rigctl. The band on the entry line follows it, the
+// status panel shows the frequency and what is wrong (outside the bands, not CW, lost), a
+// contact keeps the radio's frequency in the side file, and logging goes on while the
+// radio is away until it answers again.
+#include <stdlib.h>
+
+#include <fstream>
+
+#include "e2e/program_in_tmux.h"
+#include "platform/rig.h"
+#include "platform/rig_daemon.h"
+
+namespace {
+
+class RigInTmux : public ProgramInTmux {
+protected:
+    RigInTmux() : ProgramInTmux("rig") {}
+
+    void SetUp() override {
+        ProgramInTmux::SetUp();
+        if (IsSkipped()) return;
+        if (!RigSupportBuilt()) GTEST_SKIP() << "built without Hamlib";
+        ASSERT_TRUE(RigToolsInstalled()) << "rigctld and rigctl come with libhamlib-utils (make deps)";
+        ASSERT_TRUE(daemon.Start());
+        ASSERT_TRUE(daemon.Set("M CW 500"));
+        // Hamlib 4.5's network backend leaves about 750 bytes behind at each opening of a
+        // radio after the first: in the sanitizer build the program's leak check leaves out
+        // what that library holds at the end (the tmux server started after this passes
+        // the setting on to the program).
+        std::ofstream(directory + "/lsan.supp") << "leak:libhamlib.so\n";
+        setenv("LSAN_OPTIONS", ("suppressions=" + directory + "/lsan.supp:print_suppressions=0").c_str(), 1);
+        std::ofstream setup(directory + "/TEST.PAR", std::ios::binary);
+        for (const char* line : {"OK1XYZ", "", "PRA", "JAN NOVAK", "NADRAZNI 1", "CHATA 2", "SINGLE-OP", "890"})
+            setup << line << "\r\n";
+        for (int n = 1; n <= 12; ++n) setup << "MESSAGE " << n << "\r\n";
+        setup << "0\r\n";
+    }
+
+    void TearDown() override {
+        ProgramInTmux::TearDown();
+        unsetenv("LSAN_OPTIONS");
+    }
+
+    // Waits until the entry line on the 0-based screen `row` holds `band` in its band column.
+    bool EntryBandIs(const std::string& band, int row) {
+        for (int attempt = 0; attempt < 500; ++attempt) {
+            std::vector<std::string> rows = Lines(Screen("run"));
+            if (static_cast<int>(rows.size()) > row && rows[row].find("║    00") != std::string::npos) {
+                // cells counted by characters (the frame is UTF-8); the band column is cell 29
+                std::string cells;
+                for (unsigned char c : rows[row])
+                    if ((c & 0xC0) != 0x80) cells += c < 0x80 ? static_cast<char>(c) : '?';
+                if (cells.substr(29, 3) == band) return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    RigDaemon daemon;
+};
+
+TEST_F(RigInTmux, TheBandFollowsTheRadioTheContactKeepsItsFrequencyAndTheRadioMayGoAway) {
+    StartProgram("run", "--rigctld 127.0.0.1:" + std::to_string(daemon.Port()));
+    ASSERT_TRUE(WaitFor("run", "RIG 145000.0 NO BAND")) << Screen("run");
+    ASSERT_TRUE(EntryBandIs("20 ", 9)) << Screen("run");
+
+    ASSERT_TRUE(daemon.Set("F 7015000"));
+    ASSERT_TRUE(WaitFor("run", "RIG  7015.0 CW")) << Screen("run");
+    EXPECT_TRUE(EntryBandIs("40 ", 9)) << Screen("run");
+    ASSERT_TRUE(daemon.Set("F 10110000"));
+    ASSERT_TRUE(WaitFor("run", "RIG 10110.0 NO BAND")) << Screen("run");
+    EXPECT_TRUE(EntryBandIs("40 ", 9)) << Screen("run");
+    ASSERT_TRUE(daemon.Set("F 14025000"));
+    ASSERT_TRUE(WaitFor("run", "RIG 14025.0 CW")) << Screen("run");
+    EXPECT_TRUE(EntryBandIs("20 ", 9)) << Screen("run");
+    ASSERT_TRUE(daemon.Set("M USB 2400"));
+    ASSERT_TRUE(WaitFor("run", "RIG 14025.0 USB!")) << Screen("run");
+    LogContact("run", "DL1ABC", "1", "002");
+
+    daemon.Stop();
+    ASSERT_TRUE(WaitFor("run", "RIG LOST")) << Screen("run");
+    LogContact("run", "W1AW", "22", "003");
+    ASSERT_TRUE(daemon.Start());
+    ASSERT_TRUE(WaitFor("run", "RIG 145000.0 NO BAND")) << "connected again\n" << Screen("run");
+
+    Key("run", "M-x");
+    ASSERT_TRUE(WaitFor("run", "Are you sure ?")) << Screen("run");
+    Key("run", "y");
+    EXPECT_EQ(WaitForEnd("run"), "0") << Screen("run");
+    std::string log = FileText(directory + "/TEST.LOG");
+    ASSERT_EQ(log.size(), 2u * 61);
+    std::vector<std::string> side = Lines(FileText(directory + "/TEST.FRQ"));
+    ASSERT_EQ(side.size(), 2u);
+    EXPECT_EQ(side[0], "0014025000 " + log.substr(6, 6) + " " + log.substr(13, 4) + " DL1ABC        ")
+        << "the frequency, the date, the time and the call of contact 1";
+    EXPECT_EQ(side[1].substr(0, 10), "0000000000") << "logged while the radio was away";
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+// Hamlib's dummy radio (model 1) behind a rigctld daemon of the test's own, on a free local
+// port: started by the test, told frequencies and modes through rigctl, stopped by its pid.
+// `make deps` installs both programs (libhamlib-utils).
+#pragma once
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "platform/rig.h"
+
+extern char** environ;
+
+// Whether rigctld and rigctl can be run.
+inline bool RigToolsInstalled() {
+    return std::system("command -v rigctld > /dev/null 2>&1 && command -v rigctl > /dev/null 2>&1") == 0;
+}
+
+// Waits (generously: the machines are shared) until `done` holds; false when it never did.
+inline bool WaitUntil(const std::function<bool()>& done, int seconds = 15) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+class RigDaemon {
+public:
+    RigDaemon() = default;
+    RigDaemon(const RigDaemon&) = delete;
+    RigDaemon& operator=(const RigDaemon&) = delete;
+    ~RigDaemon() { Stop(); }
+
+    int Port() const { return port; }
+    RigTarget Target() const {
+        RigTarget target;
+        target.kind = RigTarget::Kind::daemon;
+        target.host = "127.0.0.1";
+        target.port = port;
+        return target;
+    }
+
+    // Starts rigctld on a free port (the first time) or on the port it had (again after
+    // Stop); true once it takes connections.
+    bool Start() {
+        if (port == 0) port = FreePort();
+        if (port == 0) return false;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (pid <= 0 && !Spawn()) return false;
+            if (Answers()) return true;
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) pid = -1;  // the port was still held: again
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    // Ends the daemon by its pid and waits for it.
+    void Stop() {
+        if (pid <= 0) return;
+        kill(pid, SIGTERM);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        pid = -1;
+    }
+
+    // Runs rigctl against the daemon with `command` ("F 14025000", "M CW 500").
+    bool Set(const std::string& command) {
+        std::string line = "rigctl -m 2 -r 127.0.0.1:" + std::to_string(port) + " " + command + " > /dev/null 2>&1";
+        return std::system(line.c_str()) == 0;
+    }
+
+private:
+    pid_t pid = -1;
+    int port = 0;
+
+    static int FreePort() {
+        int fd = socket(AF_INET, SOCK_STREAM, 0);
+        if (fd < 0) return 0;
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        int found = 0;
+        if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            found = ntohs(address.sin_port);
+        close(fd);
+        return found;
+    }
+
+    bool Spawn() {
+        std::string portText = std::to_string(port);
+        const char* argv[] = {"rigctld", "-m", "1", "-T", "127.0.0.1", "-t", portText.c_str(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        int failed = posix_spawnp(&pid, "rigctld", &actions, nullptr, const_cast<char* const*>(argv), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (failed != 0) pid = -1;
+        return failed == 0;
+    }
+
+    bool Answers() const {
+        int fd = socket(AF_INET, SOCK_STREAM, 0);
+        if (fd < 0) return false;
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        close(fd);
+        return connected;
+    }
+};
