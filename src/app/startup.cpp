@@ -21,6 +21,7 @@
 #include "log/log_file.h"
 #include "log/log_window.h"
 #include "log/qso_log.h"
+#include "log/rules_edition.h"
 #include "log/station_setup.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -171,6 +172,7 @@ void ResetRunState() {
     restartNeeded = false;
     prefixTable = PrefixTable{};
     prefixFound = false;
+    rulesEdition = RulesEdition::classic;
     CreateNotebook();
     ResetKeyer();
     insertMode = false;
@@ -188,6 +190,7 @@ static void LoadContest() {
     if (!FileExists(setupFileName)) RunSetupForm();     // 12
     DrawLogWindow();                                    // 13
     if (FileExists(setupFileName)) ReadStationSetup();  // 14
+    ReadRulesEdition();  // the rules the log is scored by (classic without a .RUL file)
     if (FileExists(logFileName)) {
         LoadLogFile();
         FillLogWindow();

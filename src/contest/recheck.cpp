@@ -5,9 +5,12 @@
 
 #include "contest/prefix_table.h"
 #include "contest/score.h"
+#include "contest/score2024.h"
 #include "log/qso_log.h"
+#include "log/rules_edition.h"
 
 void ScoreLoadedRecord(int qso, bool recheck, unsigned storedPoints) {
+    if (Edition2024()) return ScoreLoadedRecord2024(qso, recheck, storedPoints);
     QsoRecord& record = RecordAt(qso);
     bool dupe = IsExactDupe(qso);
     NoteDupeStatus(qso, dupe);
