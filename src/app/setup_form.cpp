@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/startup.h"
+#include "commands/commands.h"
 #include "contest/prefix_table.h"
 #include "contest/rules2024.h"
 #include "log/contest_files.h"
@@ -165,15 +166,9 @@ static bool ChooseEdition() {
     rulesEdition = RulesEdition::classic;
     if (offered) {
         SetBackground(0);
-        OpenWindow(46, 15, 76, 18, " R U L E S ", 14, 15);
-        ClearWindow();
-        MoveCursor(4, 1);
-        WriteText("1. 2024    - current rules");
-        MoveCursor(4, 2);
-        WriteText("2. CLASSIC - old rules");
-        uint8_t pick = PickItemKeep(2, 1, 28, 2, 0, 0x20, "12");
-        if (pick != 1) rulesEdition = RulesEdition::edition2024;
-        CloseWindow();
+        // Esc keeps the first, as in the category menu.
+        rulesEdition = AskRulesEdition(46, 15, RulesEdition::edition2024).value_or(RulesEdition::edition2024);
+        SetTextColor(7);
     }
     std::string shown = offered ? std::string(EditionWord(rulesEdition)) +
                                       (Edition2024() ? "    - current rules" : " - old rules")

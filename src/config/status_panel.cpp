@@ -7,6 +7,7 @@
 
 #include "keyer/keyer.h"
 #include "log/contest_files.h"
+#include "log/rules_edition.h"
 #include "log/station_setup.h"
 #include "platform/console.h"
 #include "platform/keys.h"
@@ -36,7 +37,7 @@ const std::vector<std::string>& HelpText() {
     "ADIF             -  log convertion to ADIF",
     "STAT             -  statistics",
     "QUIT (Alt-X)     -  save log and quit",
-    "",
+    "RULES            -  rules 2024 / CLASSIC, log re-scored",
     "",
     "  K E Y S :                    PAGE   2           ESC,PgUp,PgDn,\x18,\x19",
     " ===========",
@@ -120,6 +121,15 @@ static void DrawSettingLines(std::string_view portName, std::string_view configN
     WriteAt(33, 8, loop);
 }
 
+void ShowRulesEdition() {
+    SetBackground(4);
+    SetTextColor(15);
+    SetWindow(1, 1, 61, 8);
+    std::string word(EditionWord(rulesEdition));
+    word.resize(7, ' ');
+    WriteAt(36, 2, "RULES " + word);
+}
+
 void DrawStatusPanel(std::string_view portName, std::string_view configName) {
     DrawCorners();
     SetBackground(4);
@@ -127,6 +137,7 @@ void DrawStatusPanel(std::string_view portName, std::string_view configName) {
     ClearWindow();
     DrawDoubleBox(5, 1, 54, 3, 15);
     WriteAt(8, 2, std::string("V A R N O (OK) ver ") + versionText);
+    ShowRulesEdition();
     DrawSettingLines(portName, configName);
 }
 

@@ -26,3 +26,15 @@ void ScoreLoadedRecord(int qso, bool recheck, unsigned storedPoints) {
     }
     if (!IsNewMultiplier(qso, true)) record.multiplier.Clear();
 }
+
+void RescoreLog() {
+    ClearScore();
+    for (int i = 1; i < qsoLog.nextQso; ++i) {
+        QsoRecord& record = RecordAt(i);
+        ScoreLoadedRecord(i, true, record.points);
+        int band = BandOfText(record.band.View());
+        if (band == 0) continue;
+        score.band[band].qsoCount = static_cast<uint16_t>(score.band[band].qsoCount + 1);
+        score.band[band].points += record.points;
+    }
+}

@@ -1,5 +1,6 @@
 // The ADIF export, the contest's .ADI file: the plain contact data (call, date, time, band,
-// mode, both reports) for general logbook programs; no exchange, points or multipliers.
+// mode, both reports) for general logbook programs; no points or multipliers. Under the
+// 2024 rules it also names the contest and carries both exchanges.
 #pragma once
 #include <string>
 
