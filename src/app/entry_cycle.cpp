@@ -226,6 +226,14 @@ static Step RstRcvdStep(const Turn& turn) {
     }
 }
 
+// Row 19 is the worked-before panel's blank top row: a refusal or a banner there leaves
+// nothing of the one before.
+static void ClearBannerRow() {
+    SetWindow(1, 19, 61, 19);
+    SetBackground(1);
+    ClearWindow();
+}
+
 static bool IsSerial(std::string_view nrr) {
     return nrr.find_first_not_of("0123456789") == std::string_view::npos;
 }
@@ -238,6 +246,7 @@ static bool AcceptExchange2024(const Turn& turn) {
     Call2024 found = LookupRecord2024(record);
     std::string problem = ExchangeProblem2024(found, record.call.View(), record.nrr.View());
     if (!problem.empty()) {
+        ClearBannerRow();
         ShowMessageBar(19, problem);
         UseLogWindow();
         return false;
@@ -247,6 +256,7 @@ static bool AcceptExchange2024(const Turn& turn) {
         MultiplierStatus status = DistrictStatusOf2024(band, record.nrr.View());
         Banner banner = DistrictBanner2024(found.districts, record.nrr.View(), status == MultiplierStatus::fresh,
                                            record.band.View());
+        ClearBannerRow();
         DrawBanner(banner.background, banner.text);
         SetBackground(2);
         UseLogWindow();

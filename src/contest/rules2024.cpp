@@ -118,6 +118,7 @@ Call2024 LookupCall2024(const PrefixTable& table, std::string_view ownCall, std:
 std::string StationProblem2024(const PrefixTable& table, std::string_view ownCall, std::string_view district) {
     DistrictList list = DistrictListOfCountry(CountryOfCall(table, ownCall));
     if (list == DistrictList::none) return "2024 rules: " + std::string(ownCall) + " is no OK/OM call";
+    if (district.empty()) return "2024 rules: no district given";
     if (!Holds(DistrictsOf(list), district))
         return "2024 rules: " + std::string(district) + " is no " + std::string(CountryPrefixOf(list)) +
                " district";
