@@ -240,13 +240,15 @@ static bool IsSerial(std::string_view nrr) {
 
 // The exchange of an accepted NRR under the 2024 rules: a district of its country's list
 // from an OK or OM station, a serial from every other; a refusal is told on the message
-// bar and the NRR is edited again. A fresh contact's district gets its banner.
+// bar and the NRR is edited again. Once accepted, a fresh contact's district gets its
+// banner; any other contact gets the banner of its call again (over a refusal shown
+// before).
 static bool AcceptExchange2024(const Turn& turn) {
     const QsoRecord& record = *turn.record;
     Call2024 found = LookupRecord2024(record);
     std::string problem = ExchangeProblem2024(found, record.call.View(), record.nrr.View());
+    ClearBannerRow();
     if (!problem.empty()) {
-        ClearBannerRow();
         ShowMessageBar(19, problem);
         UseLogWindow();
         return false;
@@ -256,28 +258,29 @@ static bool AcceptExchange2024(const Turn& turn) {
         MultiplierStatus status = DistrictStatusOf2024(band, record.nrr.View());
         Banner banner = DistrictBanner2024(found.districts, record.nrr.View(), status == MultiplierStatus::fresh,
                                            record.band.View());
-        ClearBannerRow();
         DrawBanner(banner.background, banner.text);
-        SetBackground(2);
-        UseLogWindow();
+    } else {
+        ShowScoreBanner2024(turn, DupeFlag());
     }
+    SetBackground(2);
+    UseLogWindow();
     return true;
 }
 
 static Step NrrStep(const Turn& turn) {
     QsoRecord& record = *turn.record;
     uint8_t code = EditRecordField(EditNrrField, nrrColumn, 4, record.nrr);
-    if (!record.nrr.Empty() && code == editAccept && IsSerial(record.nrr.View())) {
+    // A refused exchange stays as it was typed, for the operator to put right.
+    bool refused = code == editAccept && !record.call.Empty() && Edition2024() && !AcceptExchange2024(turn);
+    if (!refused && !record.nrr.Empty() && code == editAccept && IsSerial(record.nrr.View())) {
         std::string nrr = record.nrr.Text();
         while (nrr.size() < 3) nrr.insert(0, "0");
         record.nrr.Set(nrr);
     }
     WriteBack(turn, nrrColumn, record.nrr.View());
+    if (refused) return Step::nrr;
     switch (code) {
-        case editAccept:
-            if (record.call.Empty()) return Step::start;
-            if (Edition2024() && !AcceptExchange2024(turn)) return Step::nrr;
-            return Step::complete;
+        case editAccept: return record.call.Empty() ? Step::start : Step::complete;
         case editBack: return Step::rstRcvd;
         case editJump:
         case editWiped: return Step::start;
