@@ -46,6 +46,8 @@ struct CabrilloField {
 };
 constexpr int cabrilloEof = 1, cabrilloEndOfRecord = 6;
 
+using FieldMap = std::map<std::string, std::string>;
+
 struct TqslLibrary {
     void* handle = nullptr;
     int (*init)() = nullptr;
@@ -69,9 +71,38 @@ struct TqslLibrary {
         cabrilloError = static_cast<int*>(dlsym(handle, "tQSL_Cabrillo_Error"));
         return init && begin && contest && field && end && errorText && cabrilloError;
     }
-};
 
-using FieldMap = std::map<std::string, std::string>;
+    // A Cabrillo file read through the library: its contest and each contact's fields.
+    // False, with the library's reason in `error`, when it refuses the file.
+    bool Read(const std::string& path, std::string& contestName, std::vector<FieldMap>& contacts,
+              std::string& error) {
+        void* cabrillo = nullptr;
+        char name[64] = {};
+        if (begin(&cabrillo, path.c_str()) != 0 || contest(cabrillo, name, sizeof name) != 0) {
+            error = errorText(*cabrilloError);
+            if (cabrillo) end(&cabrillo);
+            return false;
+        }
+        contestName = name;
+        contacts.assign(1, FieldMap{});
+        bool read = true;
+        for (;;) {
+            CabrilloField one{};
+            int status = 0;
+            if (field(cabrillo, &one, &status) != 0) {
+                error = "after " + std::to_string(contacts.size() - 1) + " contacts: " + errorText(*cabrilloError);
+                read = false;
+                break;
+            }
+            if (status == cabrilloEof) break;
+            contacts.back()[one.name] = one.value;
+            if (status == cabrilloEndOfRecord) contacts.emplace_back();
+        }
+        end(&cabrillo);
+        contacts.pop_back();
+        return read;
+    }
+};
 
 class ReaderTest : public ExportTest {
 protected:
@@ -131,23 +162,10 @@ TEST_F(ReaderTest, TrustedQslReadsEveryContactOfTheCabrilloFile) {
     setenv("TQSLDIR", directory.c_str(), 1);  // its settings go to the scratch directory
     ASSERT_EQ(tqsl.init(), 0);
     ASSERT_TRUE(WriteCabrilloLog("TEST"));
-    void* cabrillo = nullptr;
-    ASSERT_EQ(tqsl.begin(&cabrillo, PathOf("TEST.CBR").c_str()), 0) << tqsl.errorText(*tqsl.cabrilloError);
-    char contest[64] = {};
-    ASSERT_EQ(tqsl.contest(cabrillo, contest, sizeof contest), 0);
-    EXPECT_STREQ(contest, "OK-OM-DX");
-    std::vector<FieldMap> contacts(1);
-    for (;;) {
-        CabrilloField field{};
-        int status = 0;
-        ASSERT_EQ(tqsl.field(cabrillo, &field, &status), 0)
-            << "after " << contacts.size() - 1 << " contacts: " << tqsl.errorText(*tqsl.cabrilloError);
-        if (status == cabrilloEof) break;
-        contacts.back()[field.name] = field.value;
-        if (status == cabrilloEndOfRecord) contacts.emplace_back();
-    }
-    tqsl.end(&cabrillo);
-    contacts.pop_back();
+    std::string contest, error;
+    std::vector<FieldMap> contacts;
+    ASSERT_TRUE(tqsl.Read(PathOf("TEST.CBR"), contest, contacts, error)) << error;
+    EXPECT_EQ(contest, "OK-OM-DX");
     const std::vector<Contact> log = MixedLog();
     ASSERT_EQ(contacts.size(), log.size());
     const std::map<std::string, std::string> bands = {{"160", "160M"}, {"80 ", "80M"}, {"20 ", "20M"},
@@ -282,23 +300,10 @@ TEST_F(Reader2024Test, TrustedQslReadsTheCabrillo3File) {
     setenv("TQSLDIR", directory.c_str(), 1);
     ASSERT_EQ(tqsl.init(), 0);
     ASSERT_TRUE(WriteCabrilloLog("TEST"));
-    void* cabrillo = nullptr;
-    ASSERT_EQ(tqsl.begin(&cabrillo, PathOf("TEST.CBR").c_str()), 0) << tqsl.errorText(*tqsl.cabrilloError);
-    char contest[64] = {};
-    ASSERT_EQ(tqsl.contest(cabrillo, contest, sizeof contest), 0);
-    EXPECT_STREQ(contest, "OK-OM-DX");
-    std::vector<FieldMap> contacts(1);
-    for (;;) {
-        CabrilloField field{};
-        int status = 0;
-        ASSERT_EQ(tqsl.field(cabrillo, &field, &status), 0)
-            << "after " << contacts.size() - 1 << " contacts: " << tqsl.errorText(*tqsl.cabrilloError);
-        if (status == cabrilloEof) break;
-        contacts.back()[field.name] = field.value;
-        if (status == cabrilloEndOfRecord) contacts.emplace_back();
-    }
-    tqsl.end(&cabrillo);
-    contacts.pop_back();
+    std::string contest, error;
+    std::vector<FieldMap> contacts;
+    ASSERT_TRUE(tqsl.Read(PathOf("TEST.CBR"), contest, contacts, error)) << error;
+    EXPECT_EQ(contest, "OK-OM-DX");
     const std::vector<Contact> log = Log2024();
     ASSERT_EQ(contacts.size(), log.size());
     const std::map<std::string, std::string> bands = {{"80 ", "80M"}, {"40 ", "40M"}, {"20 ", "20M"}};
