@@ -49,6 +49,11 @@ MultiplierKinds CountKinds(const MultiplierList& list) {
     return kinds;
 }
 
+int MultipliersInText2024(std::string_view text) {
+    if (text.size() >= 3 && IsDistrictSlot(text.substr(text.size() - 3))) return text.size() > 3 ? 2 : 1;
+    return text.empty() ? 0 : 1;
+}
+
 Call2024 LookupRecord2024(const QsoRecord& record) {
     return LookupCall2024(prefixTable, station.stationCall, record.call.View());
 }

@@ -30,6 +30,10 @@ struct MultiplierKinds {
 };
 MultiplierKinds CountKinds(const MultiplierList& list);
 
+// How many multipliers a record's text holds: a district at its end and a country
+// before it count one each ("OMBAA" 2, "BAA" 1, "DL" 1, "" 0).
+int MultipliersInText2024(std::string_view text);
+
 // The record's call scored for the station's own call.
 Call2024 LookupRecord2024(const QsoRecord& record);
 

@@ -71,6 +71,15 @@ TEST(Districts2024, EightySixOkAndSeventyNineOmCodesOnOneListEach) {
     EXPECT_EQ(CountryPrefixOf(DistrictList::om), "OM");
 }
 
+TEST(Districts2024, ARecordsTextHoldsACountryADistrictOrBoth) {
+    EXPECT_EQ(MultipliersInText2024("OMBAA"), 2);
+    EXPECT_EQ(MultipliersInText2024("BAA"), 1);
+    EXPECT_EQ(MultipliersInText2024("DL"), 1);
+    EXPECT_EQ(MultipliersInText2024("4U1UN"), 1);
+    EXPECT_EQ(MultipliersInText2024("NLD"), 1);
+    EXPECT_EQ(MultipliersInText2024(""), 0);
+}
+
 // The rules name countries by the shipped table's names; a rebuilt table that renamed one
 // would score Russia or the districts wrongly.
 TEST(Shipped2024, TheTableNamesTheCountriesOfTheRulesAndNoPrefixIsADistrict) {

@@ -12,6 +12,7 @@
 #include "export/adif.h"
 #include "export/cabrillo.h"
 #include "export/equipment.h"
+#include "export/printed_log.h"
 #include "export_fixture.h"
 #include "contest/prefix_table.h"
 #include "log/rules_edition.h"
@@ -292,6 +293,15 @@ TEST_F(Reader2024Test, TheCategoriesOfTheSetupAndTheBandsAsCabrillo3NamesThem) {
         EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.begin() + 3 + static_cast<long>(c.lines.size())),
                   c.lines);
     }
+}
+
+TEST_F(Reader2024Test, ThePrintedLogCountsBothMultipliersOfAContact) {
+    ASSERT_TRUE(WritePrintedLog("TEST"));
+    std::string footer;
+    for (const std::string& line : CrLfLines(FileBytes("TEST.FIL")))
+        if (line.find("Total on this page") != std::string::npos) footer = line;
+    // OK2ABC brings OK and BPZ, OM3ABC OM and BAA, DL1ABC and JA1ABC a country each.
+    EXPECT_EQ(footer.substr(footer.size() - 6), "13   6") << footer;
 }
 
 TEST_F(Reader2024Test, TrustedQslReadsTheCabrillo3File) {
