@@ -10,6 +10,7 @@
 #include "contest/prefix_table.h"
 #include "contest/score.h"
 #include "log/qso_log.h"
+#include "log/rules_edition.h"
 #include "platform/files.h"
 #include "platform/headless.h"
 
@@ -43,13 +44,19 @@ void BM_PartialCheck(benchmark::State& state) {
 }
 BENCHMARK(BM_PartialCheck)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// The second argument 1: by the 2024 rules (the duplicate rule compares countries).
 void BM_CheckDupe(benchmark::State& state) {
     MakeFullLog();
+    SetFileDirectory(VARNO_SOURCE_DIR "/data");
+    ParsePrefixFile(ReadWholeFile("VARNOC.DAT"), false);
+    if (state.range(1) == 1) rulesEdition = RulesEdition::edition2024;
     const std::string call = state.range(0) == 0 ? "OK5A499/P" : "DL1ABC";  // worked / new
     RecordAt(qsoLog.currentQso).call.Set(call);
     for (auto _ : state) ShowWorkedBefore(CheckDupe(call, "40 "));
+    rulesEdition = RulesEdition::classic;
+    prefixTable = PrefixTable{};
 }
-BENCHMARK(BM_CheckDupe)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CheckDupe)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1})->Unit(benchmark::kMicrosecond);
 
 // The typed call's country and duplicate mark on the log window's frame, each keystroke.
 void BM_TypedCallCountry(benchmark::State& state) {

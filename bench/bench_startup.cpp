@@ -1,5 +1,6 @@
 // What start-up costs with a full log: from the command line to the first entry line with
 // 3000 contacts loaded, scored and shown (the aim: under 100 ms of the program's own work),
+// by the classic rules and by the 2024 rules (second argument 1), with UPD (third 1),
 // and what completing one contact costs on the disk (its 61 bytes written and synced).
 #include <benchmark/benchmark.h>
 
@@ -19,8 +20,8 @@
 namespace {
 
 // A contest directory with the shipped prefix table, a setup and a log of `contacts`
-// contacts spread over bands and stations.
-std::string MakeContestDirectory(int contacts) {
+// contacts spread over bands and stations; scored by the 2024 rules when asked.
+std::string MakeContestDirectory(int contacts, bool edition2024 = false) {
     std::string directory = MakeScratchDirectory("bench_startup");
     SetFileDirectory(VARNO_SOURCE_DIR "/data");
     std::string prefixes = FileExists("VARNOC.DAT")
@@ -32,6 +33,7 @@ std::string MakeContestDirectory(int contacts) {
     for (int n = 1; n <= cwMessageCount; ++n) setup += "MESSAGE\r\n";
     setup += "0\r\n";
     ReplaceFile("TEST.PAR", setup);
+    if (edition2024) ReplaceFile("TEST.RUL", "2024\r\n");
     const char* bands[] = {"80 ", "40 ", "20 ", "15 "};
     const char* prefixesWorked[] = {"OK", "DL", "W", "JA", "G", "OM", "I", "F"};
     std::string log;
@@ -66,10 +68,11 @@ void ReleaseRun() {
 }
 
 void BM_StartupToFirstEntryLine(benchmark::State& state) {
-    std::string directory = MakeContestDirectory(static_cast<int>(state.range(0)));
+    std::string directory = MakeContestDirectory(static_cast<int>(state.range(0)), state.range(1) == 1);
     SetPortTables(2, 1);
     StartupOptions options;
     options.parameters = {"TEST"};
+    if (state.range(2) == 1) options.parameters.push_back("UPD");
     for (auto _ : state) {
         StartHeadless(directory);
         try {
@@ -80,7 +83,13 @@ void BM_StartupToFirstEntryLine(benchmark::State& state) {
     }
     ReleaseRun();
 }
-BENCHMARK(BM_StartupToFirstEntryLine)->Arg(0)->Arg(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupToFirstEntryLine)
+    ->Args({0, 0, 0})
+    ->Args({3000, 0, 0})
+    ->Args({3000, 0, 1})
+    ->Args({3000, 1, 0})
+    ->Args({3000, 1, 1})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_CompleteContactOnDisk(benchmark::State& state) {
     std::string directory = MakeContestDirectory(2999);

@@ -23,13 +23,16 @@
 #include "commands/commands.h"
 #include "contest/call_search.h"
 #include "contest/prefix_table.h"
+#include "contest/rules2024.h"
 #include "contest/score.h"
+#include "contest/score2024.h"
 #include "contest/statistics.h"
 #include "keyer/keyer.h"
 #include "log/log_file.h"
 #include "log/log_window.h"
 #include "log/qso_frequency.h"
 #include "log/qso_log.h"
+#include "log/rules_edition.h"
 #include "log/station_setup.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -107,18 +110,35 @@ static void ShowWelcome() {
     CloseWindow();
 }
 
+// A banner on screen row 19, columns 19-45, white on its background.
+static void DrawBanner(int background, const std::string& text) {
+    SetWindow(19, 19, 45, 19);
+    SetBackground(background);
+    SetTextColor(15);
+    ClearWindow();
+    WriteText(text);
+}
+
+// The banner of the 2024 rules after the call check: the country, a mobile, a contact
+// without points. As in the classic banner a fresh record keeps the country text only
+// when it is new on the band.
+static void ShowScoreBanner2024(const Turn& turn, bool dupe) {
+    QsoRecord& record = *turn.record;
+    MultiplierStatus status = MultiplierStatusOf(turn.qso);
+    bool countryNew = !dupe && status == MultiplierStatus::fresh;
+    if (turn.isNew && !countryNew) record.multiplier.Clear();
+    Banner banner = CallBanner2024(LookupRecord2024(record), dupe, countryNew,
+                                   status == MultiplierStatus::listFull, record.band.View());
+    if (!banner.text.empty()) DrawBanner(banner.background, banner.text);
+}
+
 // The banner on screen row 19 after the call check. A duplicate is never a new
 // multiplier; a multiplier that a full band list cannot take is not announced as new.
 static void ShowScoreBanner(const Turn& turn, bool dupe) {
+    if (Edition2024()) return ShowScoreBanner2024(turn, dupe);
     QsoRecord& record = *turn.record;
     std::string band(record.band.View());
-    auto banner = [](int background, const std::string& text) {
-        SetWindow(19, 19, 45, 19);
-        SetBackground(background);
-        SetTextColor(15);
-        ClearWindow();
-        WriteText(text);
-    };
+    auto banner = DrawBanner;
     MultiplierStatus status = MultiplierStatusOf(turn.qso);
     if (!dupe && status == MultiplierStatus::fresh) {
         banner(4, " " + record.multiplier.Text() + " new multiplier " + band + "m");
@@ -229,10 +249,53 @@ static Step RstRcvdStep(const Turn& turn) {
     }
 }
 
+// Row 19 is the worked-before panel's blank top row: a refusal or a banner there leaves
+// nothing of the one before.
+static void ClearBannerRow() {
+    SetWindow(1, 19, 61, 19);
+    SetBackground(1);
+    ClearWindow();
+}
+
+static bool IsSerial(std::string_view nrr) {
+    return nrr.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// The exchange of an accepted NRR under the 2024 rules: a district of its country's list
+// from an OK or OM station, a serial from every other; a refusal is told on the message
+// bar and the NRR is edited again. Once accepted, a fresh contact's district gets its
+// banner; any other contact gets the banner of its call again (over a refusal shown
+// before).
+static bool AcceptExchange2024(const Turn& turn) {
+    const QsoRecord& record = *turn.record;
+    Call2024 found = LookupRecord2024(record);
+    std::string problem = ExchangeProblem2024(found, record.call.View(), record.nrr.View());
+    ClearBannerRow();
+    if (!problem.empty()) {
+        ShowMessageBar(19, problem);
+        UseLogWindow();
+        return false;
+    }
+    if (turn.isNew && found.districts != DistrictList::none && !DupeFlag()) {
+        int band = BandOfText(record.band.View());
+        MultiplierStatus status = DistrictStatusOf2024(band, record.nrr.View());
+        Banner banner = DistrictBanner2024(found.districts, record.nrr.View(), status == MultiplierStatus::fresh,
+                                           record.band.View());
+        DrawBanner(banner.background, banner.text);
+    } else {
+        ShowScoreBanner2024(turn, DupeFlag());
+    }
+    SetBackground(2);
+    UseLogWindow();
+    return true;
+}
+
 static Step NrrStep(const Turn& turn) {
     QsoRecord& record = *turn.record;
     uint8_t code = EditRecordField(EditNrrField, nrrColumn, 4, record.nrr);
-    if (!record.nrr.Empty() && code == editAccept) {
+    // A refused exchange stays as it was typed, for the operator to put right.
+    bool refused = code == editAccept && !record.call.Empty() && Edition2024() && !AcceptExchange2024(turn);
+    if (!refused && !record.nrr.Empty() && code == editAccept && IsSerial(record.nrr.View())) {
         std::string nrr = record.nrr.Text();
         while (nrr.size() < 3) nrr.insert(0, "0");
         record.nrr.Set(nrr);
@@ -240,6 +303,7 @@ static Step NrrStep(const Turn& turn) {
     WriteBack(turn, nrrColumn, record.nrr.View());
     // "+" arms the TU message only for a contact that is completed now.
     if (code == editAccept && record.call.Empty()) DisarmTu();
+    if (refused) return Step::nrr;
     switch (code) {
         case editAccept: return record.call.Empty() ? Step::start : Step::complete;
         case editBack: return Step::rstRcvd;

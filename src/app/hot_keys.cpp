@@ -19,6 +19,7 @@
 #include "keyer/keyer.h"
 #include "log/log_window.h"
 #include "log/qso_log.h"
+#include "log/rules_edition.h"
 #include "log/station_setup.h"
 #include "platform/console.h"
 #include "platform/keys.h"
@@ -35,6 +36,8 @@ static bool NotFirstRecord(const FieldEdit&) { return qsoLog.currentQso > 1; }
 static bool EarlierRecord(const FieldEdit&) { return qsoLog.currentQso < qsoLog.nextQso; }
 static bool NewRecord(const FieldEdit&) { return qsoLog.currentQso == qsoLog.nextQso; }
 static bool TextNotEmpty(const FieldEdit& edit) { return !edit.text.empty(); }
+// Letters in the NRR field: the districts of OK and OM stations under the 2024 rules.
+static bool DistrictsReceived(const FieldEdit&) { return Edition2024(); }
 
 static uint8_t ScanOf(uint16_t key) { return static_cast<uint8_t>(key >> 8); }
 
@@ -241,6 +244,7 @@ static const HotKey rstKeys[] = {
 
 static const HotKey nrrOnlyKeys[] = {
     {'+', '+', TextNotEmpty, ArmTuKey, editAccept},
+    {'A', 'Z', DistrictsReceived, TypeKey, goOn},
 };
 
 

@@ -293,6 +293,7 @@ std::string UsageText() {
         "  NAME.LOG          the log\n"
         "  NAME.PAR          the station setup\n"
         "  NAME.NOT          the notebook\n"
+        "  NAME.RUL          the rules edition: 2024 or CLASSIC (none: classic)\n"
         "  *.SET             operator configurations (DEFAULT.SET is read at start)\n"
         "  NAME.FRQ          each contact's frequency, when a radio gave it\n"
         "  VARNO.CLK         the clock correction set in the GMT OK? window (Alt-T)\n"

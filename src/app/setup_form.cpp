@@ -1,12 +1,16 @@
 // The full-screen form that creates the station setup of a new contest: the five text
-// fields, the category and the keying port, accepted with Ctrl-Enter.
+// fields, the category, the keying port and the rules edition, accepted with Ctrl-Enter.
 #include "app/setup_form.h"
 
 #include <string_view>
 #include <utility>
 
 #include "app/startup.h"
+#include "commands/commands.h"
+#include "contest/prefix_table.h"
+#include "contest/rules2024.h"
 #include "log/contest_files.h"
+#include "log/rules_edition.h"
 #include "log/station_setup.h"
 #include "platform/console.h"
 #include "platform/keys.h"
@@ -49,7 +53,7 @@ static void DrawForm() {
     static constexpr std::pair<int, const char*> labels[] = {
         {5, "C  A  L  L      :"},  {7, "DISTRICT ABBREV.:"},  {9, "OPERATOR        :"},
         {10, "(name,2nd-name.)"},  {11, "HOME ADRESS     :"}, {13, "PORTABLE ADRESS :"},
-        {15, "CATEGORY        :"},
+        {15, "CATEGORY        :"},  {17, "RULES           :"},
     };
     for (auto [row, label] : labels) WriteFormText(5, row, label);
     SetTextColor(12);
@@ -152,11 +156,34 @@ static void ChoosePort() {
     CloseWindow();
 }
 
+// The rules edition, on row 17. Offered (2024 first, Enter takes it) when the station can
+// be scored by the 2024 rules: an OK or OM call and a district of that country's list.
+// Otherwise the contest is classic and the row says why; the district can be put right
+// from the accept prompt (Down goes back to the fields). Gives whether it was offered.
+static bool ChooseEdition() {
+    std::string problem = StationProblem2024(prefixTable, StripChar(station.stationCall, ' '), station.district);
+    bool offered = problem.empty();
+    rulesEdition = RulesEdition::classic;
+    if (offered) {
+        SetBackground(0);
+        // Esc keeps the first, as in the category menu.
+        rulesEdition = AskRulesEdition(46, 15, RulesEdition::edition2024).value_or(RulesEdition::edition2024);
+        SetTextColor(7);
+    }
+    std::string shown = offered ? std::string(EditionWord(rulesEdition)) +
+                                      (Edition2024() ? "    - current rules" : " - old rules")
+                                : "CLASSIC (" + problem + ")";
+    shown.resize(52, ' ');
+    WriteFormText(26, 17, shown);
+    return offered;
+}
+
 enum class FormStep { fields, category, accept };
 
 void RunSetupForm() {
     DrawForm();
     FormStep step = FormStep::fields;
+    bool editionChosen = false;
     for (;;) {
         if (step == FormStep::fields) {
             EditFormFields();
@@ -165,6 +192,7 @@ void RunSetupForm() {
         if (step == FormStep::category) {
             ChooseCategory();
             ChoosePort();
+            editionChosen = ChooseEdition();
             step = FormStep::accept;
         }
         // Ctrl/J is named too: most terminals send Enter for Ctrl/Enter.
@@ -177,6 +205,8 @@ void RunSetupForm() {
         if (key == keyCtrlEnter) break;
     }
     SetDefaultMessages();
+    // The edition first: a setup file without it would be read as a classic contest.
+    if (editionChosen) WriteRulesEdition();
     WriteStationSetup();
     firstRun = true;
 }

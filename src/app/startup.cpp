@@ -24,6 +24,7 @@
 #include "log/log_window.h"
 #include "log/qso_frequency.h"
 #include "log/qso_log.h"
+#include "log/rules_edition.h"
 #include "log/station_setup.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -179,6 +180,7 @@ void ResetRunState() {
     SetClockOffsetMicros(0);
     prefixTable = PrefixTable{};
     prefixFound = false;
+    rulesEdition = RulesEdition::classic;
     CreateNotebook();
     ResetKeyer();
     insertMode = false;
@@ -222,6 +224,7 @@ static void LoadContest() {
     if (!FileExists(setupFileName)) RunSetupForm();     // 12
     DrawLogWindow();                                    // 13
     if (FileExists(setupFileName)) ReadStationSetup();  // 14
+    ReadRulesEdition();  // the rules the log is scored by (classic without a .RUL file)
     if (FileExists(logFileName)) {
         LoadLogFile();
         FillLogWindow();

@@ -11,6 +11,9 @@
 #include "config/status_panel.h"
 #include "config/time_adjust.h"
 #include "contest/multiplier_list.h"
+#include "contest/prefix_table.h"
+#include "contest/recheck.h"
+#include "contest/rules2024.h"
 #include "contest/score.h"
 #include "contest/statistics.h"
 #include "export/adif.h"
@@ -194,6 +197,55 @@ static void ResultFileCommand(std::string_view) {
     if (WriteResultFile(contestName)) ShowMessageBar(19, "Converted OK -> " + contestName + ".RES !");
 }
 
+std::optional<RulesEdition> AskRulesEdition(int left, int top, RulesEdition shown) {
+    OpenWindow(left, top, left + 30, top + 3, " R U L E S ", 14, 15);
+    ClearWindow();
+    MoveCursor(4, 1);
+    WriteText("1. 2024    - current rules");
+    MoveCursor(4, 2);
+    WriteText("2. CLASSIC - old rules");
+    int initial = shown == RulesEdition::classic ? 1 : 0;
+    uint8_t pick = PickItem(2, 1, 28, 2, initial, 0x20, "12");
+    CloseWindow();
+    if (pick > 1) return std::nullopt;
+    return pick == 0 ? RulesEdition::edition2024 : RulesEdition::classic;
+}
+
+// The contacts above and below the entry line, shown again after a re-score.
+static void RedrawLogLines() {
+    for (int row = 1; row <= 8; ++row) {
+        int n = qsoLog.currentQso - qsoLog.entryRow + row;
+        if (row != qsoLog.entryRow && n >= 1 && n < qsoLog.nextQso) ShowLogLine(n, row);
+    }
+}
+
+// The rules edition changed from the menu. The 2024 rules need an OK or OM call and a
+// district of that country. The whole log is then scored again as UPD scores it at
+// start-up, the log and the .RUL file are written at once (the points in the file follow
+// the edition), and the panels show the new score.
+static void RulesCommand(std::string_view) {
+    std::optional<RulesEdition> chosen = AskRulesEdition(19, 20, rulesEdition);
+    UseLogWindow();
+    if (!chosen || *chosen == rulesEdition) return;
+    if (*chosen == RulesEdition::edition2024) {
+        std::string problem = StationProblem2024(prefixTable, station.stationCall, station.district);
+        if (!problem.empty()) {
+            ShowMessageBar(19, problem);
+            return;
+        }
+    }
+    rulesEdition = *chosen;
+    RescoreLog();
+    restartNeeded = false;  // the tallies are rebuilt from the whole log
+    RewriteLogFile();
+    WriteRulesEdition();
+    ShowRulesEdition();
+    UseLogWindow();
+    RedrawLogLines();
+    ShowStatistics(qsoLog.nextQso - 1);
+    ShowMessageBar(19, "Rules " + std::string(EditionWord(rulesEdition)) + " - log re-scored");
+}
+
 // In this order; every row is tested, so a text that matched one row is still tested
 // against the rows after it.
 static const Command commands[] = {
@@ -212,6 +264,7 @@ static const Command commands[] = {
     {"PRINTLOG", Recognised::exactly, PrintLogCommand},
     {"LOG/RES", Recognised::exactly, ResultFileCommand},
     {"MEM", Recognised::exactly, MemCommand},
+    {"RULES", Recognised::exactly, RulesCommand},
 };
 
 static bool Matches(const Command& command, std::string_view text) {

@@ -1,6 +1,9 @@
 // The commands typed into the call field, and the quit confirmation.
 #pragma once
+#include <optional>
 #include <string_view>
+
+#include "log/rules_edition.h"
 
 // True when the text was a command (the entry cycle then empties the call field).
 bool RunCommand(std::string_view text);
@@ -12,3 +15,6 @@ void ConfirmQuit();
 // The orderly end after a confirmed quit: keyer removed, screen cleared, setup and log
 // written (once start-up has loaded them), records freed; throws ProgramEnd{0}.
 [[noreturn]] void OrderlyEnd();
+// The menu of the two rules editions in a window whose top left corner is (left, top):
+// 2024 first, the bar on `shown`, Enter takes the edition under it; none for Esc.
+std::optional<RulesEdition> AskRulesEdition(int left, int top, RulesEdition shown);

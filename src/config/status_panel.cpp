@@ -8,6 +8,7 @@
 #include "keyer/keyer.h"
 #include "log/contest_files.h"
 #include "log/qso_frequency.h"
+#include "log/rules_edition.h"
 #include "log/station_setup.h"
 #include "platform/console.h"
 #include "platform/keys.h"
@@ -41,7 +42,7 @@ const std::vector<std::string>& HelpText() {
     "ADIF             -  log convertion to ADIF",
     "STAT             -  statistics",
     "QUIT (Alt-X)     -  save log and quit",
-    "",
+    "RULES            -  rules 2024 / CLASSIC, log re-scored",
     "",
     "  K E Y S :                    PAGE   2           ESC,PgUp,PgDn,\x18,\x19",
     " ===========",
@@ -126,6 +127,14 @@ static void DrawSettingLines(std::string_view portName, std::string_view configN
     WriteAt(33, 8, loop);
 }
 
+void ShowRulesEdition() {
+    SetBackground(4);
+    SetTextColor(15);
+    SetWindow(1, 1, 61, 8);
+    const std::string label = " RULES " + std::string(EditionWord(RulesEdition::edition2024)) + " ";
+    WriteAt(7, 3, Edition2024() ? label : std::string(label.size(), '\xCD'));
+}
+
 void DrawStatusPanel(std::string_view portName, std::string_view configName) {
     DrawCorners();
     SetBackground(4);
@@ -141,6 +150,7 @@ void DrawStatusPanel(std::string_view portName, std::string_view configName) {
         WriteAt(static_cast<int>(52 - tone.size()), 3, " " + tone + " ");
     else
         WriteAt(static_cast<int>(53 - tone.size()), 2, tone);
+    ShowRulesEdition();
     DrawSettingLines(portName, configName);
     if (RigInUse()) ShowRigStatus(ReadRig());
 }

@@ -24,6 +24,10 @@ struct RigStatus {
 RigStatus RigStatusOf(const RigReading& reading);
 // Writes the radio's line straight into cell memory, whatever window is current.
 void ShowRigStatus(const RigReading& reading);
+// The rules edition on the title box's bottom edge, from column 7: " RULES 2024 " under the
+// current rules; under the classic rules the plain edge, as the panel has always been.
+// Leaves the panel window as DrawStatusPanel does.
+void ShowRulesEdition();
 void ShowHelp();
 // The 55 lines of the help window (index 0 is line 1).
 const std::vector<std::string>& HelpText();

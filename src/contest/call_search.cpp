@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "contest/prefix_table.h"
+#include "contest/rules2024.h"
 #include "contest/score.h"
 #include "log/log_window.h"
 #include "log/qso_log.h"
+#include "log/rules_edition.h"
+#include "log/station_setup.h"
 #include "platform/console.h"
 #include "platform/keys.h"
 #include "screen/field_edit.h"
@@ -82,6 +85,19 @@ constexpr int frameRow = 18, frameFirst = 2, frameLast = 60;
 constexpr uint8_t frameAttr = 0x07, countryAttr = 0x0B, dupeAttr = 0x0C;
 constexpr char frameChar = '\xCD';
 
+// The country of a call and its points; empty for an unknown prefix (and, by the
+// classic rules, a mobile).
+static std::string TypedCallValue(std::string_view call) {
+    if (Edition2024()) {
+        std::string text = CallValueText2024(LookupCall2024(prefixTable, station.stationCall, call));
+        return text.empty() ? text : text + " ";
+    }
+    CallLookup found = LookupCall(prefixTable, call);
+    if (found.entry == 0) return {};
+    const PrefixEntry& entry = prefixTable.entries[static_cast<size_t>(found.entry - 1)];
+    return " " + entry.country + "  " + std::to_string(found.points) + (found.points == 1 ? " point " : " points ");
+}
+
 void ShowTypedCallCountry(std::string_view call) {
     if (LogWarningShown()) return;  // the warning that the log is not written comes first
     int cursorColumn = console.cursorColumn;
@@ -90,11 +106,8 @@ void ShowTypedCallCountry(std::string_view call) {
     int windowRight = console.windowRight, windowBottom = console.windowBottom;
     SetWindow(1, 1, screenColumns, screenRows);
     PutChars(frameFirst, frameRow, frameLast - frameFirst + 1, frameChar, frameAttr);
-    CallLookup found = call.empty() ? CallLookup{} : LookupCall(prefixTable, call);
-    if (found.entry != 0) {
-        const PrefixEntry& entry = prefixTable.entries[static_cast<size_t>(found.entry - 1)];
-        std::string text = " " + entry.country + "  " + std::to_string(found.points) +
-                           (found.points == 1 ? " point " : " points ");
+    std::string text = call.empty() ? std::string() : TypedCallValue(call);
+    if (!text.empty()) {
         bool dupe = !DuplicatesOfTyped(call).empty();
         int room = frameLast - frameFirst;  // from column 3 to the last
         text.resize(std::min<size_t>(text.size(), static_cast<size_t>(room - (dupe ? 6 : 0))));

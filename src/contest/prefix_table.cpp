@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "contest/score2024.h"
 #include "log/log_window.h"
+#include "log/rules_edition.h"
 #include "log/qso_log.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -172,6 +174,7 @@ CallLookup LookupCall(const PrefixTable& table, std::string_view call) {
         bool mobile = false;
         search = ReduceCall(search, mobile);
         if (mobile) result.points = 1;
+        result.mobile = mobile;
     }
     result.entry = FindPrefixEntry(table, search);
     if (result.entry != 0) {
@@ -183,6 +186,7 @@ CallLookup LookupCall(const PrefixTable& table, std::string_view call) {
 }
 
 bool LookupPrefix(int qso, bool showMessage) {
+    if (Edition2024()) return LookupPrefix2024(qso, showMessage);
     QsoRecord& record = RecordAt(qso);
     CallLookup found = LookupCall(prefixTable, record.call.View());
     record.multiplier.Set(found.multiplier);

@@ -43,6 +43,7 @@ struct CallLookup {
     int entry = 0;
     int points = 0;
     std::string multiplier;
+    bool mobile = false;  // a maritime or aeronautical mobile (/MM, /AM)
 };
 CallLookup LookupCall(const PrefixTable& table, std::string_view call);
 // LookupCall of the record's call written into its `multiplier` and `points`; sets

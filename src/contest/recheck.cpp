@@ -5,9 +5,12 @@
 
 #include "contest/prefix_table.h"
 #include "contest/score.h"
+#include "contest/score2024.h"
 #include "log/qso_log.h"
+#include "log/rules_edition.h"
 
 void ScoreLoadedRecord(int qso, bool recheck, unsigned storedPoints) {
+    if (Edition2024()) return ScoreLoadedRecord2024(qso, recheck, storedPoints);
     QsoRecord& record = RecordAt(qso);
     bool dupe = IsExactDupe(qso);
     NoteDupeStatus(qso, dupe);
@@ -22,4 +25,16 @@ void ScoreLoadedRecord(int qso, bool recheck, unsigned storedPoints) {
         record.multiplier.Clear();
     }
     if (!IsNewMultiplier(qso, true)) record.multiplier.Clear();
+}
+
+void RescoreLog() {
+    ClearScore();
+    for (int i = 1; i < qsoLog.nextQso; ++i) {
+        QsoRecord& record = RecordAt(i);
+        ScoreLoadedRecord(i, true, record.points);
+        int band = BandOfText(record.band.View());
+        if (band == 0) continue;
+        score.band[band].qsoCount = static_cast<uint16_t>(score.band[band].qsoCount + 1);
+        score.band[band].points += record.points;
+    }
 }

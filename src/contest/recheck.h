@@ -6,3 +6,6 @@
 // come from the lookup, a multiplier already on its band is emptied, and a duplicate of an
 // earlier record (IsExactDupe: the rule of the live check) scores 0 and keeps no text.
 void ScoreLoadedRecord(int qso, bool recheck, unsigned storedPoints);
+// The whole log scored again from its calls, as with UPD at start-up: every list and
+// tally emptied, then each logged record re-checked and counted on its band, in log order.
+void RescoreLog();

@@ -6,9 +6,11 @@
 #include <unordered_set>
 
 #include "contest/prefix_table.h"
+#include "contest/score2024.h"
 #include "contest/statistics.h"
 #include "keyer/keyer.h"
 #include "log/log_window.h"
+#include "log/rules_edition.h"
 #include "platform/console.h"
 #include "screen/windows.h"
 
@@ -48,7 +50,7 @@ void NoteDupeStatus(int qso, bool dupe) {
     scoredAsDupe[static_cast<size_t>(qso)] = dupe;
 }
 
-static bool ScoredAsDupe(int qso) {
+bool ScoredAsDupe(int qso) {
     return qso >= 1 && static_cast<size_t>(qso) < scoredAsDupe.size() &&
            scoredAsDupe[static_cast<size_t>(qso)];
 }
@@ -113,6 +115,7 @@ static int FirstEmptySlot(const MultiplierList& list, std::string_view text, boo
 }
 
 MultiplierStatus MultiplierStatusOf(int qso) {
+    if (Edition2024()) return MultiplierStatusOf2024(qso);
     const QsoRecord& record = RecordAt(qso);
     int band = BandOfText(record.band.View());
     if (band == 0 || record.multiplier.Empty()) return MultiplierStatus::none;
@@ -135,7 +138,19 @@ bool IsNewMultiplier(int qso, bool registerIt) {
     return true;
 }
 
+bool AppendMultiplier(int band, std::string_view text) {
+    int slot = CountListSlots(multiplierLists[band]);
+    if (slot == multiplierListCapacity) {
+        TellListFull(band);
+        return false;
+    }
+    multiplierLists[band].slots[slot] = std::string(text);
+    ++score.band[band].multiplierCount;
+    return true;
+}
+
 void MarkNeededBands(std::string_view multiplier) {
+    if (Edition2024()) return MarkNeededBands2024(multiplier);
     std::string_view text = StoredForm(multiplier);
     for (int b = 1; b <= bandCount; ++b) {
         int count = std::min<int>(score.band[b].multiplierCount, multiplierListCapacity);
@@ -179,6 +194,7 @@ static bool IsDupeOf(const QsoRecord& earlier, const Station& station, std::stri
 }
 
 DupeCheck CheckDupe(std::string_view call, std::string_view band) {
+    if (Edition2024()) return CheckDupe2024(call, band);
     DupeCheck found;
     Station station = StationOf(call);
     for (int i = 1; i < qsoLog.currentQso; ++i) {
@@ -193,6 +209,7 @@ DupeCheck CheckDupe(std::string_view call, std::string_view band) {
 }
 
 bool IsExactDupe(int qso) {
+    if (Edition2024()) return IsExactDupe2024(qso);
     const QsoRecord& record = RecordAt(qso);
     Station station = StationOf(record.call.View());
     for (int i = 1; i < qso; ++i) {
@@ -250,6 +267,7 @@ void ShowWorkedBefore(const DupeCheck& found) {
 }
 
 bool CountNewContact(int qso, bool dupe) {
+    if (Edition2024()) return CountNewContact2024(qso, dupe);
     QsoRecord& record = RecordAt(qso);
     NoteDupeStatus(qso, dupe);
     if (dupe) record.multiplier.Clear();
@@ -262,8 +280,7 @@ bool CountNewContact(int qso, bool dupe) {
     return isNew;
 }
 
-// The entry line's multiplier cell: the text, or blanks.
-static void ShowMultiplierCell(std::string_view text) {
+void ShowMultiplierCell(std::string_view text) {
     std::string cell(text);
     cell.resize(multiplierCellWidth, ' ');
     MoveCursor(52, qsoLog.entryRow);
@@ -277,13 +294,18 @@ static std::string DupeKey(const QsoRecord& record, const std::string& multiplie
            '\n' + multiplier;
 }
 
-void RecountScore(int editedQso) {
+void ClearBandTallies() {
     for (int b = 0; b <= bandCount; ++b) {
         for (std::string& slot : multiplierLists[b].slots) slot.clear();
         score.band[b].qsoCount = 0;
         score.band[b].points = 0;
         score.band[b].multiplierCount = 0;
     }
+}
+
+void RecountScore(int editedQso) {
+    if (Edition2024()) return RecountScore2024(editedQso);
+    ClearBandTallies();
     std::unordered_set<std::string> worked;
     for (int i = 1; i < qsoLog.nextQso; ++i) {
         QsoRecord& record = RecordAt(i);

@@ -109,3 +109,16 @@ void ResetQsoScore(int qso);
 void WipeEntry();
 // Number of filled slots of a band's list (up to the first empty one).
 int CountMultipliers(int band);
+
+// Shared with the tallies of the 2024 rules (score2024.h), which keep the same lists and
+// band tallies by their own rules.
+// Every band's list emptied and its QSO count, points and multiplier count set to 0 (the
+// first step of a recount).
+void ClearBandTallies();
+// Whether a logged contact's points were last given as a duplicate's.
+bool ScoredAsDupe(int qso);
+// The entry line's multiplier cell (column 52): the text, or blanks.
+void ShowMultiplierCell(std::string_view text);
+// Appends a text, whole, to a band's list and raises the band's count; a full list takes
+// nothing and says so once on the message bar. Gives whether the text was taken.
+bool AppendMultiplier(int band, std::string_view text);

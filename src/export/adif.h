@@ -1,6 +1,7 @@
 // The ADIF export, the contest's .ADI file: the plain contact data (call, date, time, band,
 // mode, both reports, and the frequency where the radio gave it) for general logbook
-// programs; no exchange, points or multipliers.
+// programs; no points or multipliers. Under the 2024 rules it also names the contest and
+// carries both exchanges.
 #pragma once
 #include <string>
 

@@ -1,16 +1,21 @@
 // The .CBR file. Header values are written as they stand; the contact lines are fixed
 // columns: frequency, mode, date, time, own call, RST sent, district, the worked call,
-// RST received and the number received.
+// RST received and the number received. A contest of the 2024 rules gets a Cabrillo 3.0
+// file: tagged category lines, and the district or serial received in the contact lines.
 #include "export/cabrillo.h"
 
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "contest/score.h"
 #include "export/equipment.h"
 #include "export/export_file.h"
 #include "log/qso_frequency.h"
+#include "log/rules_edition.h"
 #include "log/station_setup.h"
 #include "platform/version.h"
+#include "screen/text_helpers.h"
 
 constexpr int cabrilloBarRow = 20;
 
@@ -81,7 +86,69 @@ static std::string QsoLine(int q) {
            r.rstRcvd.Text() + " " + PadLeft(CutAndStrip(r.nrr.View(), 4), 4);
 }
 
+// ---------------------------------------------------------------------------------------
+// Cabrillo 3.0, for the 2024 rules
+
+// The date of a record as Cabrillo writes it, from DDMMYY.
+static std::string CabrilloDate(std::string_view date) {
+    return "20" + Copy(date, 5, 2) + "-" + Copy(date, 3, 2) + "-" + Copy(date, 1, 2);
+}
+
+// A 3.0 contact line: the fields in the columns of the 2.0 line, the exchanges (district
+// sent; district or serial received) six columns wide, no blanks at the end; the frequency
+// as in the 2.0 line.
+static std::string QsoLine3(int q) {
+    const QsoRecord& r = RecordAt(q);
+    std::string line = "QSO: " + FrequencyColumns(q) + " CW " +
+                       CabrilloDate(r.date.View()) + " " + r.time.Text() + " " + CallColumns(station.stationCall) +
+                       " " + r.rstSent.Text() + " " + PadRight(CutAndStrip(station.district, 4), 6) + " " +
+                       CallColumns(r.call.View()) + " " + r.rstRcvd.Text() + " " + CutAndStrip(r.nrr.View(), 4);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    return line;
+}
+
+// The category of the setup as the 3.0 operator and transmitter categories.
+static std::vector<std::string> OperatorCategoryLines() {
+    if (station.category == "MULTI-ONE") return {"CATEGORY-OPERATOR: MULTI-OP", "CATEGORY-TRANSMITTER: ONE"};
+    return {"CATEGORY-OPERATOR: " + station.category};
+}
+
+static std::string Cabrillo3Header(const ScoreTotals& totals) {
+    std::string band = StripChar(BandCategory(), ' ');
+    std::vector<std::string> lines = {"START-OF-LOG: 3.0", "CALLSIGN: " + station.stationCall,
+                                      "CONTEST: OK-OM-DX"};
+    for (std::string& line : OperatorCategoryLines()) lines.push_back(std::move(line));
+    std::vector<std::string> rest = {
+        "CATEGORY-BAND: " + (band.empty() ? std::string("ALL") : band),
+        "CATEGORY-POWER: " + PowerCategory(equipment.power),
+        "CATEGORY-MODE: CW",
+        "CLAIMED-SCORE: " + std::to_string(totals.claimedScore),
+        "CLUB: " + equipment.club,
+        std::string("CREATED-BY: VARNO(OK) ver ") + versionPlain,
+        "NAME: " + station.operatorName,
+        "ADDRESS: " + station.homeAddress,
+        "OPERATORS: " + equipment.operators,
+        "SOAPBOX: RIG:" + equipment.rig,
+        "SOAPBOX: PWR:" + std::to_string(equipment.power),
+        "SOAPBOX: ANT:" + equipment.antenna,
+    };
+    lines.insert(lines.end(), rest.begin(), rest.end());
+    std::string out;
+    for (const std::string& line : lines) out += line + lineEnd;
+    return out;
+}
+
+static bool WriteCabrillo3Log(const std::string& baseName) {
+    std::string out = Cabrillo3Header(ComputeTotals(score, multiplierLists));
+    for (int q = 1; q < qsoLog.nextQso; ++q) out += QsoLine3(q) + lineEnd;
+    out += std::string("END-OF-LOG:") + lineEnd;
+    return SaveExport(baseName + ".CBR", AsciiText(out), cabrilloBarRow);
+}
+
+// ---------------------------------------------------------------------------------------
+
 bool WriteCabrilloLog(const std::string& baseName) {
+    if (Edition2024()) return WriteCabrillo3Log(baseName);
     const ScoreTotals totals = ComputeTotals(score, multiplierLists);
     const std::string header[] = {
         "START-OF-LOG: 2.0",

@@ -1,6 +1,7 @@
-// The Cabrillo 2.0 log for the contest committee, the contest's .CBR file: the header of
+// The Cabrillo log for the contest committee, the contest's .CBR file: the header of
 // station, category, claimed score and equipment, one fixed-column line per contact, and
-// the end line. Robots read it as ASCII, so it holds no byte above 7Fh.
+// the end line; Cabrillo 2.0 by the classic rules, 3.0 by the 2024 rules. Robots read it
+// as ASCII, so it holds no byte above 7Fh.
 #pragma once
 #include <string>
 

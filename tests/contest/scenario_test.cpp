@@ -13,6 +13,7 @@
 
 #include "app/program.h"
 #include "contest_fixture.h"
+#include "scenario_fixture.h"
 #include "platform/files.h"
 #include "platform/keys.h"
 
@@ -61,42 +62,6 @@ struct Operator {
         PushKeys("Y");
     }
 };
-
-struct PanelBand {
-    int qsos = 0, multipliers = 0, points = 0;
-};
-
-// The statistics panel as the operator reads it before quitting.
-struct Panel {
-    PanelBand band[bandCount + 1];
-    std::string totals, score;
-};
-
-Panel ReadPanel() {
-    Panel panel;
-    for (int b = 1; b <= bandCount; ++b) {
-        std::string row = ScreenText(62, 6 + b, 19);
-        panel.band[b] = {std::stoi(row.substr(5, 3)), std::stoi(row.substr(9, 3)),
-                         std::stoi(row.substr(13, 5))};
-    }
-    panel.totals = ScreenText(66, 14, 14);
-    panel.score = ScreenText(72, 19, 7);
-    return panel;
-}
-
-std::vector<QsoRecord> ReadLog(const std::string& name) {
-    std::string bytes = ReadWholeFile(name);
-    std::vector<QsoRecord> records(bytes.size() / sizeof(QsoRecord));
-    if (!records.empty())
-        std::memcpy(records.data(), bytes.data(), records.size() * sizeof(QsoRecord));
-    return records;
-}
-
-int RunContest(const std::string& name) {
-    std::string program = "varno", contest = name;
-    char* argv[] = {program.data(), contest.data()};
-    return RunLogger(2, argv);
-}
 
 class ScenarioTest : public ContestTest {
 protected:
@@ -175,11 +140,6 @@ TEST_F(ScenarioTest, SmallContestScoresAsCheckedByHand) {
     EXPECT_EQ(panel.score, "    160");
 }
 
-int RunContestWithRecheck(const std::string& name) {
-    std::string program = "varno", contest = name, upd = "UPD";
-    char* argv[] = {program.data(), contest.data(), upd.data()};
-    return RunLogger(3, argv);
-}
 
 // An edit of an earlier contact leaves the score that a re-check of the saved log gives:
 // the panel before quitting, the panel of a restart with UPD, and the records of both.

@@ -12,7 +12,10 @@
 #include "export/adif.h"
 #include "export/cabrillo.h"
 #include "export/equipment.h"
+#include "export/printed_log.h"
 #include "export_fixture.h"
+#include "contest/prefix_table.h"
+#include "log/rules_edition.h"
 
 // The trustedqsl library builds its settings tree once and keeps it for the life of the
 // process; the sanitizer build's leak check leaves out what that library (with the XML
@@ -44,6 +47,8 @@ struct CabrilloField {
 };
 constexpr int cabrilloEof = 1, cabrilloEndOfRecord = 6;
 
+using FieldMap = std::map<std::string, std::string>;
+
 struct TqslLibrary {
     void* handle = nullptr;
     int (*init)() = nullptr;
@@ -67,9 +72,38 @@ struct TqslLibrary {
         cabrilloError = static_cast<int*>(dlsym(handle, "tQSL_Cabrillo_Error"));
         return init && begin && contest && field && end && errorText && cabrilloError;
     }
-};
 
-using FieldMap = std::map<std::string, std::string>;
+    // A Cabrillo file read through the library: its contest and each contact's fields.
+    // False, with the library's reason in `error`, when it refuses the file.
+    bool Read(const std::string& path, std::string& contestName, std::vector<FieldMap>& contacts,
+              std::string& error) {
+        void* cabrillo = nullptr;
+        char name[64] = {};
+        if (begin(&cabrillo, path.c_str()) != 0 || contest(cabrillo, name, sizeof name) != 0) {
+            error = errorText(*cabrilloError);
+            if (cabrillo) end(&cabrillo);
+            return false;
+        }
+        contestName = name;
+        contacts.assign(1, FieldMap{});
+        bool read = true;
+        for (;;) {
+            CabrilloField one{};
+            int status = 0;
+            if (field(cabrillo, &one, &status) != 0) {
+                error = "after " + std::to_string(contacts.size() - 1) + " contacts: " + errorText(*cabrilloError);
+                read = false;
+                break;
+            }
+            if (status == cabrilloEof) break;
+            contacts.back()[one.name] = one.value;
+            if (status == cabrilloEndOfRecord) contacts.emplace_back();
+        }
+        end(&cabrillo);
+        contacts.pop_back();
+        return read;
+    }
+};
 
 class ReaderTest : public ExportTest {
 protected:
@@ -129,23 +163,10 @@ TEST_F(ReaderTest, TrustedQslReadsEveryContactOfTheCabrilloFile) {
     setenv("TQSLDIR", directory.c_str(), 1);  // its settings go to the scratch directory
     ASSERT_EQ(tqsl.init(), 0);
     ASSERT_TRUE(WriteCabrilloLog("TEST"));
-    void* cabrillo = nullptr;
-    ASSERT_EQ(tqsl.begin(&cabrillo, PathOf("TEST.CBR").c_str()), 0) << tqsl.errorText(*tqsl.cabrilloError);
-    char contest[64] = {};
-    ASSERT_EQ(tqsl.contest(cabrillo, contest, sizeof contest), 0);
-    EXPECT_STREQ(contest, "OK-OM-DX");
-    std::vector<FieldMap> contacts(1);
-    for (;;) {
-        CabrilloField field{};
-        int status = 0;
-        ASSERT_EQ(tqsl.field(cabrillo, &field, &status), 0)
-            << "after " << contacts.size() - 1 << " contacts: " << tqsl.errorText(*tqsl.cabrilloError);
-        if (status == cabrilloEof) break;
-        contacts.back()[field.name] = field.value;
-        if (status == cabrilloEndOfRecord) contacts.emplace_back();
-    }
-    tqsl.end(&cabrillo);
-    contacts.pop_back();
+    std::string contest, error;
+    std::vector<FieldMap> contacts;
+    ASSERT_TRUE(tqsl.Read(PathOf("TEST.CBR"), contest, contacts, error)) << error;
+    EXPECT_EQ(contest, "OK-OM-DX");
     const std::vector<Contact> log = MixedLog();
     ASSERT_EQ(contacts.size(), log.size());
     const std::map<std::string, std::string> bands = {{"160", "160M"}, {"80 ", "80M"}, {"20 ", "20M"},
@@ -184,6 +205,155 @@ TEST_F(ReaderTest, AdifParserReadsEveryContactAndEveryLengthIsTheDataLength) {
     ASSERT_EQ(lines.size(), 1 + log.size()) << output;
     EXPECT_EQ(lines[0], "HEADER Export from VARNO ver 2.2\xE1 *** OK1XYZ *** 090526");
     for (size_t i = 0; i < log.size(); ++i) EXPECT_EQ(lines[1 + i], AdifRecord(log[i]));
+}
+
+// ---------------------------------------------------------------------------------------
+// The 2024 rules: Cabrillo 3.0 and the ADIF exchanges.
+
+class Reader2024Test : public ExportTest {
+protected:
+    void SetUp() override {
+        ExportTest::SetUp();
+        ParsePrefixFile("1 Germany,DL,\r\n0 Czech Republic,OK,\r\n0 Slovak Republic,OM,\r\n3 Japan,JA,\r\n", false);
+        station.district = "APA";
+        rulesEdition = RulesEdition::edition2024;
+        LoadLog(Log2024(), 2);
+        for (bool& used : bandUsed) used = false;
+        bandUsed[2] = bandUsed[3] = bandUsed[4] = true;  // as the printed log marks them
+    }
+    void TearDown() override {
+        rulesEdition = RulesEdition::classic;
+        prefixTable = PrefixTable{};
+        for (bool& used : bandUsed) used = false;
+        ExportTest::TearDown();
+    }
+    // Districts from OK and OM, serials of three and four digits.
+    static std::vector<Contact> Log2024() {
+        return {
+            {"80 ", "OK2ABC", "141126", "1201", "599", "599", "BPZ", "", 2},
+            {"80 ", "OM3ABC", "141126", "1202", "599", "579", "BAA", "", 3},
+            {"40 ", "DL1ABC", "141126", "1310", "599", "599", "001", "", 3},
+            {"20 ", "JA1ABC", "151126", "0005", "579", "599", "1234", "", 5},
+        };
+    }
+};
+
+TEST_F(Reader2024Test, TheCabrilloFileIsVersion3WithTheExchangesOfTheRules) {
+    ASSERT_TRUE(WriteCabrilloLog("TEST"));
+    const std::vector<std::string> expected = {
+        "START-OF-LOG: 3.0",
+        "CALLSIGN: OK1XYZ",
+        "CONTEST: OK-OM-DX",
+        "CATEGORY-OPERATOR: SINGLE-OP",
+        "CATEGORY-BAND: ALL",
+        "CATEGORY-POWER: LOW",
+        "CATEGORY-MODE: CW",
+        "CLAIMED-SCORE: 78",  // 13 points x (OK OM DL JA, BPZ BAA)
+        "CLUB: OK1KHL",
+        "CREATED-BY: VARNO(OK) ver 2.2",
+        "NAME: JAN NOVAK",
+        "ADDRESS: NADRAZNI 1, PRAHA",
+        "OPERATORS: OK1XYZ OK1ZZZ",
+        "SOAPBOX: RIG:FT-1000",
+        "SOAPBOX: PWR:100",
+        "SOAPBOX: ANT:DIPOLE",
+        "QSO:  3500 CW 2026-11-14 1201 OK1XYZ        599 APA    OK2ABC        599 BPZ",
+        "QSO:  3500 CW 2026-11-14 1202 OK1XYZ        599 APA    OM3ABC        579 BAA",
+        "QSO:  7000 CW 2026-11-14 1310 OK1XYZ        599 APA    DL1ABC        599 001",
+        "QSO: 14000 CW 2026-11-15 0005 OK1XYZ        579 APA    JA1ABC        599 1234",
+        "END-OF-LOG:",
+    };
+    EXPECT_EQ(CrLfLines(FileBytes("TEST.CBR")), expected);
+}
+
+TEST_F(Reader2024Test, TheCategoriesOfTheSetupAndTheBandsAsCabrillo3NamesThem) {
+    struct Case {
+        const char* category;
+        int onlyBand;  // 0: the three bands of the log
+        uint16_t power;
+        std::vector<std::string> lines;  // from line 4
+    };
+    const Case cases[] = {
+        {"MULTI-ONE", 0, 1000,
+         {"CATEGORY-OPERATOR: MULTI-OP", "CATEGORY-TRANSMITTER: ONE", "CATEGORY-BAND: ALL", "CATEGORY-POWER: HIGH"}},
+        {"CHECKLOG", 1, 5, {"CATEGORY-OPERATOR: CHECKLOG", "CATEGORY-BAND: 160M", "CATEGORY-POWER: QRP"}},
+        {"SINGLE-OP", 2, 100, {"CATEGORY-OPERATOR: SINGLE-OP", "CATEGORY-BAND: 80M", "CATEGORY-POWER: LOW"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.category);
+        station.category = c.category;
+        equipment.power = c.power;
+        if (c.onlyBand != 0) {
+            for (bool& used : bandUsed) used = false;
+            bandUsed[c.onlyBand] = true;
+        }
+        ASSERT_TRUE(WriteCabrilloLog("TEST"));
+        std::vector<std::string> lines = CrLfLines(FileBytes("TEST.CBR"));
+        ASSERT_GE(lines.size(), 3 + c.lines.size());
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.begin() + 3 + static_cast<long>(c.lines.size())),
+                  c.lines);
+    }
+}
+
+TEST_F(Reader2024Test, ThePrintedLogCountsBothMultipliersOfAContact) {
+    ASSERT_TRUE(WritePrintedLog("TEST"));
+    std::string footer;
+    for (const std::string& line : CrLfLines(FileBytes("TEST.FIL")))
+        if (line.find("Total on this page") != std::string::npos) footer = line;
+    // OK2ABC brings OK and BPZ, OM3ABC OM and BAA, DL1ABC and JA1ABC a country each.
+    EXPECT_EQ(footer.substr(footer.size() - 6), "13   6") << footer;
+}
+
+TEST_F(Reader2024Test, TrustedQslReadsTheCabrillo3File) {
+    TqslLibrary tqsl;
+    REQUIRE_READER(tqsl.Load());
+    setenv("TQSLDIR", directory.c_str(), 1);
+    ASSERT_EQ(tqsl.init(), 0);
+    ASSERT_TRUE(WriteCabrilloLog("TEST"));
+    std::string contest, error;
+    std::vector<FieldMap> contacts;
+    ASSERT_TRUE(tqsl.Read(PathOf("TEST.CBR"), contest, contacts, error)) << error;
+    EXPECT_EQ(contest, "OK-OM-DX");
+    const std::vector<Contact> log = Log2024();
+    ASSERT_EQ(contacts.size(), log.size());
+    const std::map<std::string, std::string> bands = {{"80 ", "80M"}, {"40 ", "40M"}, {"20 ", "20M"}};
+    for (size_t i = 0; i < log.size(); ++i) {
+        SCOPED_TRACE(log[i].call);
+        EXPECT_EQ(contacts[i]["CALL"], log[i].call);
+        EXPECT_EQ(contacts[i]["BAND"], bands.at(log[i].band));
+        EXPECT_EQ(contacts[i]["MODE"], "CW");
+        EXPECT_EQ(contacts[i]["QSO_DATE"], IsoDate(log[i].date));
+        EXPECT_EQ(contacts[i]["TIME_ON"], log[i].time);
+        EXPECT_EQ(contacts[i]["MYCALL"], "OK1XYZ");
+    }
+}
+
+TEST_F(Reader2024Test, TheAdifFileCarriesTheContestAndBothExchanges) {
+    ASSERT_TRUE(WriteAdifLog("TEST"));
+    std::vector<std::string> lines = CrLfLines(FileBytes("TEST.ADI"));
+    ASSERT_EQ(lines.size(), 9u);
+    EXPECT_EQ(lines[2], "<mode:2>CW <rst_sent:3>599 <rst_rcvd:3>599 <contest_id:8>OK-OM-DX <stx_string:3>APA "
+                        "<srx_string:3>BPZ <eor>");
+    EXPECT_EQ(lines[8], "<mode:2>CW <rst_sent:3>579 <rst_rcvd:3>599 <contest_id:8>OK-OM-DX <stx_string:3>APA "
+                        "<srx:4:n>1234 <eor>");
+
+    const std::string readers = VARNO_SOURCE_DIR "/tests/export/readers";
+    bool present = std::system("command -v node > /dev/null 2>&1") == 0 &&
+                   std::system(("test -f '" + readers + "/node_modules/adif-parser-ts/package.json'").c_str()) == 0;
+    REQUIRE_READER(present);
+    std::string output = Output("node '" + readers + "/read_adif.cjs' '" + PathOf("TEST.ADI") + "' 2>&1");
+    const std::string records[] = {
+        "RECORD call=OK2ABC qso_date=20261114 time_on=1201 band=80m mode=CW rst_sent=599 rst_rcvd=599 "
+        "contest_id=OK-OM-DX stx_string=APA srx_string=BPZ",
+        "RECORD call=OM3ABC qso_date=20261114 time_on=1202 band=80m mode=CW rst_sent=599 rst_rcvd=579 "
+        "contest_id=OK-OM-DX stx_string=APA srx_string=BAA",
+        "RECORD call=DL1ABC qso_date=20261114 time_on=1310 band=40m mode=CW rst_sent=599 rst_rcvd=599 "
+        "contest_id=OK-OM-DX stx_string=APA srx=001",
+        "RECORD call=JA1ABC qso_date=20261115 time_on=0005 band=20m mode=CW rst_sent=579 rst_rcvd=599 "
+        "contest_id=OK-OM-DX stx_string=APA srx=1234",
+    };
+    for (const std::string& record : records) EXPECT_NE(output.find(record + "\n"), std::string::npos) << output;
+    EXPECT_EQ(output.find("LENGTH-FAULT"), std::string::npos) << output;
 }
 
 }  // namespace

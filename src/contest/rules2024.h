@@ -1,0 +1,80 @@
+// The rules of the OK-OM DX CW contest in force since 2024, for an OK or OM station, as
+// plain functions over calls: the OK and OM district lists, what a contact is worth, its
+// multipliers, the exchange it must carry, and the texts that tell the operator. The
+// tallies that use them are in score2024.h; the classic rules stay in prefix_table.h and
+// score.h.
+//
+//   points  own country 2, another country of Europe 3, another continent 5, a maritime
+//           mobile 5; Russia (European, Asiatic, Kaliningrad) and Belarus 0; an unknown
+//           prefix 0
+//   mults   per band: each country (the prefix table's country name, so DA1ABC and
+//           DL1ABC are one), and for an OK or OM contact its district; a mobile, Russia
+//           and Belarus give none
+//   NRR     an OK or OM station sends its three-letter district, every other a serial
+//
+// The continent comes from the points digit of the table: 0 (OK, OL, OM) and 1 are
+// Europe, 2 and 3 elsewhere.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "contest/prefix_table.h"
+
+enum class DistrictList : uint8_t { none, ok, om };
+
+// The districts of a list (86 OK, 79 OM), in the order the contest rules give them.
+std::span<const std::string_view> DistrictsOf(DistrictList list);
+// The list that holds a district code; none when neither does.
+DistrictList ListOfDistrict(std::string_view code);
+// "OK" or "OM" (empty for none): the country a list belongs to, as the banners write it.
+std::string_view CountryPrefixOf(DistrictList list);
+// The district list of a country of the prefix table, by its name.
+DistrictList DistrictListOfCountry(std::string_view country);
+
+enum class ContactKind : uint8_t { unknown, mobile, noScore, ownCountry, sameContinent, otherContinent };
+
+// What a contact with one call gives one station.
+struct Call2024 {
+    ContactKind kind = ContactKind::unknown;
+    int entry = 0;                 // the prefix table entry; 0 for an unknown prefix or a mobile
+    std::string country;           // the entry's country name
+    std::string countryMultiplier; // the entry's prefix text ("DL", "OK"); empty: no multiplier
+    int points = 0;
+    DistrictList districts = DistrictList::none;  // an OK or OM contact: its district's list
+};
+
+// The call looked up as the classic lookup does (slashes reduced, longest prefix first),
+// scored for a station whose own call is `ownCall`.
+Call2024 LookupCall2024(const PrefixTable& table, std::string_view ownCall, std::string_view call);
+// The country name of a call's table entry; empty for an unknown prefix or a mobile.
+std::string CountryOfCall(const PrefixTable& table, std::string_view call);
+
+// Empty when a station may be scored by these rules: its call is of OK or OM and its
+// district on that country's list. Otherwise the reason, as the operator is told it.
+std::string StationProblem2024(const PrefixTable& table, std::string_view ownCall, std::string_view district);
+// Empty when the number received fits the call: a district of its list for an OK or OM
+// call, digits (or nothing) for every other. Otherwise the refusal, as the operator is
+// told it.
+std::string ExchangeProblem2024(const Call2024& found, std::string_view call, std::string_view nrr);
+
+// The multipliers a contact brings if they are new on its band.
+struct Multipliers2024 {
+    std::string country;   // the country multiplier text, or empty
+    std::string district;  // the district received, or empty
+};
+Multipliers2024 MultipliersOf2024(const Call2024& found, std::string_view nrr);
+
+// A banner on screen row 19: its background and text; no banner when the text is empty.
+struct Banner {
+    uint8_t background = 0;
+    std::string text;
+};
+// The banner after the call check. `countryNew` and `listFull` tell where the country
+// stands on the band.
+Banner CallBanner2024(const Call2024& found, bool dupe, bool countryNew, bool listFull, std::string_view band);
+// The banner once the district of an OK or OM contact is accepted ("OMBAA new multiplier").
+Banner DistrictBanner2024(DistrictList list, std::string_view district, bool districtNew, std::string_view band);
+// The typed call's country and what it is worth, for the log window's frame.
+std::string CallValueText2024(const Call2024& found);

@@ -1,0 +1,395 @@
+// The 2024 rules: the district lists, the countries the rules name in the shipped table,
+// the points of every kind of contact, the exchange check, and a table of contacts scored
+// live (as the entry cycle scores them) and by the re-score of the whole log, which agree.
+#include <string>
+#include <vector>
+
+#include "contest/call_search.h"
+#include "contest/multiplier_list.h"
+#include "contest/recheck.h"
+#include "contest/rules2024.h"
+#include "contest/score2024.h"
+#include "contest/statistics.h"
+#include "contest_fixture.h"
+#include "log/rules_edition.h"
+#include "platform/files.h"
+
+namespace {
+
+// Countries of every kind the rules know, by the names of the shipped table.
+constexpr std::string_view prefixFile2024 =
+    "1 Germany,DA,DB,DC,DD,DF,DG,DH,DJ,DK,DL,\r\n"
+    "0 Czech Republic,OK,OL,\r\n"
+    "0 Slovak Republic,OM,\r\n"
+    "3 United States,K,N,W,AA,\r\n"
+    "3 Hawaii,KH6,\r\n"
+    "3 Japan,JA,\r\n"
+    "1 Croatia,9A,\r\n"
+    "1 European Russia,R,UA,\r\n"
+    "1 Kaliningrad,UA2,RA2,\r\n"
+    "3 Asiatic Russia,UA9,UA0,R9,\r\n"
+    "1 Belarus,EU,EV,EW,\r\n";
+
+class Rules2024Test : public ContestTest {
+protected:
+    void SetUp() override {
+        ContestTest::SetUp();
+        ParsePrefixFile(prefixFile2024, false);
+        station.stationCall = "OK1XYZ";
+        station.district = "APA";
+        rulesEdition = RulesEdition::edition2024;
+    }
+    void TearDown() override {
+        rulesEdition = RulesEdition::classic;
+        station = StationSetup{};
+        ContestTest::TearDown();
+    }
+};
+
+std::vector<std::string> ListOf(int band) {
+    std::vector<std::string> list;
+    for (int i = 0; i < CountMultipliers(band); ++i) list.push_back(multiplierLists[band].slots[i]);
+    return list;
+}
+
+TEST(Districts2024, EightySixOkAndSeventyNineOmCodesOnOneListEach) {
+    EXPECT_EQ(DistrictsOf(DistrictList::ok).size(), 86u);
+    EXPECT_EQ(DistrictsOf(DistrictList::om).size(), 79u);
+    EXPECT_TRUE(DistrictsOf(DistrictList::none).empty());
+    for (DistrictList list : {DistrictList::ok, DistrictList::om}) {
+        for (std::string_view code : DistrictsOf(list)) {
+            EXPECT_EQ(code.size(), 3u) << code;
+            EXPECT_EQ(code.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), std::string_view::npos) << code;
+            EXPECT_EQ(ListOfDistrict(code), list) << code << " is on the other list too";
+        }
+    }
+    EXPECT_EQ(ListOfDistrict("PRA"), DistrictList::none);
+    EXPECT_EQ(ListOfDistrict("bpz"), DistrictList::none);
+    EXPECT_EQ(ListOfDistrict("BPZ"), DistrictList::ok);
+    EXPECT_EQ(ListOfDistrict("ZVO"), DistrictList::om);
+    EXPECT_EQ(CountryPrefixOf(DistrictList::ok), "OK");
+    EXPECT_EQ(CountryPrefixOf(DistrictList::om), "OM");
+}
+
+TEST(Districts2024, ARecordsTextHoldsACountryADistrictOrBoth) {
+    EXPECT_EQ(MultipliersInText2024("OMBAA"), 2);
+    EXPECT_EQ(MultipliersInText2024("BAA"), 1);
+    EXPECT_EQ(MultipliersInText2024("DL"), 1);
+    EXPECT_EQ(MultipliersInText2024("4U1UN"), 1);
+    EXPECT_EQ(MultipliersInText2024("NLD"), 1);
+    EXPECT_EQ(MultipliersInText2024(""), 0);
+}
+
+// The rules name countries by the shipped table's names; a rebuilt table that renamed one
+// would score Russia or the districts wrongly.
+TEST(Shipped2024, TheTableNamesTheCountriesOfTheRulesAndNoPrefixIsADistrict) {
+    StartHeadless(MakeScratchDirectory("shipped"));
+    SetFileDirectory(VARNO_SOURCE_DIR "/data");
+    ParsePrefixFile(ReadWholeFile("VARNOC.DAT"), false);
+    struct Case {
+        const char* call;
+        ContactKind kind;
+        int points;
+        DistrictList districts;
+    };
+    const Case cases[] = {
+        {"OK2ABC", ContactKind::ownCountry, 2, DistrictList::ok},
+        {"OL5A", ContactKind::ownCountry, 2, DistrictList::ok},
+        {"OM3ABC", ContactKind::sameContinent, 3, DistrictList::om},
+        {"DL1ABC", ContactKind::sameContinent, 3, DistrictList::none},
+        {"JA1ABC", ContactKind::otherContinent, 5, DistrictList::none},
+        {"UA3ABC", ContactKind::noScore, 0, DistrictList::none},
+        {"UA9ABC", ContactKind::noScore, 0, DistrictList::none},
+        {"UA2ABC", ContactKind::noScore, 0, DistrictList::none},
+        {"RA2A", ContactKind::noScore, 0, DistrictList::none},
+        {"EW1ABC", ContactKind::noScore, 0, DistrictList::none},
+        {"4U1UN", ContactKind::otherContinent, 5, DistrictList::none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        Call2024 found = LookupCall2024(prefixTable, "OK1XYZ", c.call);
+        EXPECT_EQ(found.kind, c.kind);
+        EXPECT_EQ(found.points, c.points);
+        EXPECT_EQ(found.districts, c.districts);
+    }
+    int checked = 0;
+    for (const PrefixEntry& entry : prefixTable.entries) {
+        EXPECT_EQ(ListOfDistrict(entry.prefix), DistrictList::none) << entry.prefix << " " << entry.country;
+        ++checked;
+    }
+    EXPECT_GT(checked, 2000);
+    prefixTable = PrefixTable{};
+}
+
+TEST_F(Rules2024Test, PointsByOwnCountryContinentAndTheCountriesWithoutScore) {
+    struct Case {
+        const char* own;
+        const char* call;
+        int points;
+        const char* countryMultiplier;
+        DistrictList districts;
+    };
+    const Case cases[] = {
+        {"OK1XYZ", "OK2ABC", 2, "OK", DistrictList::ok},   {"OK1XYZ", "OL5A", 2, "OL", DistrictList::ok},
+        {"OK1XYZ", "OM3ABC", 3, "OM", DistrictList::om},   {"OM3XYZ", "OM3ABC", 2, "OM", DistrictList::om},
+        {"OM3XYZ", "OK2ABC", 3, "OK", DistrictList::ok},   {"OK1XYZ", "DL1ABC", 3, "DL", DistrictList::none},
+        {"OK1XYZ", "9A1A", 3, "9A", DistrictList::none},   {"OK1XYZ", "JA1ABC", 5, "JA", DistrictList::none},
+        {"OK1XYZ", "W1AW", 5, "W", DistrictList::none},    {"OK1XYZ", "W1AW/KH6", 5, "KH6", DistrictList::none},
+        {"OK1XYZ", "UA3ABC", 0, "", DistrictList::none},   {"OK1XYZ", "UA9ABC", 0, "", DistrictList::none},
+        {"OK1XYZ", "UA2ABC", 0, "", DistrictList::none},   {"OK1XYZ", "EW1ABC", 0, "", DistrictList::none},
+        {"OK1XYZ", "ZZ1ZZ", 0, "", DistrictList::none},    {"OK1XYZ", "DL1ABC/MM", 5, "", DistrictList::none},
+        {"OK1XYZ", "OK1ABC/AM", 5, "", DistrictList::none}, {"OK1XYZ/P", "OK2ABC", 2, "OK", DistrictList::ok},
+        {"OK1XYZ", "DL/OK1ABC", 3, "DL", DistrictList::none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.own) + " works " + c.call);
+        Call2024 found = LookupCall2024(prefixTable, c.own, c.call);
+        EXPECT_EQ(found.points, c.points);
+        EXPECT_EQ(found.countryMultiplier, c.countryMultiplier);
+        EXPECT_EQ(found.districts, c.districts);
+    }
+}
+
+TEST_F(Rules2024Test, TheExchangeIsADistrictOfItsCountryOrASerial) {
+    struct Case {
+        const char* call;
+        const char* nrr;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"OK2ABC", "BPZ", ""},
+        {"OK2ABC", "", "District expected from OK2ABC"},
+        {"OK2ABC", "001", "District expected from OK2ABC"},
+        {"OK2ABC", "BPX", "BPX is no OK district"},
+        {"OK2ABC", "BAA", "BAA is an OM district, not OK"},
+        {"OM3ABC", "BAA", ""},
+        {"OM3ABC", "BPZ", "BPZ is an OK district, not OM"},
+        {"OM3ABC", "BA", "BA is no OM district"},
+        {"DL1ABC", "001", ""},
+        {"DL1ABC", "1234", ""},
+        {"DL1ABC", "", ""},
+        {"DL1ABC", "BPZ", "Serial number expected from DL1ABC"},
+        {"ZZ1ZZ", "5", ""},
+        {"UA9ABC", "017", ""},
+        {"OK1ABC/MM", "012", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.call) + " " + c.nrr);
+        EXPECT_EQ(ExchangeProblem2024(LookupCall2024(prefixTable, "OK1XYZ", c.call), c.call, c.nrr), c.problem);
+    }
+}
+
+TEST_F(Rules2024Test, TheStationNeedsAnOkOrOmCallAndADistrictOfItsCountry) {
+    struct Case {
+        const char* call;
+        const char* district;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"OK1XYZ", "APA", ""},
+        {"OL5Y", "HVS", ""},
+        {"OM3XYZ", "BAA", ""},
+        {"OK1XYZ", "PRA", "2024 rules: PRA is no OK district"},
+        {"OK1XYZ", "BAA", "2024 rules: BAA is no OK district"},
+        {"OM3XYZ", "APA", "2024 rules: APA is no OM district"},
+        {"OK1XYZ", "", "2024 rules: no district given"},
+        {"DL1XYZ", "APA", "2024 rules: DL1XYZ is no OK/OM call"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.call) + " " + c.district);
+        EXPECT_EQ(StationProblem2024(prefixTable, c.call, c.district), c.problem);
+    }
+}
+
+// One contact of the table: what it is entered with and what it must score.
+struct Contact2024 {
+    const char* call;
+    const char* band;
+    const char* nrr;
+    int points;
+    const char* multiplier;  // what it brings new on its band
+    bool dupe;
+};
+
+// The contact entered on the fresh entry record as the entry cycle enters it: the call
+// checked (lookup, needed bands, duplicate check, the banner step that keeps the country
+// text only when it is new), then the contact completed and counted.
+void EnterLive(const Contact2024& c) {
+    int n = qsoLog.currentQso;
+    QsoRecord& record = EntryRecord(c.call, c.band);
+    record.nrr.Set(c.nrr);
+    LookupPrefix(n, false);
+    MarkNeededBands(record.multiplier.View());
+    bool dupe = CheckDupe(c.call, c.band).isDupe;
+    EXPECT_EQ(dupe, c.dupe) << "live";
+    if (dupe) record.points = 0;
+    if (MultiplierStatusOf(n) != MultiplierStatus::fresh) record.multiplier.Clear();
+    CountNewContact(n, dupe);
+    qsoLog.nextQso = qsoLog.currentQso = static_cast<uint16_t>(n + 1);
+}
+
+struct Scored {
+    std::vector<int> points;
+    std::vector<std::string> multipliers;
+    std::vector<std::string> lists[bandCount + 1];
+    ScoreTotals totals;
+};
+
+Scored ReadScore() {
+    Scored scored;
+    for (int n = 1; n < qsoLog.nextQso; ++n) {
+        scored.points.push_back(RecordAt(n).points);
+        scored.multipliers.push_back(RecordAt(n).multiplier.Text());
+    }
+    for (int b = 1; b <= bandCount; ++b) scored.lists[b] = ListOf(b);
+    scored.totals = ComputeTotals(score, multiplierLists);
+    return scored;
+}
+
+// OK1XYZ works every kind of contact the rules tell apart, on 80 m and 40 m.
+const Contact2024 table2024[] = {
+    {"OK2ABC", "80 ", "BPZ", 2, "OKBPZ", false},     // own country and a district
+    {"OM3ABC", "80 ", "BAA", 3, "OMBAA", false},     // the other country, its district
+    {"DL1ABC", "80 ", "001", 3, "DL", false},        // Europe
+    {"JA1ABC", "80 ", "002", 5, "JA", false},        // another continent
+    {"UA3ABC", "80 ", "003", 0, "", false},          // European Russia
+    {"UA9ABC", "80 ", "004", 0, "", false},          // Asiatic Russia
+    {"UA2ABC", "80 ", "005", 0, "", false},          // Kaliningrad
+    {"EW1ABC", "80 ", "006", 0, "", false},          // Belarus
+    {"ZZ1ZZ", "80 ", "007", 0, "", false},           // unknown prefix
+    {"DL1ABC/MM", "80 ", "008", 5, "", false},       // maritime mobile
+    {"DL1ABC", "80 ", "009", 0, "", true},           // a dupe
+    {"DL1ABC/P", "80 ", "010", 0, "", true},         // the same station again
+    {"DK1ABC", "80 ", "011", 3, "", false},          // Germany worked before
+    {"OK1AAA", "80 ", "BPZ", 2, "", false},          // the district twice on one band
+    {"OK1BBB", "80 ", "APA", 2, "APA", false},       // a new district of a worked country
+    {"OK1CCC/P", "40 ", "BPZ", 2, "OKBPZ", false},   // the district on a second band
+    {"OM5XYZ", "80 ", "BPZ", 3, "", false},          // an OK district from an OM station
+    {"W1AW", "80 ", "012", 5, "W", false},
+    {"W1AW/KH6", "80 ", "013", 5, "KH6", false},     // not W1AW again: another country
+    {"9A1A", "40 ", "014", 3, "9A", false},
+    {"OL5A", "40 ", "HPR", 2, "HPR", false},         // OL is the Czech Republic
+};
+
+TEST_F(Rules2024Test, ContactsScoreAlikeLiveAndInTheRescore) {
+    for (const Contact2024& c : table2024) {
+        SCOPED_TRACE(std::string(c.call) + " " + c.nrr);
+        EnterLive(c);
+    }
+    Scored live = ReadScore();
+    for (size_t i = 0; i < std::size(table2024); ++i) {
+        SCOPED_TRACE(table2024[i].call);
+        EXPECT_EQ(live.points[i], table2024[i].points) << "live";
+        EXPECT_EQ(live.multipliers[i], table2024[i].multiplier) << "live";
+    }
+    EXPECT_EQ(live.lists[2], (std::vector<std::string>{"OK", "BPZ", "OM", "BAA", "DL", "JA", "APA", "W", "KH6"}));
+    EXPECT_EQ(live.lists[3], (std::vector<std::string>{"OK", "BPZ", "9A", "HPR"}));
+    // 80 m: 38 points, 9 multipliers; 40 m: 7 points, 4 multipliers.
+    EXPECT_EQ(live.totals.totalPoints, 45);
+    EXPECT_EQ(live.totals.totalMultipliers, 13);
+    EXPECT_EQ(live.totals.claimedScore, 585);
+
+    RescoreLog();
+    Scored rescored = ReadScore();
+    EXPECT_EQ(rescored.points, live.points) << "the re-score";
+    EXPECT_EQ(rescored.multipliers, live.multipliers) << "the re-score";
+    for (int b = 1; b <= bandCount; ++b) EXPECT_EQ(rescored.lists[b], live.lists[b]) << b;
+    EXPECT_EQ(rescored.totals.claimedScore, 585);
+
+    RecountScore(1);
+    Scored recounted = ReadScore();
+    EXPECT_EQ(recounted.points, live.points) << "the recount after an edit";
+    EXPECT_EQ(recounted.multipliers, live.multipliers) << "the recount after an edit";
+    EXPECT_EQ(recounted.totals.claimedScore, 585);
+}
+
+TEST_F(Rules2024Test, LoadingTrustsThePointsButTakesTheMultipliersFromCallsAndDistricts) {
+    // As the file holds them: points given by hand, multiplier texts of another run.
+    int first = AddLogged("OK2ABC", "80 ", 7, "XX");
+    RecordAt(first).nrr.Set("BPZ");
+    int second = AddLogged("OK2ABC/P", "80 ", 4, "OKBPZ");
+    RecordAt(second).nrr.Set("BPZ");
+    int third = AddLogged("DL1ABC", "40 ", 9, "");
+    ClearScore();
+    for (int n : {first, second, third}) ScoreLoadedRecord(n, false, RecordAt(n).points);
+    EXPECT_EQ(RecordAt(first).points, 7);
+    EXPECT_EQ(RecordAt(first).multiplier.Text(), "OKBPZ");
+    EXPECT_EQ(RecordAt(second).points, 4) << "stored points stay without UPD";
+    EXPECT_EQ(RecordAt(second).multiplier.Text(), "") << "a duplicate keeps no text";
+    EXPECT_EQ(RecordAt(third).multiplier.Text(), "DL");
+    EXPECT_EQ(ListOf(2), (std::vector<std::string>{"OK", "BPZ"}));
+    ClearScore();
+    for (int n : {first, second, third}) ScoreLoadedRecord(n, true, RecordAt(n).points);
+    EXPECT_EQ(RecordAt(first).points, 2);
+    EXPECT_EQ(RecordAt(second).points, 0);
+    EXPECT_EQ(RecordAt(third).points, 3);
+}
+
+TEST_F(Rules2024Test, NeededBandsFollowTheCountryWhateverItsPrefix) {
+    int n = AddLogged("DL1ABC", "80 ", 3, "");
+    CountNewContact(n, false);
+    MarkNeededBands("DA");
+    EXPECT_FALSE(score.band[2].needed) << "DA is Germany, worked on 80 m";
+    EXPECT_TRUE(score.band[3].needed);
+    MarkNeededBands("");
+    for (int b = 1; b <= bandCount; ++b) EXPECT_TRUE(score.band[b].needed) << b;
+}
+
+TEST_F(Rules2024Test, TheMultListShowsCountriesThenDistrictsWithTheirCountry) {
+    qsoLog.currentBand = 2;
+    for (const Contact2024& c : table2024) EnterLive(c);
+    ShowMultiplierList();
+    EXPECT_EQ(Trimmed(LowerPanelRow(1)), "DL    JA    KH6   OK    OM    W     OKAPA OKBPZ OMBAA");
+    EXPECT_EQ(Trimmed(LowerPanelRow(2)), "(9 = 6 CTRY + 3 DIST)");
+    EXPECT_EQ(ScreenAttr(1, 19), 0x5F);
+}
+
+TEST_F(Rules2024Test, AFullPageOfTheMultListWaitsForAKey) {
+    // 65 districts on 20 m: six rows of ten, the arrow, then the other five and the count.
+    for (size_t i = 0; i < 65; ++i) multiplierLists[4].slots[i] = DistrictsOf(DistrictList::ok)[i];
+    std::vector<std::string> firstPage;
+    PushAction([&] {
+        for (int row = 1; row <= 7; ++row) firstPage.push_back(Trimmed(LowerPanelRow(row)));
+    });
+    PushKey('x');
+    ShowMultiplierList();
+    ASSERT_EQ(firstPage.size(), 7u);
+    EXPECT_EQ(firstPage[0].substr(0, 12), "OKAPA OKAPB ");
+    EXPECT_EQ(firstPage[6], " -->");
+    EXPECT_EQ(Trimmed(LowerPanelRow(1)), "OKFUO OKGBL OKGBM OKGBR OKGBV");
+    EXPECT_EQ(Trimmed(LowerPanelRow(2)), "(65 = 0 CTRY + 65 DIST)");
+}
+
+TEST_F(Rules2024Test, TheStatisticsPanelCountsCountriesAndDistricts) {
+    for (const Contact2024& c : table2024) EnterLive(c);
+    ShowStatistics(qsoLog.nextQso - 1);
+    EXPECT_EQ(ScreenText(63, 16, 17), "CTRY   8 DIST   5");
+    EXPECT_EQ(ScreenText(63, 19, 16), "SCORE        585");
+    rulesEdition = RulesEdition::classic;
+    ShowStatistics(qsoLog.nextQso - 1);
+    EXPECT_EQ(Trimmed(ScreenText(62, 16, 19)), "") << "the classic panel keeps its row empty";
+}
+
+TEST_F(Rules2024Test, TheTypedCallsFrameTellsWhatTheContactIsWorth) {
+    struct Case {
+        const char* call;
+        const char* frame;
+    };
+    const Case cases[] = {
+        {"OK2ABC", " Czech Republic  2 points + district "},
+        {"OM3ABC", " Slovak Republic  3 points + district "},
+        {"JA1ABC", " Japan  5 points "},
+        {"UA9ABC", " Asiatic Russia  no points, no multiplier "},
+        {"DL1ABC/MM", " maritime mobile  5 points "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        ShowTypedCallCountry(c.call);
+        std::string frame = ScreenText(3, 18, static_cast<int>(std::string_view(c.frame).size()));
+        EXPECT_EQ(frame, c.frame);
+    }
+    ShowTypedCallCountry("ZZ1ZZ");
+    EXPECT_EQ(ScreenText(3, 18, 4), "\xCD\xCD\xCD\xCD") << "an unknown prefix leaves the plain frame";
+}
+
+}  // namespace
