@@ -326,7 +326,12 @@ void ConfirmQuit() {
     MoveCursor(21, 1);
     uint16_t key = ReadKeyCode();
     CloseWindow();
-    if ((key == 'Y' || key == 'y' || key == 13) && WriteBackForQuit()) OrderlyEnd();
+    if (key == 'Y' || key == 'y' || key == 13) {
+        // The transmitter stops keying at once; the keyer itself goes with the orderly end,
+        // after the files are safe, so that a refused quit leaves it working.
+        StopSending();
+        if (WriteBackForQuit()) OrderlyEnd();
+    }
     UseLogWindow();
     MoveCursor(14, qsoLog.entryRow);
     WriteText(std::string(14, ' '));

@@ -20,7 +20,7 @@
 //
 //   ESC ] ... BEL or ESC \        OSC (also 9Dh), ESC P DCS (90h), ESC _ APC (9Fh),
 //   ESC ^ PM (9Eh), ESC X SOS (98h): up to the terminator; another ESC cancels the string
-//   ESC [ M b x y                 an X10 mouse report: three bytes after the M
+//   ESC [ M b x y                 an X10 mouse report: three raw bytes after the M
 //   ESC [ 200 ~ ... ESC [ 201 ~   a bracketed paste: only its first word is typed
 //   ESC [ 1111...                 a runaway sequence: up to its final byte
 //
@@ -435,17 +435,15 @@ size_t ScanParameters(std::string_view s, bool final, size_t& end) {
     return IsFinalByte(Byte(s, i)) ? 0 : i;
 }
 
-// An X10 mouse report: ESC [ M and three bytes (with UTF-8 coordinates a byte may take two).
+// An X10 mouse report: ESC [ M and three raw bytes, as a terminal sends them by default
+// (this program asks for no mouse mode, so a report is a stray one; reading its bytes as
+// UTF-8 would let a lead byte take the next sequence's first byte). Every field is 32 or
+// more: a control byte (the ESC of what follows) ends a report cut short and is read afresh.
 Decoded MouseReport(std::string_view s, bool final) {
     size_t i = 3;
-    for (int field = 0; field < 3; ++field) {
+    for (int field = 0; field < 3; ++field, ++i) {
         if (i >= s.size()) return final ? Unknown(s.size()) : Unknown(0);
-        const uint8_t byte = Byte(s, i);
-        if (byte >= 0xC2 && byte <= 0xDF) {
-            if (i + 1 >= s.size() && !final) return Unknown(0);
-            if (i + 1 < s.size() && (Byte(s, i + 1) & 0xC0u) == 0x80u) ++i;
-        }
-        ++i;
+        if (Byte(s, i) < 0x20) break;
     }
     return Unknown(i);
 }
@@ -592,8 +590,8 @@ PasteCharacter ReadPasteCharacter(std::string_view s, bool final, KeyInput input
 }
 
 // Paste bytes up to and with the end marker. The first word (leading blanks skipped) is
-// typed, at most pasteWordLimit characters of it; no control ever is, so a paste cannot
-// complete a contact.
+// typed, at most pasteWordLimit characters of it; no control ever is, nor "+" (which
+// completes a contact in the number field), so a paste cannot complete a contact.
 size_t SwallowPaste(KeyDecoder& decoder, std::string_view s, bool final, std::string& out) {
     size_t i = 0;
     while (i < s.size()) {
@@ -610,7 +608,7 @@ size_t SwallowPaste(KeyDecoder& decoder, std::string_view s, bool final, std::st
         i += character.length;
         if (character.separates) {
             if (decoder.pasteWord > 0) decoder.pasteWordDone = true;
-        } else if (character.code != 0 && !decoder.pasteWordDone &&
+        } else if (character.code != 0 && character.code != '+' && !decoder.pasteWordDone &&
                    decoder.pasteWord < pasteWordLimit) {
             out += static_cast<char>(character.code);
             ++decoder.pasteWord;

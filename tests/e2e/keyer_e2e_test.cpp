@@ -115,7 +115,7 @@ TEST(KeyerInTmux, MessageOneIsKeyedAsLibcwHearsItWithEveryElementOnTheTick) {
 #endif
 }
 
-TEST(KeyerInTmux, TheKeyerCommandsChangeTheirStatusPanelLines) {
+TEST(KeyerInTmux, TheKeyerCommandsChangeTheirStatusPanelLinesAndHelpOpensAndCloses) {
     ASSERT_TRUE(Ready()) << "tmux or " VARNO_BINARY " is missing";
     std::string directory = MakeContestDirectory();
     TmuxSession session(directory, "'" VARNO_BINARY "' --tone none TEST");
@@ -139,6 +139,18 @@ TEST(KeyerInTmux, TheKeyerCommandsChangeTheirStatusPanelLines) {
             << session.Screen();
     }
     EXPECT_EQ(session.Screen().find("CQCQ5"), std::string::npos) << "the call field is empty again";
+    // HELP: the help window, PgDn to the keys page, Esc back to the entry line.
+    session.Type("HELP");
+    session.Key("Enter");
+    ASSERT_TRUE(session.WaitFor(" P O M O C ")) << session.Screen();
+    session.Key("NPage");
+    ASSERT_TRUE(session.WaitFor("F1..F10,INS        -  send CW buffers")) << session.Screen();
+    session.Key("Escape");
+    ASSERT_TRUE(session.WaitUntil([&] { return session.Screen().find(" P O M O C ") == std::string::npos; }))
+        << session.Screen();
+    EXPECT_NE(session.Screen().find("STATISTICS"), std::string::npos) << "the entry screen is back";
+    session.Type("OK1ABC");
+    EXPECT_TRUE(session.WaitFor("OK1ABC")) << "the call field takes a call again: " << session.Screen();
     session.Key("M-x");
     ASSERT_TRUE(session.WaitFor("Are you sure ?")) << session.Screen();
     session.Key("Y");

@@ -1,6 +1,7 @@
 // The key decoder on any bytes, fed in pieces that the input's first byte cuts, with time
-// passing between them and the Esc wait resolved at the end: every extended key it gives
-// is whole (0 followed by a scan code) and nothing stays pending once flushed.
+// passing between them and every wait resolved at the end (the lone Esc, an unended string,
+// an unended paste): every extended key it gives is whole (0 followed by a scan code) and
+// nothing stays pending once the longest wait is over.
 #include <string>
 
 #include "fuzz/fuzz_target.h"
@@ -20,8 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(wait >= -1);
         if (wait == 0) FlushKeyDecoder(decoder, now, keys);
     }
-    FlushKeyDecoder(decoder, now + escapeWaitMicros * 4, keys);
-    FUZZ_CHECK(KeyDecoderWaitMicros(decoder, now + escapeWaitMicros * 4) == -1);
+    const int64_t later = now + pasteWaitMicros + stringWaitMicros + escapeWaitMicros * 4;
+    FlushKeyDecoder(decoder, later, keys);
+    FUZZ_CHECK(KeyDecoderWaitMicros(decoder, later) == -1);
     for (size_t i = 0; i < keys.size(); ++i)
         if (keys[i] == '\0') FUZZ_CHECK(++i < keys.size());
     return 0;

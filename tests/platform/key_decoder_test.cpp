@@ -513,7 +513,8 @@ TEST(KeyDecoder, StringsAndReportsAreConsumedWhole) {
         {"8-bit APC ended by ESC \\", "\x9f" "Gi=1\x1b\\a", {'a'}},
         {"X10 mouse report", "\x1b[M !!a", {'a'}},
         {"X10 mouse report of letters", "\x1b[MOK1a", {'a'}},
-        {"X10 mouse report with a UTF-8 coordinate", "\x1b[M \xc2\x80!a", {'a'}},
+        {"X10 mouse report with raw bytes from 80h up", "\x1b[M\xc7\x96\xd0" "a", {'a'}},
+        {"an X10 report cut short leaves the next string whole", "\x1b[M\x9b\xd4\x8b\x1b_\r+\r\x1b\\a", {'a'}},
         {"SGR mouse report", "\x1b[<0;5;7Ma", {'a'}},
         {"urxvt mouse report", "\x1b[32;10;5Ma", {'a'}},
         {"focus in", "\x1b[Ia", {'a'}},
@@ -533,7 +534,7 @@ TEST(KeyDecoder, StringsAndReportsAreConsumedWhole) {
     });
 }
 
-// A bracketed paste types at most its first word and never a control.
+// A bracketed paste types at most its first word and never a control or a "+".
 TEST(KeyDecoder, APasteTypesItsFirstWordOnly) {
     const std::string prose = "CQ CQ de OK1ABC\r\nOK1ABC 599 001\r\n";
     std::string longProse;
@@ -553,6 +554,7 @@ TEST(KeyDecoder, APasteTypesItsFirstWordOnly) {
         {"a no-break space ends the word", "\x1b[200~OK1\xc2\xa0" "ABC\x1b[201~", {'O', 'K', '1'}},
         {"an escape inside is no key", "\x1b[200~\x1bOM\x1b[A\x1b[201~", {'O', 'M'}},
         {"only blanks", "\x1b[200~ \r\n \x1b[201~", {}},
+        {"a \"+\" (which completes in the number field) is no key", "\x1b[200~+5+\r+ 001\x1b[201~", {'5'}},
         {"keys again after the paste", "\x1b[200~AB CD\x1b[201~\r", {'A', 'B', keyEnter}},
         {"a second paste has its own first word", "\x1b[200~AB CD\x1b[201~\x1b[200~EF\x1b[201~",
          {'A', 'B', 'E', 'F'}},
@@ -566,7 +568,7 @@ TEST(KeyDecoder, SwallowedInputSplitAcrossReads) {
         {"OSC", "\x1b]0;title\x07" "a", {'a'}},
         {"DCS ended by ST", "\x1bPq#0;2\x1b\\a", {'a'}},
         {"8-bit OSC", "\x9d" "0;t\x07" "a", {'a'}},
-        {"X10 mouse report", "\x1b[M \xc2\x80!a", {'a'}},
+        {"X10 mouse report", "\x1b[M \xc2\x80" "a", {'a'}},
         {"paste", "\x1b[200~OK1 \xc3\xbc\r\x1b[201~\r", {'O', 'K', '1', keyEnter}},
         {"runaway sequence", runaway, {'a'}},
     };

@@ -88,7 +88,7 @@ public:
     }
 
     void StartProgram() {
-        tmux_.Start("cd '" + directory_.string() + "' && exec env TERM=xterm-256color LD_PRELOAD='" + shim_ +
+        tmux_.Start("cd '" + directory_.string() + "' && env TERM=xterm-256color LD_PRELOAD='" + shim_ +
                     "' ASAN_OPTIONS=verify_asan_link_order=0 '" + binary_ + "' --tone none TEST");
         ++figures_.restarts;
         if (!WaitForLogged(logged_)) Broken("the program did not come up with " + std::to_string(logged_) + " contacts");

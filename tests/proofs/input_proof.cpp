@@ -2,8 +2,8 @@
 // binary's terminal (through tmux): keys and key sequences of every kind, escape strings
 // (OSC, DCS, APC, PM, SOS) with any payload, mouse reports, 8-bit CSI, bracketed pastes of
 // prose with line ends, lone Escs. No key of the stream completes a contact or quits (Enter,
-// Ctrl-Enter, "+", Alt-X, in whatever form; nor Ctrl-S, whose prompt ends only with Enter);
-// strings, mouse reports and pastes hold anything at all. So the program must stay up (no
+// Ctrl-Enter, "+", Alt-X, in whatever form, the 8-bit CSI forms among them; nor Ctrl-S,
+// whose prompt ends only with Enter); strings, mouse reports and pastes hold anything at all. So the program must stay up (no
 // crash), must end at once on SIGTERM afterwards (no hang),
 // and must have logged nothing: the log on the disk is byte for byte the one it started
 // with, and after the end it still holds the same 20 contacts. Prints its figures; exits 1
@@ -78,8 +78,9 @@ public:
             if (kind == 9 && Pick(4) != 0) continue;  // pastes are rarer than keys
             // Keys are typed as keys: one that completes a contact or quits is left out,
             // whichever sequence gives it (the keypad's Enter, a kitty or modifyOtherKeys
-            // form of "+"). Strings, mouse reports, 8-bit CSI and pastes are no keys.
-            if (kind <= 3 && CompletesOrQuits(bytes)) continue;
+            // form of "+", the same in 8-bit CSI). Strings, mouse reports and pastes are no
+            // keys.
+            if ((kind <= 3 || kind == 5) && CompletesOrQuits(bytes)) continue;
             return {bytes, kinds[kind]};
         }
     }
@@ -132,7 +133,12 @@ private:
         std::string tail;
         static const std::string parameterBytes = "0123456789;:<=>?";
         for (int i = 0, n = Pick(8); i < n; ++i) tail += parameterBytes[static_cast<size_t>(Pick(16))];
-        if (Pick(5) == 0) tail += Any(0x20, 0x2F);  // an intermediate byte
+        // An intermediate byte, never "+": after a broken UTF-8 character an 8-bit CSI's
+        // 9Bh is that character's continuation, and its tail is typed as keys.
+        if (Pick(5) == 0) {
+            char intermediate = Any(0x20, 0x2F);
+            tail += intermediate == '+' ? ' ' : intermediate;
+        }
         return tail + Any(0x40, 0x7E);
     }
 
@@ -207,7 +213,7 @@ int main(int argc, char** argv) {
     long bytesSent = 0;
     try {
         TmuxSession tmux(directory.string());
-        tmux.Start("cd '" + directory.string() + "' && exec env TERM=xterm-256color '" +
+        tmux.Start("cd '" + directory.string() + "' && env TERM=xterm-256color '" +
                    fs::absolute(argv[1]).string() + "' --tone none TEST");
         for (int waited = 0; ShownQsoCount(tmux.Screen()) != 20; waited += 10) {
             if (waited > 10'000) Broken("the program did not come up with its 20 contacts", lastTyped);

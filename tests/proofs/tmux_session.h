@@ -76,7 +76,8 @@ inline void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseco
 class TmuxSession {
 public:
     explicit TmuxSession(const std::string& directory)
-        : socket_("varno-proof-" + std::to_string(getpid())), config_(directory + "/tmux.conf") {
+        : socket_("varno-proof-" + std::to_string(getpid())), config_(directory + "/tmux.conf"),
+          statusFile_(directory + "/program.status") {
         std::ofstream(config_) << "set -g status off\nset -g default-terminal 'xterm-256color'\n"
                                << "set -g remain-on-exit on\nset -g escape-time 0\n";
     }
@@ -92,24 +93,38 @@ public:
         return RunArgs(args);
     }
 
-    // Starts `command` (run by the shell; it should exec the program) in a fresh 80 x 25
-    // session; the pane's process is then the program.
+    // Starts `command` (run by the pane's shell, the program in the foreground) in a fresh
+    // 80 x 25 session; the shell notes the program's exit status in a file as soon as it
+    // ends (tmux may take long to learn a pane's status while it is busy with input).
     void Start(const std::string& command) {
         Tmux({"kill-session", "-t", "proof"});
-        Tmux({"new-session", "-d", "-s", "proof", "-x", "80", "-y", "25", command});
+        std::filesystem::remove(statusFile_);
+        Tmux({"new-session", "-d", "-s", "proof", "-x", "80", "-y", "25",
+              command + "; echo $? > '" + statusFile_ + "'"});
     }
 
     std::string Screen() { return Tmux({"capture-pane", "-p", "-t", "proof"}); }
 
-    pid_t PanePid() { return static_cast<pid_t>(std::atol(Tmux({"display", "-p", "-t", "proof", "#{pane_pid}"}).c_str())); }
+    // The program's process: the child of the pane's shell (0 while it has none).
+    pid_t PanePid() {
+        const std::string shell = Tmux({"display", "-p", "-t", "proof", "#{pane_pid}"});
+        const long shellPid = std::atol(shell.c_str());
+        for (int waited = 0; shellPid > 0 && waited < 5000; waited += 5) {
+            std::ifstream children("/proc/" + std::to_string(shellPid) + "/task/" + std::to_string(shellPid) +
+                                   "/children");
+            long child = 0;
+            if (children >> child && child > 0) return static_cast<pid_t>(child);
+            SleepMs(5);
+        }
+        return 0;
+    }
 
-    // "" while the program runs, else its exit status as tmux saw it.
+    // "" while the program runs, else its exit status ("signal N" for a signal).
     std::string EndStatus() {
-        std::string text = Tmux({"display", "-p", "-t", "proof", "#{pane_dead} #{pane_dead_status}"});
-        if (text.empty() || text[0] != '1') return "";
-        std::string status = text.substr(2);
-        while (!status.empty() && (status.back() == '\n' || status.back() == ' ')) status.pop_back();
-        return status.empty() ? "signal" : status;
+        std::ifstream in(statusFile_);
+        int status = -1;
+        if (!(in >> status)) return "";
+        return status >= 128 ? "signal " + std::to_string(status - 128) : std::to_string(status);
     }
 
     // Types raw bytes, as a terminal would send them.
@@ -138,6 +153,7 @@ public:
 private:
     std::string socket_;
     std::string config_;
+    std::string statusFile_;  // the exit status the pane's shell writes
 };
 
 // The QSO count of the statistics panel ("To" row), -1 when it is not on the screen.
