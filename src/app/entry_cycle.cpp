@@ -36,6 +36,7 @@
 #include "log/station_setup.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "screen/layout.h"
 #include "screen/text_helpers.h"
 #include "screen/windows.h"
 
@@ -46,10 +47,6 @@ bool ShowDupeCheck(std::string_view call, std::string_view band, bool beepWhenId
     return found.isDupe;
 }
 
-// Entry-line columns inside the log window.
-constexpr int numberColumn = 4, timeColumn = 9, callColumn = 14, bandColumn = 29;
-constexpr int rstSentColumn = 33, rstRcvdColumn = 37, nrrColumn = 41, pointsColumn = 47;
-constexpr int multiplierColumn = 52;
 
 static void WriteEntry(int column, std::string_view text) {
     MoveCursor(column, qsoLog.entryRow);
@@ -160,7 +157,7 @@ static bool LogIsFull(const Turn& turn) { return turn.qso > qsoLog.capacity; }
 
 static void SayLogFull() {
     std::string slots = std::to_string(qsoLog.capacity);
-    ShowMessageBar(19, logRecordsNotLoaded > 0 ? "First " + slots + " QSOs loaded - log full"
+    ShowMessageBar(messageBarRow, logRecordsNotLoaded > 0 ? "First " + slots + " QSOs loaded - log full"
                                                : "Log full - " + slots + " QSOs logged");
 }
 
@@ -272,7 +269,7 @@ static bool AcceptExchange2024(const Turn& turn) {
     std::string problem = ExchangeProblem2024(found, record.call.View(), record.nrr.View());
     ClearBannerRow();
     if (!problem.empty()) {
-        ShowMessageBar(19, problem);
+        ShowMessageBar(messageBarRow, problem);
         UseLogWindow();
         return false;
     }

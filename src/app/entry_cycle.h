@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+// The main loop: one turn per contact or edit, for the rest of the run; it ends only
+// through the quit (ProgramEnd) or an end request.
 [[noreturn]] void RunEntryCycle();
 // The duplicate check of a call on a band as the operator meets it: the worked-before
 // panel drawn (CheckDupe, ShowWorkedBefore) and, for a duplicate while the keyer is

@@ -30,6 +30,7 @@
 #include "platform/platform.h"
 #include "platform/ports.h"
 #include "screen/field_edit.h"
+#include "screen/layout.h"
 #include "screen/text_helpers.h"
 #include "screen/windows.h"
 
@@ -53,7 +54,7 @@ static void StatCommand(std::string_view) {
 
 // The plain contact data for logbook programs.
 static void AdifCommand(std::string_view) {
-    if (WriteAdifLog(contestName)) ShowMessageBar(19, "Converted OK -> " + contestName + ".ADI !");
+    if (WriteAdifLog(contestName)) ShowMessageBar(messageBarRow, "Converted OK -> " + contestName + ".ADI !");
 }
 
 static void TimeCommand(std::string_view) { CheckClock(); }
@@ -182,19 +183,19 @@ static void HelpCommand(std::string_view) {
 // written is told on its own row and the other one is still written.
 static void PrintLogCommand(std::string_view) {
     if (restartNeeded) {
-        ShowMessageBar(19, "ATTENTION! Restart program pse!  ");
+        ShowMessageBar(messageBarRow, "ATTENTION! Restart program pse!  ");
         ConfirmQuit();
         return;
     }
     bool printed = AskEquipment(contestName);
     bool cabrillo = WriteCabrilloLog(contestName);
-    if (printed) ShowMessageBar(19, "CONTEST LOG  OK -> " + contestName + ".FIL !");
-    if (cabrillo) ShowMessageBar(20, "CABRILLO LOG OK -> " + contestName + ".CBR !");
+    if (printed) ShowMessageBar(messageBarRow, "CONTEST LOG  OK -> " + contestName + ".FIL !");
+    if (cabrillo) ShowMessageBar(secondMessageBarRow, "CABRILLO LOG OK -> " + contestName + ".CBR !");
 }
 
 // The fixed-column result file.
 static void ResultFileCommand(std::string_view) {
-    if (WriteResultFile(contestName)) ShowMessageBar(19, "Converted OK -> " + contestName + ".RES !");
+    if (WriteResultFile(contestName)) ShowMessageBar(messageBarRow, "Converted OK -> " + contestName + ".RES !");
 }
 
 std::optional<RulesEdition> AskRulesEdition(int left, int top, RulesEdition shown) {
@@ -230,7 +231,7 @@ static void RulesCommand(std::string_view) {
     if (*chosen == RulesEdition::edition2024) {
         std::string problem = StationProblem2024(prefixTable, station.stationCall, station.district);
         if (!problem.empty()) {
-            ShowMessageBar(19, problem);
+            ShowMessageBar(messageBarRow, problem);
             return;
         }
     }
@@ -243,7 +244,7 @@ static void RulesCommand(std::string_view) {
     UseLogWindow();
     RedrawLogLines();
     ShowStatistics(qsoLog.nextQso - 1);
-    ShowMessageBar(19, "Rules " + std::string(EditionWord(rulesEdition)) + " - log re-scored");
+    ShowMessageBar(messageBarRow, "Rules " + std::string(EditionWord(rulesEdition)) + " - log re-scored");
 }
 
 // In this order; every row is tested, so a text that matched one row is still tested

@@ -15,15 +15,15 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/keys.h"
+#include "screen/layout.h"
 #include "screen/text_helpers.h"
 #include "screen/windows.h"
 
 Notebook notebook;
 
 // The two columns of the notebook window and its height.
-constexpr int callColumn = 2, callWidth = 14, remarkColumn = 17, remarkWidth = 19;
+constexpr int noteCallColumn = 2, callWidth = 14, remarkColumn = 17, remarkWidth = 19;
 constexpr int windowRows = 5;
-constexpr int messageRow = 19;
 
 static std::string NotebookFileName() { return contestName + ".NOT"; }
 
@@ -62,7 +62,7 @@ void LoadNotebookBytes(std::string_view contents) {
 
 void SayNotebookTail() {
     if (notebook.tailBytesIgnored == 0) return;
-    ShowMessageBar(messageRow, "Notebook tail ignored (" + std::to_string(notebook.tailBytesIgnored) + " bytes)");
+    ShowMessageBar(messageBarRow, "Notebook tail ignored (" + std::to_string(notebook.tailBytesIgnored) + " bytes)");
 }
 
 static bool HoldsNote(const NotebookEntry& entry) { return !entry.call.Empty() || !entry.remark.Empty(); }
@@ -80,7 +80,7 @@ void SaveNotebook() {
     for (int n = 1; n <= count; ++n)
         contents.append(reinterpret_cast<const char*>(&notebook.entries[n]), sizeof(NotebookEntry));
     ReplaceFile(NotebookFileName(), contents);
-    ShowMessageBar(messageRow, " Notatnik zapisany -> " + NotebookFileName() + " ");
+    ShowMessageBar(messageBarRow, " Notatnik zapisany -> " + NotebookFileName() + " ");
     console.cursorColumn = before.cursorColumn;
     console.cursorRow = before.cursorRow;
 }
@@ -89,10 +89,10 @@ void SaveNotebook() {
 
 // Entry n on a row of the notebook window; a number outside the table shows as empty.
 static void ShowEntry(int n, int row) {
-    PutChars(callColumn, row, callWidth + 1, ' ', console.textAttr);
+    PutChars(noteCallColumn, row, callWidth + 1, ' ', console.textAttr);
     PutChars(remarkColumn, row, remarkWidth + 1, ' ', console.textAttr);
     if (n < 1 || n > notebookSize) return;
-    PutTextCurrent(callColumn, row, notebook.entries[n].call.View());
+    PutTextCurrent(noteCallColumn, row, notebook.entries[n].call.View());
     PutTextCurrent(remarkColumn, row, notebook.entries[n].remark.View());
 }
 
@@ -146,7 +146,7 @@ static void StepDown() {
 // A message on the bar below the log while the notebook window stays the current one.
 static void SayFromWindow(std::string_view message) {
     ConsoleState before = console;
-    ShowMessageBar(messageRow, message);
+    ShowMessageBar(messageBarRow, message);
     console = before;
 }
 
@@ -271,7 +271,7 @@ static std::optional<std::string> EditNotes() {
     bool onCall = true;
     for (;;) {
         NotebookEntry& entry = notebook.entries[notebook.current];
-        NoteExit exit = onCall ? EditStored(entry.call, callColumn) : EditStored(entry.remark, remarkColumn);
+        NoteExit exit = onCall ? EditStored(entry.call, noteCallColumn) : EditStored(entry.remark, remarkColumn);
         switch (exit) {
             case NoteExit::esc: return std::nullopt;
             case NoteExit::ctrlEnter: return entry.call.Text();

@@ -17,6 +17,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "screen/layout.h"
 #include "screen/text_helpers.h"
 #include "screen/windows.h"
 
@@ -142,7 +143,7 @@ static std::string OperatorConfigText() {
 void SaveDefaultConfig() {
     ConsoleState before = console;
     ReplaceFile(defaultConfigName, OperatorConfigText());
-    ShowMessageBar(19, " Default config.  -> DEFAULT.SET ");
+    ShowMessageBar(messageBarRow, " Default config.  -> DEFAULT.SET ");
     console.cursorColumn = before.cursorColumn;
     console.cursorRow = before.cursorRow;
 }
@@ -185,7 +186,7 @@ void LoadOperatorConfig() {
             ApplyOperatorConfig(ReadOperatorConfig(file));
             DrawStatusPanel(KeyerPortName(), file);
         } catch (const RunTimeError&) {
-            ShowMessageBar(19, "Bad configuration " + file);
+            ShowMessageBar(messageBarRow, "Bad configuration " + file);
         }
     }
     SetBackground(2);

@@ -8,7 +8,12 @@
 // a number throws RunTimeError naming `file` and the line, and nothing is kept.
 KeyerSettings ParseOperatorConfig(std::string_view contents, std::string_view file);
 
+// Start-up: DEFAULT.SET, when there is one, applied to the keyer (ApplyKeyerSettings).
 void LoadDefaultConfig();
+// Ctrl-D: the keyer's nine fields to DEFAULT.SET (replaced whole); the bar says so.
 void SaveDefaultConfig();
+// Ctrl-S: asks for a name (the one rule for typed file names) and writes NAME.SET.
 void SaveOperatorConfig();
+// Ctrl-L: a menu of the directory's .SET files; the one picked is applied to the keyer and
+// named on the status panel.
 void LoadOperatorConfig();

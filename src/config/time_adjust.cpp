@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "screen/field_edit.h"
+#include "screen/layout.h"
 #include "screen/windows.h"
 
 // ---------------------------------------------------------------------------------------
@@ -46,7 +47,7 @@ static void SaveClockCorrection() {
     try {
         ReplaceFile(clockFileName, std::to_string(seconds) + "\r\n");
     } catch (const RunTimeError&) {
-        ShowMessageBar(19, "Clock correction not saved");
+        ShowMessageBar(messageBarRow, "Clock correction not saved");
     }
 }
 

@@ -14,4 +14,6 @@ void LoadClockCorrection();
 // The correction as the window shows it: "" under a second, "+01:30:00", "-00:00:05",
 // "+2d03:04" from a day on.
 std::string CorrectionText(int64_t micros);
+// Alt-F: the time and date of the contact on the entry line edited in a small window;
+// its log line shows the new values at once.
 void EditContactTime();

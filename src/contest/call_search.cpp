@@ -16,10 +16,10 @@
 #include "platform/console.h"
 #include "platform/keys.h"
 #include "screen/field_edit.h"
+#include "screen/layout.h"
 #include "screen/text_helpers.h"
 #include "screen/windows.h"
 
-constexpr uint8_t colourBlue = 1, colourGreen = 2, colourLightRed = 12, colourWhite = 15;
 constexpr int panelRows = 7;
 constexpr int historyPageLines = 6;
 constexpr size_t searchTextLimit = 12;

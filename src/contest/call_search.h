@@ -10,6 +10,12 @@ void ShowPartialMatches(std::string_view call);
 // on its band; the plain frame for an empty call or an unknown prefix. The cursor and the
 // log window stay as they were; nothing is drawn while the log's warning stands there.
 void ShowTypedCallCountry(std::string_view call);
+// Alt-P: every earlier contact whose call holds the typed text, page by page below the
+// log (a key turns the page, Esc stops); the keys typed ahead are dropped after.
 void ShowCallHistory(std::string_view call);
+// Alt-S: asks for a call or a contact number and moves the entry line back to each earlier
+// contact that matches (a key searches on, Esc stays there); the log window is redrawn.
 void FindInLog();
+// Contact qso matches the search text: its number (blanks left out) is the text, or its
+// call holds it (the text cut to its most).
 bool MatchesSearch(int qso, std::string_view searchText);

@@ -17,9 +17,9 @@
 #include "log/qso_log.h"
 #include "log/rules_edition.h"
 #include "platform/console.h"
+#include "screen/layout.h"
 #include "screen/text_helpers.h"
 
-constexpr uint8_t colourGreen = 2, colourMagenta = 5, colourWhite = 15;
 constexpr int16_t lowestShownKey = 101, highestShownKey = 4241;
 constexpr int entriesPerPage = 82;
 

@@ -1,4 +1,5 @@
 // The MULT command: the current band's multipliers, sorted by their first two characters.
 #pragma once
 
+// Lists them below the log, a page at a time (a key turns it), with the count at the end.
 void ShowMultiplierList();

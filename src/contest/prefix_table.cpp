@@ -8,10 +8,11 @@
 
 #include "contest/score2024.h"
 #include "log/log_window.h"
-#include "log/rules_edition.h"
 #include "log/qso_log.h"
+#include "log/rules_edition.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "screen/layout.h"
 
 PrefixTable prefixTable;
 bool prefixFound = false;
@@ -20,9 +21,7 @@ constexpr size_t prefixFileLineLimit = 255;
 constexpr size_t prefixTextLimit = 9;
 constexpr size_t callLimit = decltype(QsoRecord::call)::capacity;
 constexpr size_t multiplierLimit = decltype(QsoRecord::multiplier)::capacity;
-constexpr int messageBarRow = 19;
 constexpr size_t messageBarLimit = 35;
-constexpr int colourGreen = 2, colourMagenta = 5, colourWhite = 15;
 
 static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 

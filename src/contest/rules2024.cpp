@@ -1,6 +1,7 @@
 // The 2024 rules over calls: the district lists, the countries the rules name, the points
 // and multipliers of a contact, the exchange check and the operator's texts.
 #include "contest/rules2024.h"
+#include "screen/layout.h"
 
 #include <algorithm>
 #include <iterator>
@@ -41,7 +42,6 @@ static constexpr std::string_view noScoreCountries[] = {"European Russia", "Asia
                                                         "Belarus"};
 
 constexpr int ownCountryPoints = 2, europePoints = 3, otherContinentPoints = 5, mobilePoints = 5;
-constexpr uint8_t colourRed = 4, colourLightGrey = 7;
 
 std::span<const std::string_view> DistrictsOf(DistrictList list) {
     if (list == DistrictList::ok) return okDistricts;

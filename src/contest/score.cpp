@@ -12,6 +12,7 @@
 #include "log/log_window.h"
 #include "log/rules_edition.h"
 #include "platform/console.h"
+#include "screen/layout.h"
 #include "screen/windows.h"
 
 MultiplierList multiplierLists[bandCount + 1];
@@ -27,10 +28,7 @@ static bool listFullTold[bandCount + 1];
 static std::vector<bool> scoredAsDupe;
 
 constexpr size_t storedMultiplierLength = 4;
-constexpr int messageBarRow = 19;
-constexpr uint8_t colourBlue = 1, colourGreen = 2, colourLightRed = 12, colourWhite = 15;
 constexpr char neededMark = '\x0F';
-constexpr int multiplierCellWidth = 6;
 // The mode of every contact the entry cycle logs: a loaded contact of another mode is
 // never a duplicate of one typed now.
 constexpr std::string_view contactMode = "CW";

@@ -62,7 +62,11 @@ MultiplierStatus MultiplierStatusOf(int qso);
 // (cut to 4) goes into the list and the band's count grows; a full list says so once on
 // the message bar instead.
 bool IsNewMultiplier(int qso, bool registerIt);
+// Per band, whether the multiplier (its stored 4 characters) is still needed there: the
+// worked-before panel's marks.
 void MarkNeededBands(std::string_view multiplier);
+// The call as the duplicate rule compares it: cut to 14, each "/" taken out with what
+// follows it when it stands at position 5 or later, alone before that.
 std::string NormalizeCall(std::string_view call);
 
 // One earlier contact with the station of a call, and whether it makes the call a

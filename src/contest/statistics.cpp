@@ -14,11 +14,10 @@
 #include "platform/console.h"
 #include "platform/keys.h"
 #include "screen/field_edit.h"
+#include "screen/layout.h"
 #include "screen/text_helpers.h"
 #include "screen/windows.h"
 
-constexpr uint8_t colourBlue = 1, colourGreen = 2, colourCyan = 3, colourLightRed = 12,
-                  colourYellow = 14, colourWhite = 15;
 constexpr int32_t ticksPerHour = 65535;
 constexpr int32_t ticksPerMinute = 1094;
 constexpr char blockChar = '\xDB';

@@ -6,12 +6,12 @@
 
 #include "export/printed_log.h"
 #include "platform/console.h"
+#include "screen/layout.h"
 #include "screen/windows.h"
 
 EquipmentForm equipment;
 bool bandUsed[bandCount + 1] = {};
 
-constexpr uint8_t colourBlue = 1, colourLightGreen = 10, colourLightCyan = 11, colourWhite = 15;
 constexpr int textLength = 35, numberLength = 4;
 
 // True for a text of digits only whose value lies in low..high.

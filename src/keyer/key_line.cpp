@@ -31,6 +31,7 @@
 #include "platform/line_device.h"
 #include "platform/platform.h"
 #include "platform/ports.h"
+#include "screen/layout.h"
 #include "screen/windows.h"
 
 namespace {
@@ -362,7 +363,7 @@ void ShowKeyerNotices() {
     portNotice.clear();
     if (notice.empty()) return;
     ConsoleState before = console;
-    ShowMessageBar(19, notice);
+    ShowMessageBar(messageBarRow, notice);
     console = before;
 }
 

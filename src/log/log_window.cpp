@@ -8,10 +8,10 @@
 #include "log/qso_log.h"
 #include "platform/console.h"
 #include "screen/field_edit.h"
+#include "screen/layout.h"
 #include "screen/text_helpers.h"
 #include "screen/windows.h"
 
-constexpr int logRows = 8;
 constexpr int logColumns = 59;
 
 // The header over the top edge of the frame, from screen column 7 of row 9.

@@ -71,11 +71,15 @@ extern QsoLog qsoLog;
 // full log after them. With no figure given, the memory of a Linux machine is ample and
 // the capacity is 3000.
 void AllocateLog(uint64_t freeBytes = UINT64_MAX);
+// Gives the slots back; capacity 0.
 void FreeLog();
 // Record n, 1 <= n <= capacity + 1 (the last being the entry record of a full log).
 QsoRecord& RecordAt(int n);
+// n right-aligned in 4 characters ("   7"), the record's stored number.
 std::string NumberText(int n);
+// The stored number as the log window shows it, its 2nd and 3rd blanks as zeros (" 007").
 std::string DisplayNumber(const QsoRecord& record);
+// The 3-character text of band 1..6 ("160", "80 " .. "10 "), empty for any other number.
 std::string BandText(int band);
 // Index 1..6 of the band text (its first 3 characters), 0 when it is none of them.
 int BandOfText(std::string_view text);

@@ -28,7 +28,7 @@ int CursorColumn();  // window-relative, from 1
 int CursorRow();     // window-relative, from 1
 // Foreground 0-15 (plus 128 for blink) and background 0-7 of the current attribute.
 void SetTextColor(int colour);
-void SetBackground(int colour);
+void SetBackground(int colour);  // the foreground and the blink stay
 // Text colour 7 on black: the attribute of a freshly started screen.
 void NormalVideo();
 // Clears the window to blanks in the current attribute; cursor to 1, 1.
@@ -41,11 +41,16 @@ void EndLine();
 // Clears from the cursor to the end of the window's line.
 void ClearToLineEnd();
 
+// A key byte is waiting (the screen is put on the terminal first, at most every 20 ms).
 bool KeyPending();
+// The next key byte, waiting for it (blocking); an extended key comes as 0 and its scan code.
 uint8_t ReadKeyByte();
 // Waits until a key byte is pending (true) or a worker has posted news (false); a reader
 // that takes news calls it before ReadKeyByte. Keys come first when both wait.
 bool WaitKeyOrNews();
+// Waits ms milliseconds with the screen kept up to date.
 void SleepMs(uint32_t ms);
+// The cursor's shape by its scan lines, and the tone (0 = silence), as the platform shows
+// and sounds them.
 void SetPlatformCursor(uint8_t startLine, uint8_t endLine);
 void SetPlatformTone(uint16_t hz);
