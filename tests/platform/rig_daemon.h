@@ -27,7 +27,9 @@ inline bool RigToolsInstalled() {
 }
 
 // Waits (generously: the machines are shared) until `done` holds; false when it never did.
-inline bool WaitUntil(const std::function<bool()>& done, int seconds = 15) {
+// A generous limit: the radio's tests run beside the whole suite (sanitizers, tmux), and a
+// wait that is done returns at once.
+inline bool WaitUntil(const std::function<bool()>& done, int seconds = 60) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
@@ -57,11 +59,18 @@ public:
     bool Start() {
         if (port == 0) port = FreePort();
         if (port == 0) return false;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < deadline) {
             if (pid <= 0 && !Spawn()) return false;
-            if (Answers()) return true;
             int status = 0;
+            if (Answers()) {
+                // Ours, and not another test's daemon on the same port: it is still running.
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                if (waitpid(pid, &status, WNOHANG) == 0) return true;
+                pid = -1;
+                port = FreePort();  // the port was another's: a new one
+                continue;
+            }
             if (waitpid(pid, &status, WNOHANG) == pid) pid = -1;  // the port was still held: again
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
