@@ -343,7 +343,7 @@ static void CompleteContact(const Turn& turn) {
     qsoLog.entryRow = static_cast<uint8_t>(qsoLog.entryRow >= 7 ? 8 : qsoLog.entryRow + 1);
 }
 
-// Step 1 of a turn: the record of the entry line, with a fresh one's defaults.
+// The start of a turn: the record of the entry line, with a fresh one's defaults.
 static Turn StartTurn() {
     Turn turn;
     turn.qso = qsoLog.currentQso;

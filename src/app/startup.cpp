@@ -143,19 +143,17 @@ void EarlyEnd(const std::string& message) { EndEarly(message, false); }
 // ---------------------------------------------------------------------------------------
 // Start-up
 
-// Steps 1-7: screen, start values, counters, ports, the prefix table, log numbers.
+// The screen, and the prefix table the whole run needs. The start values (the keyer's
+// defaults and the cleared score among them) were set by ResetRunState; the port tables
+// come from the platform, filled from the machine's keying lines (or by a test) before
+// start-up runs; the PC's Caps Lock bit has no counterpart on a terminal.
 static void PrepareRun() {
-    InitWindows();  // 1: the screen layer is the installed platform's; no window is open
+    InitWindows();  // the screen layer is the installed platform's; no window is open
     ResetConsole();
-    // 2: the PC's Caps Lock bit has no counterpart on a terminal.
-    // 3: the start values (ResetRunState, run first), with the keyer defaults of step 7.
-    ClearWindow();  // 4: and the score cleared
-    // 5: the port tables come from the platform, filled from the machine's keying lines
-    // (or set by a test) before start-up runs.
-    if (!FileExists("VARNOC.DAT"))  // 6
+    ClearWindow();
+    if (!FileExists("VARNOC.DAT"))
         EndEarly("File VARNOC.DAT missing - proram aborted...", true, prefixTableMissingStatus);
     LoadPrefixTable();
-    // 7: the log numbers stand at their start (currentQso = nextQso = 1, entryRow 1, 20 m).
 }
 
 void ResetRunState() {
@@ -212,18 +210,19 @@ static void CheckContestFiles() {
     }
 }
 
-// Steps 9-14: notebook, record slots, file names, setup, log window, setup and log read.
+// The contest's files: the notebook, the record slots, the setup (asked for by the form
+// for a new contest), the log window, then the setup, the rules edition and the log read.
 static void LoadContest() {
     CheckContestFiles();
     LoadClockCorrection();
-    CreateNotebook();  // 9
+    CreateNotebook();
     if (FileExists(contestName + ".NOT")) LoadNotebook();
-    AllocateLog();                       // 10
-    logFileName = contestName + ".LOG";  // 11
+    AllocateLog();
+    logFileName = contestName + ".LOG";
     setupFileName = contestName + ".PAR";
-    if (!FileExists(setupFileName)) RunSetupForm();     // 12
-    DrawLogWindow();                                    // 13
-    if (FileExists(setupFileName)) ReadStationSetup();  // 14
+    if (!FileExists(setupFileName)) RunSetupForm();
+    DrawLogWindow();
+    if (FileExists(setupFileName)) ReadStationSetup();
     ReadRulesEdition();  // the rules the log is scored by (classic without a .RUL file)
     if (FileExists(logFileName)) {
         LoadLogFile();
@@ -232,15 +231,16 @@ static void LoadContest() {
     contestFilesLoaded = true;
 }
 
-// Steps 15-19: configuration, key line, panels, and for a new contest help and clock.
+// The operator configuration, the key line, the panels, and for a new contest the help
+// and the clock check.
 static void ShowScreen() {
-    LoadDefaultConfig();                             // 15
-    ChooseKeyLine(station.portRegister);             // 16
-    foregroundWakeHook = ShowKeyerNotices;
-    StartRigFollowing();                             // the radio, when one is named
-    DrawStatusPanel(KeyerPortName(), "DEFAULT.SET");  // 17
-    if (firstRun) RunCommand("HELP");                // 18
-    ShowWorkedBefore(CheckDupe("", ""));             // 19
+    LoadDefaultConfig();
+    ChooseKeyLine(station.portRegister);
+    foregroundWakeHook = ShowKeyerNotices;  // a failing key line is said on the bar
+    StartRigFollowing();                    // the radio, when one is named
+    DrawStatusPanel(KeyerPortName(), "DEFAULT.SET");
+    if (firstRun) RunCommand("HELP");
+    ShowWorkedBefore(CheckDupe("", ""));  // the empty worked-before panel
     ShowStatistics(qsoLog.nextQso - 1);
     if (firstRun) CheckClock();
     UseLogWindow();
@@ -259,10 +259,10 @@ void RunStartup(const StartupOptions& options) {
     }
     recheckLog = options.parameters.size() >= 2 && UpperText(options.parameters[1]) == "UPD";
     PrepareRun();
-    contestName = options.parameters.empty() ? AskContestName() : name;  // 8
+    contestName = options.parameters.empty() ? AskContestName() : name;
     LoadContest();
     ShowScreen();
     SayNotebookTail();
-    InstallKeyer();   // 20
-    RunEntryCycle();  // 21
+    InstallKeyer();  // the tick starts only now: every early end above leaves it untouched
+    RunEntryCycle();
 }

@@ -79,8 +79,9 @@ void SaveNotebook() {
     contents.reserve(static_cast<size_t>(count) * sizeof(NotebookEntry));
     for (int n = 1; n <= count; ++n)
         contents.append(reinterpret_cast<const char*>(&notebook.entries[n]), sizeof(NotebookEntry));
-    ReplaceFile(NotebookFileName(), contents);
-    ShowMessageBar(messageBarRow, " Notatnik zapisany -> " + NotebookFileName() + " ");
+    // A file the disk refuses is said on the bar; the notes stay in memory for another try.
+    if (SaveFileOrSay(NotebookFileName(), contents, messageBarRow))
+        ShowMessageBar(messageBarRow, " Notatnik zapisany -> " + NotebookFileName() + " ");
     console.cursorColumn = before.cursorColumn;
     console.cursorRow = before.cursorRow;
 }

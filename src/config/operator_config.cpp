@@ -142,8 +142,9 @@ static std::string OperatorConfigText() {
 
 void SaveDefaultConfig() {
     ConsoleState before = console;
-    ReplaceFile(defaultConfigName, OperatorConfigText());
-    ShowMessageBar(messageBarRow, " Default config.  -> DEFAULT.SET ");
+    // A file the disk refuses is said on the bar; the run and the keyer go on as they were.
+    if (SaveFileOrSay(defaultConfigName, OperatorConfigText(), messageBarRow))
+        ShowMessageBar(messageBarRow, " Default config.  -> DEFAULT.SET ");
     console.cursorColumn = before.cursorColumn;
     console.cursorRow = before.cursorRow;
 }
@@ -156,7 +157,7 @@ void SaveOperatorConfig() {
     CloseWindow();
     name = name.substr(0, std::min<size_t>(name.size(), typedNameLimit));
     if (!IsTypedFileName(name)) return;
-    ReplaceFile(name + ".SET", OperatorConfigText());
+    SaveFileOrSay(name + ".SET", OperatorConfigText(), messageBarRow);
 }
 
 void LoadOperatorConfig() {

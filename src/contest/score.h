@@ -50,7 +50,7 @@ ScoreTotals ComputeTotals(const ScoreTally& tally, const MultiplierList lists[ba
 // from it (the figures the statistics panel shows).
 ScoreTotals UpdateTotals();
 
-// Start-up step 4: every list empty, every counter 0.
+// Every list empty, every counter 0 (the start of a run).
 void ClearScore();
 
 // Where a contact's multiplier stands on its band: no multiplier (empty text, or a band

@@ -9,14 +9,7 @@
 #include "screen/windows.h"
 
 bool SaveExport(const std::string& name, std::string_view contents, int row) {
-    try {
-        ReplaceFile(name, contents);
-        return true;
-    } catch (const RunTimeError& failure) {
-        std::string reason = failure.detail.empty() ? std::strerror(failure.error) : failure.detail;
-        ShowMessageBar(row, name + ": " + reason);
-        return false;
-    }
+    return SaveFileOrSay(name, contents, row);
 }
 
 std::string Copy(std::string_view text, size_t start, size_t count) {

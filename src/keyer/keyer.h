@@ -10,7 +10,7 @@
 
 // ---- Life cycle and the tick ----------------------------------------------------------------
 
-// Start values of KeyerState (start-up step 3) and the defaults of step 7; no port, the
+// The start values of KeyerState with the keyer defaults of start-up; no port, the
 // plain lines at rest, the tone silent. Takes the lock.
 void ResetKeyer();
 // Writes the clock into row 1 at once, starts the recording line with the lines as they

@@ -4,8 +4,11 @@
 #include "screen/windows.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/console.h"
+#include "platform/files.h"
+#include "platform/platform.h"
 
 const char activeFrameChars[9] = "\xC9\xCD\xBB\xBA\xBA\xC8\xCD\xBC";
 const char inactiveFrameChars[9] = "\xDA\xC4\xBF\xB3\xB3\xC0\xC4\xD9";
@@ -181,5 +184,16 @@ void InvertCells(int x, int y, int count, uint8_t mask) {
         Cell cell = ReadCell(console.cursorColumn, console.cursorRow);
         cell.attr = static_cast<uint8_t>(cell.attr ^ mask);
         WriteCell(console.cursorColumn, console.cursorRow, cell);
+    }
+}
+
+bool SaveFileOrSay(const std::string& name, std::string_view contents, int row) {
+    try {
+        ReplaceFile(name, contents);
+        return true;
+    } catch (const RunTimeError& failure) {
+        std::string reason = failure.detail.empty() ? std::strerror(failure.error) : failure.detail;
+        ShowMessageBar(row, name + ": " + reason);
+        return false;
     }
 }

@@ -1,6 +1,9 @@
 // Operator configurations (.SET files) saved and loaded, and the notebook saved with Ctrl-N.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <functional>
 #include <string>
 
 #include "app/logging_fixture.h"
@@ -142,3 +145,31 @@ TEST_F(OperatorConfigTest, NotebookSavedWithCtrlNHoldsWhatWasLoaded) {
 }
 
 }  // namespace
+
+// A save the disk refuses (a read-only file here) is said on the bar, leaves the earlier
+// file as it was and the run going: configurations and the notebook alike.
+TEST_F(OperatorConfigTest, ASaveTheDiskRefusesIsSaidAndTheRunGoesOn) {
+    struct Case {
+        const char* file;
+        std::function<void()> save;
+    };
+    const Case cases[] = {
+        {"DEFAULT.SET", [] { SaveDefaultConfig(); }},
+        {"JOHN.SET", [] {
+             PushKeys("JOHN\r");
+             SaveOperatorConfig();
+         }},
+        {"TEST.NOT", [] { SaveNotebook(); }},
+    };
+    contestName = "TEST";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        WriteBytes(c.file, "earlier");
+        ASSERT_EQ(chmod(PathOf(c.file).c_str(), 0444), 0);
+        EXPECT_NO_THROW(c.save());
+        EXPECT_EQ(ReadBytes(c.file), "earlier");
+        EXPECT_NE(ScreenText(14, 19, 40).find(std::string(c.file) + ": IT IS READ-ONLY"), std::string::npos)
+            << ScreenText(14, 19, 40);
+        EXPECT_EQ(OpenWindowCount(), 0);
+    }
+}
