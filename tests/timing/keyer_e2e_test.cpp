@@ -1,6 +1,7 @@
 // The real program's keyer end to end in tmux: message 1 sent with F1 and recorded with
 // --keylog, then decoded by libcw's receiver (a decoder that is not ours) and timed against
-// the tick; and the keyer commands, each changing its line of the status panel.
+// the tick; and the keyer commands, each changing its line of the status panel. These run
+// alone (RUN_SERIAL): the timing is the tick's, not the rest of the suite's.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
