@@ -13,23 +13,8 @@ protected:
 
 TEST_F(LoggingInTmux, ANewContestIsSetUpLoggedQuitAndShownAgain) {
     StartProgram("first");
-    ASSERT_TRUE(WaitFor("first", "DISTRICT ABBREV.:")) << Screen("first");
-    for (const char* field : {"OK1XYZ", "PRA", "JAN NOVAK", "NADRAZNI 1", "CHATA 2"}) {
-        Type("first", field);
-        ASSERT_TRUE(WaitFor("first", field)) << Screen("first");
-        Key("first", "Enter");
-    }
-    ASSERT_TRUE(WaitFor("first", "C L A S S")) << Screen("first");
-    Key("first", "Enter");
-    ASSERT_TRUE(WaitFor("first", "CW PORT")) << Screen("first");
-    Key("first", "Enter");
-    ASSERT_TRUE(WaitFor("first", "Ctrl/Enter or Ctrl/J to accept above")) << Screen("first");
-    Key("first", "C-j");
-    ASSERT_TRUE(WaitFor("first", "P O M O C")) << Screen("first");
-    Key("first", "Escape");
-    ASSERT_TRUE(WaitFor("first", "GMT OK?")) << Screen("first");
-    Key("first", "Escape");
-    ASSERT_TRUE(WaitForGone("first", "GMT OK?")) << Screen("first");
+    ASSERT_NO_FATAL_FAILURE(FillSetupForm("first", "PRA"));
+    ASSERT_NO_FATAL_FAILURE(AcceptSetupForm("first"));
 
     LogContact("first", "OK1ABC", "1", "002");
     LogContact("first", "DL1ABC", "22", "003");

@@ -123,6 +123,34 @@ protected:
         Tmux("send-keys -t " + session + " " + key);
     }
 
+    // A new contest's setup form: the five fields of OK1XYZ with `district`, then the
+    // category and the port menus each taken with Enter.
+    void FillSetupForm(const std::string& session, const std::string& district) {
+        ASSERT_TRUE(WaitFor(session, "DISTRICT ABBREV.:")) << Screen(session);
+        for (const std::string& field : {std::string("OK1XYZ"), district, std::string("JAN NOVAK"),
+                                         std::string("NADRAZNI 1"), std::string("CHATA 2")}) {
+            Type(session, field);
+            ASSERT_TRUE(WaitFor(session, field)) << Screen(session);
+            Key(session, "Enter");
+        }
+        ASSERT_TRUE(WaitFor(session, "C L A S S")) << Screen(session);
+        Key(session, "Enter");
+        ASSERT_TRUE(WaitFor(session, "CW PORT")) << Screen(session);
+        Key(session, "Enter");
+    }
+
+    // The form accepted with Ctrl-J, then the help and the clock check of a new contest
+    // each left with Esc: the entry line stands.
+    void AcceptSetupForm(const std::string& session) {
+        ASSERT_TRUE(WaitFor(session, "Ctrl/Enter or Ctrl/J to accept above")) << Screen(session);
+        Key(session, "C-j");
+        ASSERT_TRUE(WaitFor(session, "P O M O C")) << Screen(session);
+        Key(session, "Escape");
+        ASSERT_TRUE(WaitFor(session, "GMT OK?")) << Screen(session);
+        Key(session, "Escape");
+        ASSERT_TRUE(WaitForGone(session, "GMT OK?")) << Screen(session);
+    }
+
     // A contact: call, Enter through both reports, the NRR and Enter; done when the next
     // entry line stands below it.
     void LogContact(const std::string& session, const std::string& call, const std::string& nrr,

@@ -12,27 +12,13 @@ protected:
 
 TEST_F(Rules2024InTmux, ANewContestOfThe2024RulesScoresCountriesAndDistricts) {
     StartProgram("first");
-    ASSERT_TRUE(WaitFor("first", "DISTRICT ABBREV.:")) << Screen("first");
-    for (const char* field : {"OK1XYZ", "APA", "JAN NOVAK", "NADRAZNI 1", "CHATA 2"}) {
-        Type("first", field);
-        ASSERT_TRUE(WaitFor("first", field)) << Screen("first");
-        Key("first", "Enter");
-    }
-    ASSERT_TRUE(WaitFor("first", "C L A S S")) << Screen("first");
-    Key("first", "Enter");
-    ASSERT_TRUE(WaitFor("first", "CW PORT")) << Screen("first");
-    Key("first", "Enter");
+    ASSERT_NO_FATAL_FAILURE(FillSetupForm("first", "APA"));
     ASSERT_TRUE(WaitFor("first", "1. 2024    - current rules")) << Screen("first");
     Key("first", "Enter");  // the first item: the 2024 rules
     ASSERT_TRUE(WaitFor("first", "Ctrl/Enter or Ctrl/J to accept above")) << Screen("first");
     EXPECT_NE(Screen("first").find("RULES           :    2024    - current rules"), std::string::npos)
         << Screen("first");
-    Key("first", "C-j");
-    ASSERT_TRUE(WaitFor("first", "P O M O C")) << Screen("first");
-    Key("first", "Escape");
-    ASSERT_TRUE(WaitFor("first", "GMT OK?")) << Screen("first");
-    Key("first", "Escape");
-    ASSERT_TRUE(WaitForGone("first", "GMT OK?")) << Screen("first");
+    ASSERT_NO_FATAL_FAILURE(AcceptSetupForm("first"));
     EXPECT_NE(Screen("first").find("RULES 2024"), std::string::npos) << Screen("first");
 
     LogContact("first", "OK2ABC", "BPZ", "002");
