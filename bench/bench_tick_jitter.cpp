@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/news.h"
+#include "platform/platform.h"
 #include "platform/rig.h"
 #include "platform/rig_daemon.h"
 #include "platform/tick.h"
@@ -47,8 +48,8 @@ std::atomic<int> newsTaken{0};
 
 void ForegroundStandIn() {
     while (foregroundRuns.load()) {
-        pollfd watch{NewsFd(), POLLIN, 0};
-        if (poll(&watch, 1, 50) > 0) QuietNewsFd();
+        pollfd watch{ForegroundWakeFd(), POLLIN, 0};
+        if (poll(&watch, 1, 50) > 0) DrainForegroundWake();
         if (TakeNews()) {
             RigReading reading = ReadRig();
             if (reading.link != RigLink::connecting) newsTaken.fetch_add(1);

@@ -12,7 +12,7 @@
 void ScoreLoadedRecord(int qso, bool recheck, unsigned storedPoints) {
     if (Edition2024()) return ScoreLoadedRecord2024(qso, recheck, storedPoints);
     QsoRecord& record = RecordAt(qso);
-    bool dupe = IsExactDupe(qso);
+    bool dupe = IsDupeInLoadOrder(qso);
     NoteDupeStatus(qso, dupe);
     if (!recheck) {
         record.points = static_cast<uint8_t>(storedPoints);

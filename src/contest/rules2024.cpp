@@ -1,10 +1,11 @@
 // The 2024 rules over calls: the district lists, the countries the rules name, the points
 // and multipliers of a contact, the exchange check and the operator's texts.
 #include "contest/rules2024.h"
-#include "screen/layout.h"
 
 #include <algorithm>
 #include <iterator>
+
+#include "screen/layout.h"
 
 // The districts as the contest rules list them: 86 of the Czech Republic (OK) and 79 of
 // the Slovak Republic (OM). No code is on both lists.

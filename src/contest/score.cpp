@@ -33,6 +33,15 @@ constexpr char neededMark = '\x0F';
 // never a duplicate of one typed now.
 constexpr std::string_view contactMode = "CW";
 
+// The stations of the records a load has scored so far (IsDupeInLoadOrder).
+namespace {
+struct LoadScan {
+    int scored = 0;  // records 1..scored are in `stations`
+    std::unordered_set<std::string> stations;
+};
+}  // namespace
+static LoadScan loadScan;
+
 void ClearScore() {
     for (int b = 0; b <= bandCount; ++b) {
         for (std::string& slot : multiplierLists[b].slots) slot.clear();
@@ -40,6 +49,7 @@ void ClearScore() {
     }
     score = ScoreTally{};
     scoredAsDupe.clear();
+    loadScan = LoadScan{};
 }
 
 void NoteDupeStatus(int qso, bool dupe) {
@@ -219,6 +229,32 @@ bool IsExactDupe(int qso) {
     return false;
 }
 
+// The text under which the duplicate rule files a contact: two contacts are duplicates
+// when their keys are equal.
+static std::string DupeKey(const QsoRecord& record, const std::string& multiplier) {
+    return record.band.Text() + '\n' + record.mode.Text() + '\n' + NormalizeCall(record.call.View()) +
+           '\n' + multiplier;
+}
+
+// The duplicate test of a load that scores the log in order (1, 2, 3 ...): the stations of
+// the records before it kept in one set (loadScan), so that reading a log of n contacts
+// costs n look-ups instead of n * n / 2 comparisons. A record out of that order starts the
+// set afresh from the records before it.
+static std::string StationKey(int qso) {
+    if (Edition2024()) return StationKey2024(qso);
+    const QsoRecord& record = RecordAt(qso);
+    return DupeKey(record, LookupCall(prefixTable, record.call.View()).multiplier);
+}
+
+bool IsDupeInLoadOrder(int qso) {
+    if (qso != loadScan.scored + 1) {
+        loadScan.stations.clear();
+        for (int i = 1; i < qso; ++i) loadScan.stations.insert(StationKey(i));
+    }
+    loadScan.scored = qso;
+    return !loadScan.stations.insert(StationKey(qso)).second;
+}
+
 static void DrawPanelBands() {
     for (int b = 1; b <= bandCount; ++b) {
         MoveCursor(2, b + 1);
@@ -283,13 +319,6 @@ void ShowMultiplierCell(std::string_view text) {
     cell.resize(multiplierCellWidth, ' ');
     MoveCursor(52, qsoLog.entryRow);
     WriteText(cell);
-}
-
-// The text under which the duplicate rule files a contact: two contacts are duplicates
-// when their keys are equal.
-static std::string DupeKey(const QsoRecord& record, const std::string& multiplier) {
-    return record.band.Text() + '\n' + record.mode.Text() + '\n' + NormalizeCall(record.call.View()) +
-           '\n' + multiplier;
 }
 
 void ClearBandTallies() {

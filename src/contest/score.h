@@ -93,6 +93,9 @@ void ShowWorkedBefore(const DupeCheck& found);
 // True when one of records 1 to qso - 1 and record qso are duplicates by the rule of
 // CheckDupe (band, mode, normalised call and multiplier alike).
 bool IsExactDupe(int qso);
+// IsExactDupe for records scored in log order, as a log is loaded or re-scored: one look-up
+// each (the records before were taken as they stood when they were scored).
+bool IsDupeInLoadOrder(int qso);
 // The duplicate status that a logged contact's points were given by, noted as the log is
 // loaded and kept by CountNewContact and RecountScore.
 void NoteDupeStatus(int qso, bool dupe);

@@ -111,6 +111,11 @@ static std::string DupeKey(const QsoRecord& record, const std::string& country) 
            country;
 }
 
+std::string StationKey2024(int qso) {
+    const QsoRecord& record = RecordAt(qso);
+    return DupeKey(record, CountryOfCall(prefixTable, record.call.View()));
+}
+
 bool IsExactDupe2024(int qso) {
     const QsoRecord& record = RecordAt(qso);
     const std::string normalised = NormalizeCall(record.call.View());
@@ -172,7 +177,7 @@ void RecountScore2024(int editedQso) {
 
 void ScoreLoadedRecord2024(int qso, bool recheck, unsigned storedPoints) {
     QsoRecord& record = RecordAt(qso);
-    bool dupe = IsExactDupe2024(qso);
+    bool dupe = IsDupeInLoadOrder(qso);
     NoteDupeStatus(qso, dupe);
     Call2024 found = LookupRecord2024(record);
     record.points = static_cast<uint8_t>(recheck ? (dupe ? 0 : found.points) : storedPoints);

@@ -49,6 +49,9 @@ void MarkNeededBands2024(std::string_view countryMultiplier);
 // same text and is of the same country (so W1AW/KH6 does not repeat W1AW).
 DupeCheck CheckDupe2024(std::string_view call, std::string_view band);
 bool IsExactDupe2024(int qso);
+// The text under which the rule files record qso: two contacts are duplicates when their
+// keys are equal (band, mode, normalised call, country).
+std::string StationKey2024(int qso);
 bool CountNewContact2024(int qso, bool dupe);
 void RecountScore2024(int editedQso);
 void ScoreLoadedRecord2024(int qso, bool recheck, unsigned storedPoints);

@@ -13,6 +13,7 @@
 #include "log/station_setup.h"
 #include "platform/clock.h"
 #include "platform/version.h"
+#include "screen/windows.h"
 
 constexpr int adifBarRow = 19;
 
@@ -76,5 +77,5 @@ bool WriteAdifLog(const std::string& baseName) {
     std::string out = std::string("Export from VARNO ver ") + versionText + " *** " + station.stationCall +
                       " *** " + TodayText() + " <eoh>" + lineEnd;
     for (int q = 1; q < qsoLog.nextQso; ++q) out += RecordLines(q);
-    return SaveExport(baseName + ".ADI", out, adifBarRow);
+    return SaveFileOrSay(baseName + ".ADI", out, adifBarRow);
 }

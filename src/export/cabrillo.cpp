@@ -16,6 +16,7 @@
 #include "log/station_setup.h"
 #include "platform/version.h"
 #include "screen/text_helpers.h"
+#include "screen/windows.h"
 
 constexpr int cabrilloBarRow = 20;
 
@@ -142,7 +143,7 @@ static bool WriteCabrillo3Log(const std::string& baseName) {
     std::string out = Cabrillo3Header(ComputeTotals(score, multiplierLists));
     for (int q = 1; q < qsoLog.nextQso; ++q) out += QsoLine3(q) + lineEnd;
     out += std::string("END-OF-LOG:") + lineEnd;
-    return SaveExport(baseName + ".CBR", AsciiText(out), cabrilloBarRow);
+    return SaveFileOrSay(baseName + ".CBR", AsciiText(out), cabrilloBarRow);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -170,5 +171,5 @@ bool WriteCabrilloLog(const std::string& baseName) {
     for (const std::string& line : header) out += line + lineEnd;
     for (int q = 1; q < qsoLog.nextQso; ++q) out += QsoLine(q) + lineEnd;
     out += std::string("END-OF-LOG:") + lineEnd;
-    return SaveExport(baseName + ".CBR", AsciiText(out), cabrilloBarRow);
+    return SaveFileOrSay(baseName + ".CBR", AsciiText(out), cabrilloBarRow);
 }

@@ -1,16 +1,7 @@
-// Saving an export with the failure told on the message bar, and the layout text pieces.
+// The layout text pieces the exports share.
 #include "export/export_file.h"
 
-#include <cstring>
-
-#include "platform/files.h"
-#include "platform/platform.h"
 #include "screen/text_helpers.h"
-#include "screen/windows.h"
-
-bool SaveExport(const std::string& name, std::string_view contents, int row) {
-    return SaveFileOrSay(name, contents, row);
-}
 
 std::string Copy(std::string_view text, size_t start, size_t count) {
     if (start < 1 || start > text.size()) return {};

@@ -1,7 +1,7 @@
-// What the four exports share: each is built whole in memory and then replaces its file
-// in one step (temporary file, sync, rename), so a full disk or a crash leaves the earlier
-// export as it was; a failure is told on the message bar and the run goes on. Also the
-// small text pieces their fixed layouts are made of.
+// The small text pieces the exports' fixed layouts are made of. Each export is built whole
+// in memory and then replaces its file in one step (SaveFileOrSay, screen/windows.h), so a
+// full disk or a crash leaves the earlier export as it was and a failure is told on the
+// message bar while the run goes on.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -11,11 +11,6 @@
 inline constexpr char lineEnd[] = "\r\n";
 // The line that ends a page of the printed log: a form feed alone.
 inline constexpr char formFeedLine[] = "\x0C\r\n";
-
-// Replaces `name` in the contest directory by `contents`. When that fails, the message bar
-// on `row` shows the file and the system's reason, the earlier file is untouched, and the
-// result is false.
-bool SaveExport(const std::string& name, std::string_view contents, int row);
 
 // `count` characters of `text` from the 1-based `start`, as far as the text reaches.
 std::string Copy(std::string_view text, size_t start, size_t count);

@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/version.h"
 #include "screen/text_helpers.h"
+#include "screen/windows.h"
 
 constexpr int printedLogBarRow = 19;
 constexpr int slotsPerLine = 16;
@@ -192,5 +193,5 @@ bool WritePrintedLog(const std::string& baseName) {
     CoverPage(out, ReadClock());
     MultiplierPage(out, entryQso, pageCount);
     LogPages(out, entryQso, perPage, pageCount);
-    return SaveExport(baseName + ".FIL", out, printedLogBarRow);
+    return SaveFileOrSay(baseName + ".FIL", out, printedLogBarRow);
 }

@@ -3,6 +3,7 @@
 
 #include "export/export_file.h"
 #include "log/qso_log.h"
+#include "screen/windows.h"
 
 constexpr int resultBarRow = 19;
 
@@ -16,5 +17,5 @@ static std::string ResultLine(int n, const QsoRecord& r) {
 bool WriteResultFile(const std::string& baseName) {
     std::string out;
     for (int q = 1; q < qsoLog.nextQso; ++q) out += ResultLine(q, RecordAt(q));
-    return SaveExport(baseName + ".RES", out, resultBarRow);
+    return SaveFileOrSay(baseName + ".RES", out, resultBarRow);
 }

@@ -584,16 +584,13 @@ void ResizeTerminal(int rows, int columns) {
 
 // Waits up to timeoutMs for terminal input and decodes what came; a terminal whose input
 // has ended (hung up) asks for the end. While the screen is too small to be seen, keys are
-// not taken: the operator would be typing blind. The tick's wake-up ends the wait, and with
-// `watchNews` so does a worker's news (platform/news.h).
-static void GatherInput(int timeoutMs, bool watchNews = false) {
+// not taken: the operator would be typing blind. A wake-up (the tick's clock, a worker's
+// news) ends the wait too.
+static void GatherInput(int timeoutMs) {
     TakeTerminalNotes();
-    pollfd watch[3] = {{terminal.inputFd, POLLIN, 0},
-                       {ForegroundWakeFd(), POLLIN, 0},
-                       {watchNews ? NewsFd() : -1, POLLIN, 0}};
-    if (poll(watch, 3, timeoutMs) > 0) {
+    pollfd watch[2] = {{terminal.inputFd, POLLIN, 0}, {ForegroundWakeFd(), POLLIN, 0}};
+    if (poll(watch, watch[1].fd >= 0 ? 2 : 1, timeoutMs) > 0) {
         if (watch[1].revents & POLLIN) DrainForegroundWake();
-        if (watch[2].revents & POLLIN) QuietNewsFd();
         if (watch[0].revents & POLLIN) {
             char bytes[256];
             ssize_t count = read(terminal.inputFd, bytes, sizeof bytes);
@@ -654,7 +651,7 @@ static bool TerminalWaitKeyOrNews() {
         if (!terminal.keyBytes.empty() && !terminal.tooSmall) return true;
         if (NewsPosted()) return false;
         TerminalPresent();
-        GatherInput(WaitSliceMs(waitForever), true);
+        GatherInput(WaitSliceMs(waitForever));
     }
 }
 

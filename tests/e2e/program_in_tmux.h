@@ -17,23 +17,6 @@
 #include "e2e/shell.h"
 #include "platform/headless.h"
 
-inline std::string FileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-inline std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 // A small prefix table for a machine without the shipped one.
 inline constexpr const char* fixturePrefixes =
     "1 Germany,DA,DB,DC,DD,DF,DG,DH,DJ,DK,DL,\r\n0 Czech Republic,OK,OL,\r\n3 United States,K,N,W,AA,\r\n";
@@ -50,7 +33,7 @@ protected:
     bool started = false;
 
     void SetUp() override {
-        if (std::system("command -v tmux > /dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+        if (!TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
         ASSERT_EQ(access(VARNO_BINARY, X_OK), 0) << VARNO_BINARY " is not built";
         socket = "varno-" + label + "-" + std::to_string(getpid());
         directory = MakeScratchDirectory("e2e-" + label);

@@ -17,8 +17,6 @@ namespace {
 
 bool KeyDemoBuilt() { return access(VARNO_BUILD_DIR "/keydemo", X_OK) == 0; }
 
-bool TmuxInstalled() { return std::system("command -v tmux > /dev/null 2>&1") == 0; }
-
 class KeyDemoInTmux : public ::testing::TestWithParam<const char*> {
 protected:
     std::string socket;

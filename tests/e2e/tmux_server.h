@@ -17,15 +17,6 @@
 #include "e2e/shell.h"
 #include "platform/headless.h"
 
-inline bool TmuxInstalled() { return std::system("command -v tmux > /dev/null 2>&1") == 0; }
-
-inline std::string FileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Quotes a word for sh.
 inline std::string Quoted(const std::string& word) {
     std::string quoted = "'";

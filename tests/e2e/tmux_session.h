@@ -12,13 +12,6 @@
 
 #include "e2e/shell.h"
 
-inline std::string FileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class TmuxSession {
 public:
     // The session runs `command` in `directory`; the shell around it notes its exit status.

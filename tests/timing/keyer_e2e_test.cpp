@@ -35,7 +35,7 @@ std::string MakeContestDirectory() {
 }
 
 bool Ready() {
-    return std::system("command -v tmux > /dev/null 2>&1") == 0 && access(VARNO_BINARY, X_OK) == 0;
+    return TmuxInstalled() && access(VARNO_BINARY, X_OK) == 0;
 }
 
 struct Change {
