@@ -284,17 +284,21 @@ bool RunCommand(std::string_view text) {
     return handled;
 }
 
+// The setup (with the port a COM or LPT command may have chosen) and the whole log written
+// back; throws RunTimeError when the disk refuses either.
+static void WriteContestFiles() {
+    station.portRegister = KeyerPortRegister();
+    WriteStationSetup();
+    RewriteLogFile();
+}
+
 void OrderlyEnd() {
     RemoveKeyer();
     SetTextColor(7);
     NormalVideo();
     SetWindow(1, 1, screenColumns, screenRows);
     ClearWindow();
-    if (contestFilesLoaded) {
-        station.portRegister = KeyerPortRegister();  // a COM or LPT command may have changed it
-        WriteStationSetup();
-        RewriteLogFile();
-    }
+    if (contestFilesLoaded) WriteContestFiles();
     contestFilesLoaded = false;
     FreeLog();
     throw ProgramEnd{0};
@@ -307,9 +311,7 @@ void OrderlyEnd() {
 static bool WriteBackForQuit() {
     if (!contestFilesLoaded) return true;
     try {
-        station.portRegister = KeyerPortRegister();  // a COM or LPT command may have changed it
-        WriteStationSetup();
-        RewriteLogFile();
+        WriteContestFiles();
     } catch (const RunTimeError& error) {
         std::string why = error.detail.empty() ? std::strerror(error.error) : error.detail;
         ShowLogWarning("QUIT REFUSED - " + error.file + ": " + why);
