@@ -335,8 +335,12 @@ void ConfirmQuit() {
         StopSending();
         if (WriteBackForQuit()) OrderlyEnd();
     }
+    // The entry line goes on showing what its record holds: the call stays where the
+    // record keeps it (a QUIT typed as a command is emptied by the entry cycle after).
     UseLogWindow();
+    std::string call = RecordAt(qsoLog.currentQso).call.Text();
+    call.resize(14, ' ');
     MoveCursor(14, qsoLog.entryRow);
-    WriteText(std::string(14, ' '));
+    WriteText(call);
     MoveCursor(14, qsoLog.entryRow);
 }

@@ -175,6 +175,15 @@ static void StepBack() {
         RedrawLogWindow(Anchor::top);
 }
 
+// The bar while the entry line stands on a found contact: the one key that searches on.
+static void SayFound() {
+    ShowMessageBar(messageBarRow, "QSO " + std::to_string(qsoLog.currentQso) + " found - Alt-S: search on");
+    UseLogWindow();
+}
+
+// The search stops on each contact found. Only Alt-S searches on from there; Esc stays,
+// and any other key is the first key of the found contact's call field, so that what the
+// operator types next edits the contact the entry line shows.
 void FindInLog() {
     std::string text;
     if (!AskSearchText(text)) return;
@@ -189,9 +198,15 @@ void FindInLog() {
             FlushKeys();
         }
         if (qsoLog.currentQso <= 1) break;
+        SayFound();
         MoveCursor(14, qsoLog.entryRow);
-        if (ReadKeyCode() == keyEsc) break;
+        uint16_t key = ReadKeyCode();
+        if (key == keyAltS) continue;
+        if (key != keyEsc) HandKeyToNextEdit(key);
+        break;
     }
+    if (qsoLog.currentQso < qsoLog.nextQso)
+        ShowMessageBar(messageBarRow, "Keys edit QSO " + std::to_string(qsoLog.currentQso) + " - Alt-E: new QSO");
     SetBackground(colourGreen);
     SetEditCursor();
     UseLogWindow();

@@ -12,6 +12,14 @@
 uint8_t fieldCursor = 1;
 bool insertMode = false;
 bool fieldEdited = false;
+static uint16_t handedKey = 0;  // 0: none
+
+void HandKeyToNextEdit(uint16_t key) {
+    if (key >= 'a' && key <= 'z') key = static_cast<uint16_t>(key - 'a' + 'A');
+    handedKey = key;
+}
+
+void ForgetHandedKey() { handedKey = 0; }
 
 // The longest text each kind of field stores.
 static size_t LimitOf(FieldKind kind) {
@@ -121,9 +129,14 @@ void EndKey(FieldEdit& edit, uint16_t) {
     fieldCursor = static_cast<uint8_t>(target);
 }
 
-// One key, upper-cased; an extended key as its scan code * 256. With a news hook, the key
-// the hook gives comes first, and a wait that news ends asks the hook again.
+// One key, upper-cased; an extended key as its scan code * 256. A key handed over by a
+// dialog comes first; with a news hook, the key the hook gives comes next, and a wait that
+// news ends asks the hook again.
 static uint16_t ReadFieldKey(const FieldEdit& edit) {
+    if (uint16_t key = handedKey) {
+        handedKey = 0;
+        return key;
+    }
     while (edit.news) {
         if (uint16_t key = edit.news(edit)) return key;
         if (WaitKeyOrNews()) break;

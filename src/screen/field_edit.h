@@ -91,3 +91,8 @@ uint8_t EditFormField(int column, int row, int width, std::string& text);
 const HotKey* FindFormKey(FieldKind kind, uint16_t key);
 // The cursor shape of the current edit mode (block in insert, underline in overwrite).
 void SetEditCursor();
+// A key that a dialog read but leaves to the fields: the next field editor takes it as
+// the first key typed (a letter upper-cased). The key after a log search is the found
+// contact's. A new run drops a key nobody took (ForgetHandedKey).
+void HandKeyToNextEdit(uint16_t key);
+void ForgetHandedKey();

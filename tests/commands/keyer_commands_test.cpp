@@ -80,13 +80,17 @@ struct SwitchCase {
     const char* shown;
 };
 
-TEST_F(KeyerCommandTest, SoundTogglesTheToneAndSetsItsFrequency) {
+// SOUND alone (or with no number) switches the tone; a frequency sets it and turns it on,
+// also while it is on already.
+TEST_F(KeyerCommandTest, SoundSwitchesTheToneAndAFrequencySetsItOn) {
+    ASSERT_TRUE(keyer.sidetone);
     const SwitchCase steps[] = {
-        {"SOUND600", false, 600, "OFF   "},
-        {"SOUND", true, 600, "600 Hz  "},
-        {"SOUND800", false, 800, "OFF   "},
-        {"SOUNDX", true, 800, "800 Hz  "},
-        {"SOUND7000", false, 700, "OFF   "},
+        {"SOUND600", true, 600, "600 Hz  "},
+        {"SOUND", false, 600, "OFF   "},
+        {"SOUND800", true, 800, "800 Hz  "},
+        {"SOUND750", true, 750, "750 Hz  "},
+        {"SOUNDX", false, 750, "OFF   "},
+        {"SOUND7000", true, 700, "700 Hz  "},
     };
     for (const SwitchCase& c : steps) {
         SCOPED_TRACE(c.text);
