@@ -3,9 +3,11 @@
 // The keyer and port commands join the table with their own subsystem.
 #include "commands/commands.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "config/status_panel.h"
@@ -60,6 +62,36 @@ static void AdifCommand(std::string_view) {
 static void TimeCommand(std::string_view) { CheckClock(); }
 
 static void MultCommand(std::string_view) { ShowMultiplierList(); }
+
+// The districts an OK or OM station sends under the 2024 rules, both lists whole in one
+// window, in the order of the rules; any key closes it.
+static void DistrictsCommand(std::string_view) {
+    constexpr size_t perRow = 18;
+    OpenWindow(2, 5, 79, 21, " DISTRICTS ", 11, 12);
+    ClearWindow();
+    SetTextColor(15);
+    int row = 1;
+    for (DistrictList list : {DistrictList::ok, DistrictList::om}) {
+        std::span<const std::string_view> codes = DistrictsOf(list);
+        MoveCursor(2, row++);
+        WriteText(std::string(CountryPrefixOf(list)) + " districts (" + std::to_string(codes.size()) + "):");
+        for (size_t first = 0; first < codes.size(); first += perRow) {
+            std::string line;
+            for (size_t k = first; k < std::min(codes.size(), first + perRow); ++k) line += std::string(codes[k]) + " ";
+            MoveCursor(2, row++);
+            WriteText(line);
+        }
+        ++row;
+    }
+    MoveCursor(2, row);
+    WriteText("Any key: back to the log");
+    CursorHidden();
+    ReadKeyCode();
+    CloseWindow();
+    SetEditCursor();
+    SetBackground(2);
+    UseLogWindow();
+}
 
 // The free slots of the log, on row 25.
 static void MemCommand(std::string_view) {
@@ -133,7 +165,8 @@ static void PortCommand(std::string_view text, bool serial) {
     }
     char c = text[3];
     ReleaseForPortChange(serial);
-    if (c > '0' + count) {
+    // A number beyond the count, or one no device took (below a pinned one), is no port here.
+    if (c > '0' + count || (c >= '1' && !PortOnMachine(serial, c - '0'))) {
         RowNotice(std::string("  No ") + kind + c + "on this machine...");
         return;
     }
@@ -255,6 +288,7 @@ static const Command commands[] = {
     {"ADIF", Recognised::exactly, AdifCommand},
     {"TIME", Recognised::exactly, TimeCommand},
     {"MULT", Recognised::exactly, MultCommand},
+    {"DISTRICTS", Recognised::exactly, DistrictsCommand},
     {"CQCQ", Recognised::byFirstCharacters, CqLoopCommand},
     {"COM", Recognised::byFirstCharacters, ComCommand},
     {"LPT", Recognised::byFirstCharacters, LptCommand},

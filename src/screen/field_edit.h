@@ -46,6 +46,7 @@ struct FieldEdit {
     bool changed = false;        // the last key changed the text
     uint8_t code = 255;          // editRunning until a key sets a code
     NewsHook news = nullptr;     // none: the edit waits for keys only
+    uint8_t typedRun = 0;        // characters typed in a row since the field opened
 };
 
 using KeyGuard = bool (*)(const FieldEdit& edit);

@@ -619,6 +619,27 @@ TEST_F(EntryCycleTest, AfterAltFTheCallFieldOfTheContactIsBackAndTheBarNamesIt) 
     EXPECT_EQ(RecordAt(10).rstRcvd, "579") << "the report is untouched";
 }
 
+// The report fields open on the S digit: a correction there is one key (7 gives 579),
+// and a whole report typed from its first digit is the report, not 557.
+TEST_F(EntryCycleTest, AReportTypedWholeOrByItsSDigitIsLoggedAsMeant) {
+    struct Case {
+        const char* sent;
+        const char* received;
+        const char* loggedSent;
+        const char* loggedReceived;
+    };
+    for (Case c : {Case{"579", "339", "579", "339"}, Case{"7", "4", "579", "549"}, Case{"", "", "599", "599"}}) {
+        SCOPED_TRACE(std::string(c.sent) + "/" + c.received);
+        SetUp();
+        MakeContest("");
+        PushKeys(std::string("DL1ABC\r") + c.sent + "\r" + c.received + "\r5\r");
+        Run({"TEST"});
+        EXPECT_EQ(RecordAt(1).rstSent, c.loggedSent);
+        EXPECT_EQ(RecordAt(1).rstRcvd, c.loggedReceived);
+        TearDown();
+    }
+}
+
 // The quit answered N leaves the entry line showing what its record holds, from any field.
 TEST_F(EntryCycleTest, QuitAnsweredNoLeavesTheCallOnTheScreenAsTheRecordKeepsIt) {
     for (const char* toField : {"\r", "\t", " "}) {

@@ -151,6 +151,28 @@ TEST_F(KeyerCommandTest, ComAndLptChooseThePortAndReleaseTheOldOne) {
     EXPECT_EQ(PortRegisterImage(lpt1) & 0x0B, 0x0B) << "the parallel port is left alone";
 }
 
+// --com 3=... and --lpt 2=... pin devices above numbers that no device took: COM2 and LPT1
+// are listed, but the machine has no such port. Choosing one is refused as a number beyond
+// the count is, and a setup that names one starts without a key line.
+TEST_F(KeyerCommandTest, ANumberNoDeviceTookIsNoPortOfTheMachine) {
+    portTables = BuildPortTables({}, {}, {{true, 3, "/dev/varno-pinned"}, {false, 2, "/dev/varno-pinned"}});
+    ChooseKeyLine(com2);
+    EXPECT_EQ(KeyerPortName(), "") << "no key line for a stored COM2";
+    EXPECT_EQ(keyer.portRegister, com2) << "the stored choice stays";
+    struct Case {
+        const char* command;
+        const char* notice;
+    };
+    for (Case c : {Case{"COM2", "  No COM2on this machine...   "}, Case{"COM1", "  No COM1on this machine...   "},
+                   Case{"LPT1", "  No LPT1on this machine...   "}}) {
+        SCOPED_TRACE(c.command);
+        EXPECT_TRUE(RunCommand(c.command));
+        EXPECT_EQ(ScreenText(3, 25, 30), c.notice);
+        EXPECT_EQ(KeyerPortName(), "");
+        EXPECT_EQ(keyer.portRegister, com2);
+    }
+}
+
 TEST_F(KeyerCommandTest, ABareOrRefusedPortCommandChangesNoPort) {
     SetPortTables(2, 0);
     ChooseKeyLine(com1);
