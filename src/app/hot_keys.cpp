@@ -24,7 +24,6 @@
 #include "platform/console.h"
 #include "platform/keys.h"
 #include "platform/version.h"
-#include "screen/layout.h"
 #include "screen/text_helpers.h"
 #include "screen/windows.h"
 
@@ -117,7 +116,7 @@ static void ContactTimeKey(FieldEdit&, uint16_t) {
     EditContactTime();
     UseLogWindow();
     ShowCell(9, qsoLog.entryRow, 4, RecordAt(qsoLog.currentQso).time.View());
-    ShowMessageBar(messageBarRow, "Keys edit QSO " + std::to_string(qsoLog.currentQso) + " - Alt-E: new QSO");
+    SayEditedContact();
     SetBackground(green);
 }
 

@@ -205,8 +205,7 @@ void FindInLog() {
         if (key != keyEsc) HandKeyToNextEdit(key);
         break;
     }
-    if (qsoLog.currentQso < qsoLog.nextQso)
-        ShowMessageBar(messageBarRow, "Keys edit QSO " + std::to_string(qsoLog.currentQso) + " - Alt-E: new QSO");
+    if (qsoLog.currentQso < qsoLog.nextQso) SayEditedContact();
     SetBackground(colourGreen);
     SetEditCursor();
     UseLogWindow();

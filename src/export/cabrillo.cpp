@@ -1,7 +1,8 @@
 // The .CBR file. Header values are written as they stand; the contact lines are fixed
 // columns: frequency, mode, date, time, own call, RST sent, district, the worked call,
-// RST received and the number received, in time order. A contest of the 2024 rules gets a Cabrillo 3.0
-// file: tagged category lines, and the district or serial received in the contact lines.
+// RST received and the number received, in time order. A contest of the 2024 rules gets a
+// Cabrillo 3.0 file: tagged category lines without empty tags, and the district or serial
+// received in the contact lines.
 #include "export/cabrillo.h"
 
 #include <algorithm>

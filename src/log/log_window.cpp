@@ -184,6 +184,11 @@ void PageDown() { StepRepeatedly(true, logRows, false); }
 void ScrollToFirst() { StepRepeatedly(false, -1, true); }
 void ScrollToLast() { StepRepeatedly(true, -1, true); }
 
+void SayEditedContact() {
+    ShowMessageBar(messageBarRow, "Keys edit QSO " + std::to_string(qsoLog.currentQso) + " - Alt-E: new QSO");
+    UseLogWindow();
+}
+
 // A log of fewer than seven contacts from record 1, as start-up shows it: the rows below
 // the fresh record blank.
 static void ShowShortLog() {
