@@ -205,7 +205,12 @@ void FindInLog() {
         if (key != keyEsc) HandKeyToNextEdit(key);
         break;
     }
-    if (qsoLog.currentQso < qsoLog.nextQso) SayEditedContact();
+    // A search that found nothing ends on contact 1, which it does not test: the bar says
+    // so, and that the keys now edit contact 1.
+    if (qsoLog.currentQso == 1 && !MatchesSearch(1, text))
+        ShowMessageBar(messageBarRow, "Not found - keys edit QSO 1");
+    else if (qsoLog.currentQso < qsoLog.nextQso)
+        SayEditedContact();
     SetBackground(colourGreen);
     SetEditCursor();
     UseLogWindow();

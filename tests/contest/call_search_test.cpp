@@ -251,6 +251,7 @@ TEST_F(FindTest, AtTheFoundContactOnlyAltSSearchesOnAndAnotherKeyIsTheContactsFi
 TEST_F(FindTest, SearchWithoutMatchEndsOnTheFirstContact) {
     PushKeys("\rZZ\r");  // an empty text is asked for again
     FindInLog();
+    EXPECT_EQ(Trimmed(ScreenText(15, 19, 35)), "NOT FOUND - KEYS EDIT QSO 1");
     EXPECT_EQ(qsoLog.currentQso, 1);
     EXPECT_EQ(qsoLog.entryRow, 1);
     EXPECT_EQ(ScreenText(5, 10, 4), " 001");
