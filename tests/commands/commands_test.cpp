@@ -11,8 +11,8 @@
 #include "app/field_editor.h"
 #include "app/logging_fixture.h"
 #include "commands/commands.h"
+#include "contest/rules.h"
 #include "contest/rules2024.h"
-#include "contest/score.h"
 #include "log/log_window.h"
 #include "platform/console.h"
 

@@ -3,6 +3,7 @@
 // from the log's own totals, and the result file's wide columns.
 #include <algorithm>
 
+#include "contest/rules.h"
 #include "export/cabrillo.h"
 #include "export/equipment.h"
 #include "export/printed_log.h"
@@ -91,7 +92,7 @@ TEST_F(LayoutTest, ACabrillo3TagWithoutAValueIsLeftOutAndThePortableAddressIsWri
     for (const Case& c : cases) {
         SCOPED_TRACE(c.emptied);
         SetUp();
-        rulesEdition = RulesEdition::edition2024;
+        UseRulesEdition(RulesEdition::edition2024);
         LoadLog({Worked("20 ", "DL1ABC")}, 4);
         std::vector<std::string> full = CabrilloLines();
         EXPECT_NE(std::find(full.begin(), full.end(), "SOAPBOX: PORTABLE:CHATA 2"), full.end());
@@ -102,7 +103,7 @@ TEST_F(LayoutTest, ACabrillo3TagWithoutAValueIsLeftOutAndThePortableAddressIsWri
             EXPECT_FALSE(line.starts_with(c.tag)) << line;
             EXPECT_NE(line.back(), ' ') << "no tag ends without a value: " << line;
         }
-        rulesEdition = RulesEdition::classic;
+        UseRulesEdition(RulesEdition::classic);
         TearDown();
     }
 }
@@ -114,7 +115,7 @@ TEST_F(LayoutTest, CabrilloQsoLinesAreInTimeOrderAfterATimeCorrection) {
     for (RulesEdition edition : {RulesEdition::classic, RulesEdition::edition2024}) {
         SCOPED_TRACE(edition == RulesEdition::classic ? "2.0" : "3.0");
         SetUp();
-        rulesEdition = edition;
+        UseRulesEdition(edition);
         equipment.club.clear();
         std::vector<Contact> log = {Worked("20 ", "DL1AAA"), Worked("20 ", "DL2BBB"), Worked("20 ", "DL3CCC"),
                                     Worked("20 ", "DL4DDD")};
@@ -137,7 +138,7 @@ TEST_F(LayoutTest, CabrilloQsoLinesAreInTimeOrderAfterATimeCorrection) {
         if (edition == RulesEdition::classic) {
             EXPECT_EQ(header, 14u) << "CLUB: stays, empty";
         }
-        rulesEdition = RulesEdition::classic;
+        UseRulesEdition(RulesEdition::classic);
         TearDown();
     }
 }
