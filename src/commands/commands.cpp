@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
-#include <span>
 #include <string>
 
 #include "config/status_panel.h"
@@ -65,23 +64,15 @@ static void MultCommand(std::string_view) { ShowMultiplierList(); }
 // The districts an OK or OM station sends under the 2024 rules, both lists whole in one
 // window, in the order of the rules; any key closes it.
 static void DistrictsCommand(std::string_view) {
-    constexpr size_t perRow = 18;
     OpenWindow(2, 5, 79, 21, " DISTRICTS ", 11, 12);
     ClearWindow();
     SetTextColor(15);
     int row = 1;
-    for (DistrictList list : {DistrictList::ok, DistrictList::om}) {
-        std::span<const std::string_view> codes = DistrictsOf(list);
+    for (const std::string& line : DistrictListLines(18)) {
         MoveCursor(2, row++);
-        WriteText(std::string(CountryPrefixOf(list)) + " districts (" + std::to_string(codes.size()) + "):");
-        for (size_t first = 0; first < codes.size(); first += perRow) {
-            std::string line;
-            for (size_t k = first; k < std::min(codes.size(), first + perRow); ++k) line += std::string(codes[k]) + " ";
-            MoveCursor(2, row++);
-            WriteText(line);
-        }
-        ++row;
+        WriteText(line);
     }
+    ++row;
     MoveCursor(2, row);
     WriteText("Any key: back to the log");
     CursorHidden();

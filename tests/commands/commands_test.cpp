@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -80,9 +81,11 @@ TEST_F(CommandTest, DistrictsListsEveryOkAndOmDistrict) {
     EXPECT_NE(shown.find(" DISTRICTS "), std::string::npos) << shown;
     EXPECT_NE(shown.find("OK districts (86):"), std::string::npos) << shown;
     EXPECT_NE(shown.find("OM districts (79):"), std::string::npos) << shown;
+    std::string words = shown;  // every code a word between blanks
+    std::replace(words.begin(), words.end(), '\n', ' ');
     for (DistrictList list : {DistrictList::ok, DistrictList::om})
         for (std::string_view code : DistrictsOf(list))
-            EXPECT_NE(shown.find(" " + std::string(code) + " "), std::string::npos) << code;
+            EXPECT_NE(words.find(" " + std::string(code) + " "), std::string::npos) << code;
     EXPECT_EQ(OpenWindowCount(), 0);
     EXPECT_EQ(PendingScriptItems(), 0u) << "one key closed it";
     EXPECT_EQ(headless.cursorStart, 0x1E) << "the edit cursor is back";
