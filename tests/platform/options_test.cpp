@@ -209,6 +209,26 @@ TEST(ManualPage, AgreesWithTheHelp) {
     }
 }
 
+// The README's command lines name only options the program has (a renamed or dropped
+// option would send a new user to an error).
+TEST(Readme, NamesOnlyOptionsTheProgramHas) {
+    std::ifstream in(VARNO_SOURCE_DIR "/README.md");
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::string readme = text.str();
+    ASSERT_FALSE(readme.empty()) << VARNO_SOURCE_DIR "/README.md";
+    const std::regex named(R"(varno (--[a-z-]+))");
+    int count = 0;
+    for (auto match = std::sregex_iterator(readme.begin(), readme.end(), named); match != std::sregex_iterator();
+         ++match, ++count) {
+        const std::string name = (*match)[1].str();
+        EXPECT_TRUE(std::any_of(programOptions, programOptions + programOptionCount,
+                                [&](const ProgramOption& row) { return name == row.name; }))
+            << name << " is no option";
+    }
+    EXPECT_GE(count, 4) << "--help, --list-districts, --list-ports and --list-rigs are named";
+}
+
 // `man ./varno.1` shows it: groff formats it without a warning.
 TEST(ManualPage, Renders) {
     FILE* pipe = popen("groff -man -Tutf8 -ww -z " VARNO_SOURCE_DIR "/varno.1 2>&1", "r");
