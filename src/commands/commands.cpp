@@ -3,7 +3,6 @@
 // The keyer and port commands join the table with their own subsystem.
 #include "commands/commands.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
