@@ -22,6 +22,7 @@
 
 #include "app/field_editor.h"
 #include "app/rig_follow.h"
+#include "app/station_net.h"
 #include "commands/commands.h"
 #include "contest/rules.h"
 #include "keyer/keyer.h"
@@ -308,6 +309,7 @@ static void CompleteContact(const Turn& turn) {
     // says so until a later completion (or the quit) has written it.
     bool wasUnwritten = !unwrittenRecords.empty();
     if (!WriteLogRecord(turn.qso) || wasUnwritten) ShowLogWriteState();
+    StationRecordWritten(turn.qso);
     ShowStatistics(turn.isNew ? qsoLog.nextQso : qsoLog.nextQso - 1);
     UseLogWindow();
     FinishExchange(record.call.Text());
@@ -373,6 +375,7 @@ static void KeepLeftContact(const Turn& turn, const QsoRecord& before) {
     }
     bool wasUnwritten = !unwrittenRecords.empty();
     if (!WriteLogRecord(turn.qso) || wasUnwritten) ShowLogWriteState();
+    StationRecordWritten(turn.qso);
     UseLogWindow();
 }
 
@@ -390,5 +393,6 @@ static void KeepLeftContact(const Turn& turn, const QsoRecord& before) {
             if (step != Step::start && qsoLog.currentQso != turn.qso) step = Step::start;
         }
         if (!completed) KeepLeftContact(turn, before);
+        ApplyStationLog();
     }
 }

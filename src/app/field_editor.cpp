@@ -4,6 +4,8 @@
 
 #include "app/hot_keys.h"
 #include "app/rig_follow.h"
+#include "app/station_net.h"
+#include "platform/news.h"
 #include "keyer/keyer.h"
 #include "log/qso_log.h"
 #include "panels/call_search.h"
@@ -23,7 +25,18 @@ static void RstSentChanged(const FieldEdit& edit) { NoteContactRstSent(edit.text
 
 // The radio's news reaches the entry line only while a radio is in use; without one the
 // editors wait for keys exactly as they always did.
-static NewsHook EntryNews() { return RigInUse() ? RigNews : nullptr; }
+// With the station network, its news is filed first (it may end the turn for a rebuilt
+// log), then the radio's reading is taken as ever.
+static uint16_t RigAndStationNews(const FieldEdit& edit) {
+    bool news = TakeNews();  // taken before the inbox: later news is posted again
+    uint16_t key = StationNews(edit);
+    uint16_t rigKey = RigInUse() ? RigNewsTaken(edit, news) : 0;
+    return key ? key : rigKey;
+}
+static NewsHook EntryNews() {
+    if (StationNetOn()) return RigAndStationNews;
+    return RigInUse() ? RigNews : nullptr;
+}
 
 uint8_t EditCallField(int column, const uint8_t& row, int width, std::string& text) {
     SetDupeFlag(false);

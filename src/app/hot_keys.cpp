@@ -9,6 +9,7 @@
 #include "app/field_editor.h"
 #include "app/hot_keys.h"
 #include "app/rig_follow.h"
+#include "app/station_net.h"
 #include "config/notebook.h"
 #include "config/operator_config.h"
 #include "config/status_panel.h"
@@ -194,6 +195,8 @@ static const HotKey callKeys[] = {
     {keyAltF1, keyAltF1, nullptr, BandUpKey, editPage},
     {keyAltF2, keyAltF2, nullptr, BandDownKey, editPage},
     {keyRigBand, keyRigBand, NewRecord, RigBandKey, editPage},
+    // The station's log changed: the turn ends so that it is rebuilt between turns.
+    {keyStationLog, keyStationLog, NewRecord, nullptr, editPage},
     {keyAltS, keyAltS, nullptr, SearchKey, editRedraw},
     {keyAltP, keyAltP, nullptr, nullptr, editPartialCheck},
     {keyAltT, keyAltT, nullptr, ClockKey, editRedraw},

@@ -5,7 +5,9 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iterator>
 #include <string>
@@ -28,6 +30,7 @@
 static std::string endReport;
 
 void ReleaseHardware() {
+    StopStationNet();
     ReleaseKeyerHardware();
     StopRig();
     if (platformOps.setTone) platformOps.setTone(0);
@@ -124,6 +127,27 @@ static bool TakeRig(const std::string& value, bool daemon, ProgramOptions& optio
     return daemon ? ParseRigctldValue(value, options.rig, error) : ParseRigValue(value, options.rig, error);
 }
 
+static bool TakeNodeLetter(const std::string& value, const char* name, char& node,
+                           std::string& error) {
+    if (value.size() != 1 || !IsNodeLetter(static_cast<char>(std::toupper(static_cast<unsigned char>(value[0]))))) {
+        error = std::string(name) + " wants one letter A to H, not '" + value + "'";
+        return false;
+    }
+    node = static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])));
+    return true;
+}
+
+static bool TakeNetPort(const std::string& value, ProgramOptions& options, std::string& error) {
+    char* end = nullptr;
+    long port = std::strtol(value.c_str(), &end, 10);
+    if (value.empty() || *end != 0 || port < 1 || port > 65535) {
+        error = "--net-port wants a port number 1 to 65535, not '" + value + "'";
+        return false;
+    }
+    options.net.port = static_cast<uint16_t>(port);
+    return true;
+}
+
 const ProgramOption programOptions[] = {
     {"--help", "-h", nullptr, "show this help and end",
      [](const std::string&, ProgramOptions& o, std::string&) {
@@ -179,6 +203,32 @@ const ProgramOption programOptions[] = {
     {"--list-rigs", nullptr, nullptr, "list the Hamlib radio models and end",
      [](const std::string&, ProgramOptions& o, std::string&) {
          o.listRigs = true;
+         return true;
+     }},
+    {"--node", nullptr, "ID",
+     "this computer is node ID (one letter A-H) of a station whose\n"
+     "computers share one log over the LAN (NAME.NET holds it);\n"
+     "needs --net-key",
+     [](const std::string& v, ProgramOptions& o, std::string& e) {
+         return TakeNodeLetter(v, "--node", o.net.node, e);
+     }},
+    {"--net-key", nullptr, "FILE",
+     "the station's shared key (16 bytes or more), which signs every\n"
+     "packet; refused when others than its owner may read it",
+     [](const std::string& v, ProgramOptions& o, std::string&) {
+         o.net.keyFile = v;
+         return true;
+     }},
+    {"--net-port", nullptr, "PORT", "the UDP port of the station network (default 7373)", TakeNetPort},
+    {"--net-primary", nullptr, "ID",
+     "the node the clock offsets of the status line are taken from",
+     [](const std::string& v, ProgramOptions& o, std::string& e) {
+         return TakeNodeLetter(v, "--net-primary", o.net.primary, e);
+     }},
+    {"--net-broadcast", nullptr, "ADDRESS",
+     "the LAN's broadcast address (default 255.255.255.255)",
+     [](const std::string& v, ProgramOptions& o, std::string&) {
+         o.net.broadcast = v;
          return true;
      }},
 };
@@ -304,6 +354,7 @@ std::string UsageText() {
         "  NAME.RUL          the rules edition: 2024 or CLASSIC (none: classic)\n"
         "  *.SET             operator configurations (DEFAULT.SET is read at start)\n"
         "  NAME.FRQ          each contact's frequency, when a radio gave it\n"
+        "  NAME.NET          the station network's journal, with --node\n"
         "  VARNO.CLK         the clock correction set in the GMT OK? window (Alt-T)\n"
         "  NAME.CBR, NAME.ADI, NAME.RES, NAME.FIL   the exports\n"
         "  VARNOC.DAT        the prefix table, which must be present; an installed copy\n"
@@ -404,6 +455,9 @@ int RunProgram(int argc, char** argv) {
         for (const std::string& line : DistrictListLines(15)) std::printf("%s\n", line.c_str());
         return 0;
     }
+    error = CheckStationNetSettings(options.net);
+    if (!error.empty()) return Fail(error, usageErrorStatus);
+    stationNetSettings = options.net;
     keylogFile = options.keylog;
     toneChoice = options.tone;
     portPins = options.pins;

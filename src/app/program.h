@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/station_net.h"
+
 #include "platform/ports.h"
 #include "platform/rig.h"
 
@@ -41,6 +43,7 @@ struct ProgramOptions {
     std::string tone = "auto";
     std::string keylog;
     RigTarget rig;                        // --rig, --rigctld
+    StationNetSettings net;               // --node, --net-key, --net-port, ...
 };
 // One option of the command line: its names, the name of its value (null for a switch),
 // its help text (lines split by \n) and what it sets.

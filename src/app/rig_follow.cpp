@@ -24,7 +24,10 @@ static int BandOfReading(const RigReading& reading) {
 }
 
 uint16_t RigNews(const FieldEdit& edit) {
-    bool news = TakeNews();  // taken before the reading: a later change posts news again
+    return RigNewsTaken(edit, TakeNews());  // taken before the reading: a later change posts news again
+}
+
+uint16_t RigNewsTaken(const FieldEdit& edit, bool news) {
     RigReading reading = ReadRig();
     if (news) ShowRigStatus(reading);
     int band = BandOfReading(reading);

@@ -3,6 +3,8 @@
 // entry cycle, the orderly end after a confirmed quit and the two early ends.
 #include "app/startup.h"
 
+#include "app/station_net.h"
+
 #include <cstring>
 #include <string>
 
@@ -229,7 +231,10 @@ static void LoadContest() {
     if (FileExists(setupFileName)) ReadStationSetup();
     ReadRulesEdition();  // the rules the log is scored by (classic without a .RUL file)
     UseRulesEdition(rulesEdition);
-    if (FileExists(logFileName)) {
+    if (stationNetSettings.node != 0) {
+        StartStationNet(contestName);  // the log the station's journal makes
+        FillLogWindow();
+    } else if (FileExists(logFileName)) {
         LoadLogFile();
         FillLogWindow();
     }

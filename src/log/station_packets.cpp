@@ -47,6 +47,7 @@ std::vector<uint8_t> EncodePacket(const Packet& packet, const std::array<char, 8
         case PacketKind::summary:
             Put(out, static_cast<uint64_t>(packet.clockMs), 8);
             Put(out, packet.lamport, 8);
+            Put(out, packet.uptimeMs, 4);
             out.push_back(static_cast<uint8_t>(packet.streams.size()));
             for (const StreamHigh& stream : packet.streams) {
                 out.push_back(static_cast<uint8_t>(stream.editor));
@@ -121,6 +122,7 @@ PacketVerdict DecodePacket(const uint8_t* bytes, size_t size, const std::array<c
         case PacketKind::summary: {
             read.clockMs = static_cast<int64_t>(in.Get(8));
             read.lamport = in.Get(8);
+            read.uptimeMs = static_cast<uint32_t>(in.Get(4));
             size_t count = in.Get(1);
             if (count > nodeCount) return PacketVerdict::garbled;
             for (size_t i = 0; i < count; ++i) {

@@ -16,7 +16,7 @@
 //   23+n   32   HMAC-SHA256 of bytes 0 .. 22+n
 //
 // Bodies: a summary is the sender's wall clock (ms since 1970, UTC, its time adjustment
-// included), its Lamport counter, and (editor, highest contiguous entry) for each stream it
+// included), its Lamport counter, how long it has run (ms), and (editor, highest contiguous entry) for each stream it
 // holds; a fill request names the node asked, a stream and a range of it; entries are a
 // count and that many journal entries (log/journal.h bytes), a new one or a fill reply.
 #pragma once
@@ -50,6 +50,8 @@ struct Packet {
     // summary
     int64_t clockMs = 0;
     uint64_t lamport = 0;
+    uint32_t uptimeMs = 0;  // how long the sender has run: of two with one letter, the
+                            // later started gives way
     std::vector<StreamHigh> streams;
     // fill request
     char asked = 0;

@@ -57,5 +57,8 @@ constexpr int messageBarRow = 19;
 constexpr int secondMessageBarRow = 20;
 constexpr int noticeRow = 25;
 
+// The station network's status line, on the log frame's bottom edge.
+constexpr int stationStatusColumn = 3, stationStatusRow = 18, stationStatusWidth = 57;
+
 // The clock's eight characters in row 1.
 constexpr int clockColumn = 71, clockRow = 1;

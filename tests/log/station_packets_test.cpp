@@ -34,6 +34,7 @@ std::vector<Packet> SamplePackets() {
     summary.runMark = 0x1122334455667788u;
     summary.clockMs = 1'798'848'000'123;
     summary.lamport = 42;
+    summary.uptimeMs = 3'600'000;
     summary.streams = {{'A', 10}, {'B', 3000}, {'H', 1}};
     Packet fill;
     fill.kind = PacketKind::fillRequest;
@@ -61,6 +62,7 @@ TEST(StationPackets, EveryKindReadsBackAsWritten) {
         EXPECT_EQ(got.runMark, sent.runMark);
         EXPECT_EQ(got.clockMs, sent.clockMs);
         EXPECT_EQ(got.lamport, sent.lamport);
+        EXPECT_EQ(got.uptimeMs, sent.uptimeMs);
         ASSERT_EQ(got.streams.size(), sent.streams.size());
         for (size_t i = 0; i < sent.streams.size(); ++i) {
             EXPECT_EQ(got.streams[i].editor, sent.streams[i].editor);

@@ -1,0 +1,61 @@
+// The station network: one log shared by the computers of a multi-operator station over
+// the LAN. With --node the log is the one the station journal (NAME.NET) makes; a receive
+// thread takes the station's datagrams (UDP broadcast on one port), checks them and hands
+// them to the foreground through the program's one wake-up (platform/news.h), and sends a
+// summary every second. The foreground alone touches the journal and the log: it files
+// what came in, answers fills, asks for what it misses and rebuilds the log between turns
+// of the entry line. Without --node nothing here runs and the program is as it always was.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "log/journal.h"
+#include "screen/field_edit.h"
+
+struct StationNetSettings {
+    char node = 0;                          // --node: none, the network is off
+    std::string keyFile;                    // --net-key
+    uint16_t port = 7373;                   // --net-port
+    char primary = 0;                       // --net-primary
+    std::string broadcast = "255.255.255.255";  // --net-broadcast
+};
+extern StationNetSettings stationNetSettings;
+
+bool StationNetOn();
+// The options' checks that need no contest: a node letter, a key file given and usable.
+// Gives the refusal, empty when the settings are usable.
+std::string CheckStationNetSettings(const StationNetSettings& settings);
+
+// Start-up, instead of loading NAME.LOG alone: the journal is read (a journal still empty
+// takes the contacts of NAME.LOG as this node's own), the socket opened, the station heard
+// for a moment (another computer running as this node refuses the start; this node's own
+// entries that others hold are fetched first), and the log made from the journal.
+void StartStationNet(const std::string& contest);
+void StopStationNet();
+
+// A record of the log was written by the entry line (a completion or a correction): it
+// becomes this node's new version of that contact, filed and sent at once.
+void StationRecordWritten(int n);
+
+// The entry-line editors' news hook part: files what came in; gives keyStationLog when the
+// log has changed and the entry line stands empty on the fresh record.
+constexpr uint16_t keyStationLog = 0xFE00;
+uint16_t StationNews(const FieldEdit& edit);
+// Between turns of the entry line: the log made again from the journal when it changed.
+void ApplyStationLog();
+
+// What the status line shows.
+struct StationPeer {
+    char node = 0;
+    int64_t offsetMs = 0;       // its clock minus this one's
+    int64_t lastHeardMs = 0;    // monotonic
+};
+struct StationStatus {
+    std::vector<StationPeer> peers;
+    int forksOpen = 0;
+    long dropped = 0;
+};
+StationStatus StationStatusNow();
+std::string StationStatusText(const StationStatus& status);

@@ -1,0 +1,165 @@
+// The station network with real programs: two computers of one station (two contest
+// directories, one port on the loopback's broadcast address) in tmux. Contacts logged on
+// either end up in both logs byte for byte; a computer killed and started again catches up;
+// a second computer with a letter already running is refused; packets that are garbled or
+// signed with another key are dropped and counted on the status line.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <string>
+
+#include "e2e/program_in_tmux.h"
+
+namespace {
+
+class StationNetInTmux : public ProgramInTmux {
+protected:
+    StationNetInTmux() : ProgramInTmux("net") {}
+
+    std::string second;  // node B's contest directory
+    std::string keyFile;
+    int port = 0;
+
+    void SetUp() override {
+        ProgramInTmux::SetUp();
+        if (IsSkipped()) return;
+        second = MakeScratchDirectory("e2e-net-b");
+        std::ofstream(second + "/VARNOC.DAT", std::ios::binary) << FileText(directory + "/VARNOC.DAT");
+        keyFile = directory + "/station.key";
+        std::ofstream(keyFile) << "a station key for the tests\n";
+        ::chmod(keyFile.c_str(), 0600);
+        port = 20000 + getpid() % 20000;
+    }
+
+    // Starts node `node` of the station in `dir` (a contest whose setup is there); its
+    // exit status goes to `session`.status, what it says at the end to `session`.err.
+    void StartNode(const std::string& session, const std::string& dir, char node) {
+        ::unlink((directory + "/" + session + ".status").c_str());
+        std::string options = std::string("--node ") + node + " --net-key '" + keyFile +
+                              "' --net-port " + std::to_string(port) +
+                              " --net-broadcast 127.255.255.255";
+        std::string command = "cd '" + dir + "' && env LC_ALL=C.UTF-8 TERM=xterm-256color '" VARNO_BINARY
+                              "' --tone none " + options + " TEST 2> '" + directory + "/" + session +
+                              ".err'; echo \\$? > '" + directory + "/" +
+                              session + ".status'";
+        Tmux("-f '" + config + "' new-session -d -s " + session + " -x 80 -y 25 \"" + command + "\"");
+        started = true;
+    }
+
+    // One station setup in both directories, as the form writes it.
+    void WriteSetups() {
+        std::string text = "OK1XYZ\r\n\r\nPRA\r\nJAN NOVAK\r\nHOME 1\r\nPORTABLE 2\r\nSINGLE-OP\r\n1020\r\n";
+        for (int n = 1; n <= 12; ++n) text += "MESSAGE " + std::to_string(n) + "\r\n";
+        for (const std::string& dir : {directory, second})
+            std::ofstream(dir + "/TEST.PAR", std::ios::binary) << text << "0\r\n";
+    }
+
+    // Nodes A and B, each hearing the other.
+    void StartStation() {
+        WriteSetups();
+        StartNode("a", directory, 'A');
+        ASSERT_TRUE(WaitFor("a", "NODE A PEERS")) << Screen("a");
+        StartNode("b", second, 'B');
+        ASSERT_TRUE(WaitFor("b", "NODE B PEERS A")) << Screen("b");
+        ASSERT_TRUE(WaitFor("a", "NODE A PEERS B")) << Screen("a");
+    }
+
+    // Waits until both logs hold `records` records and are the same bytes.
+    bool WaitForSameLogs(size_t records) {
+        for (int attempt = 0; attempt < 500; ++attempt) {
+            std::string a = FileText(directory + "/TEST.LOG"), b = FileText(second + "/TEST.LOG");
+            if (a.size() == records * 61 && a == b) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    void Quit(const std::string& session) {
+        Key(session, "M-x");
+        ASSERT_TRUE(WaitFor(session, "Are you sure ?")) << Screen(session);
+        Key(session, "Y");
+        EXPECT_EQ(WaitForEnd(session), "0") << Screen(session);
+    }
+
+    // The pid of the program a session runs.
+    int ProgramPid(const std::string& session) {
+        std::string shell = Tmux("display -p -t " + session + " '#{pane_pid}'");
+        return std::atoi(Output("pgrep -P " + std::to_string(std::atoi(shell.c_str())) + " varno").c_str());
+    }
+
+    void SendDatagram(const std::string& bytes) {
+        int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+        int yes = 1;
+        ::setsockopt(s, SOL_SOCKET, SO_BROADCAST, &yes, sizeof yes);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<uint16_t>(port));
+        ::inet_pton(AF_INET, "127.255.255.255", &to.sin_addr);
+        ::sendto(s, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        ::close(s);
+    }
+};
+
+TEST_F(StationNetInTmux, ContactsOfBothNodesEndInByteIdenticalLogs) {
+    ASSERT_NO_FATAL_FAILURE(StartStation());
+    LogContact("a", "OK1ABC", "1", "002");
+    LogContact("b", "DL1ABC", "22", "003");
+    LogContact("a", "W1AW", "333", "004");
+    ASSERT_TRUE(WaitForSameLogs(3)) << Screen("a") << Screen("b");
+    // Both show every contact, in the same order.
+    ASSERT_TRUE(WaitFor("b", "W1AW")) << Screen("b");
+    ASSERT_TRUE(WaitFor("a", "DL1ABC")) << Screen("a");
+    std::string log = FileText(directory + "/TEST.LOG");
+    for (const char* call : {"OK1ABC", "DL1ABC", "W1AW"})
+        EXPECT_NE(log.find(call), std::string::npos) << call;
+
+    // Node B killed outright; A logs on; B started again catches up and adds its own.
+    int pid = ProgramPid("b");
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid, SIGKILL), 0);
+    ASSERT_FALSE(WaitForEnd("b").empty());
+    Tmux("kill-session -t b");
+    LogContact("a", "OK2XYZ", "4", "005");
+    StartNode("b", second, 'B');
+    ASSERT_TRUE(WaitFor("b", "OK2XYZ")) << Screen("b");
+    LogContact("b", "OM3AAA", "5", "006");
+    ASSERT_TRUE(WaitForSameLogs(5)) << Screen("a") << Screen("b");
+    Quit("a");
+    Quit("b");
+    EXPECT_EQ(FileText(directory + "/TEST.LOG"), FileText(second + "/TEST.LOG"));
+    EXPECT_EQ(FileText(directory + "/TEST.LOG").size(), 5u * 61);
+}
+
+TEST_F(StationNetInTmux, ASecondComputerWithARunningLetterIsRefused) {
+    WriteSetups();
+    StartNode("a", directory, 'A');
+    ASSERT_TRUE(WaitFor("a", "NODE A PEERS")) << Screen("a");
+    StartNode("twin", second, 'A');
+    EXPECT_EQ(WaitForEnd("twin"), "1") << Screen("twin");
+    EXPECT_NE(FileText(directory + "/twin.err").find("another computer already runs as node A"),
+              std::string::npos)
+        << FileText(directory + "/twin.err");
+    // The first goes on and logs.
+    LogContact("a", "OK1ABC", "1", "002");
+    Quit("a");
+}
+
+TEST_F(StationNetInTmux, ForeignPacketsAreDroppedAndCounted) {
+    WriteSetups();
+    StartNode("a", directory, 'A');
+    ASSERT_TRUE(WaitFor("a", "NODE A PEERS NONE")) << Screen("a");
+    SendDatagram("not a packet of the station");
+    // A packet of the right shape signed with no key: 23 header bytes, an empty summary body
+    // is not even needed for the check to fail, 32 bytes of a wrong HMAC.
+    std::string forged = std::string("VN\x01\x01TEST    B", 13) + std::string(10, '\0');
+    forged += std::string(32, '\x5A');
+    SendDatagram(forged);
+    ASSERT_TRUE(WaitFor("a", "DROPPED 2")) << Screen("a");
+    Quit("a");
+}
+
+}  // namespace
