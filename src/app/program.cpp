@@ -11,9 +11,13 @@
 #include <string>
 
 #include "app/startup.h"
+#include "app/station_outputs.h"
 #include "commands/commands.h"
+#include "export/n1mm_broadcast.h"
+#include "export/score_post.h"
 #include "keyer/keyer.h"
 #include "platform/console.h"
+#include "platform/http_post.h"
 #include "platform/line_device.h"
 #include "platform/options.h"
 #include "platform/platform.h"
@@ -28,6 +32,7 @@ static std::string endReport;
 
 void ReleaseHardware() {
     ReleaseKeyerHardware();
+    StopStationOutputs();
     StopRig();
     if (platformOps.setTone) platformOps.setTone(0);
 }
@@ -123,6 +128,29 @@ static bool TakeRig(const std::string& value, bool daemon, ProgramOptions& optio
     return daemon ? ParseRigctldValue(value, options.rig, error) : ParseRigValue(value, options.rig, error);
 }
 
+static bool AddBroadcast(const std::string& value, ProgramOptions& options, std::string& error) {
+    DatagramTarget target;
+    if (!ParseDatagramTarget(value, broadcastDefaultPort, target, error)) {
+        error = "--broadcast " + error;
+        return false;
+    }
+    options.broadcasts.push_back(target);
+    return true;
+}
+
+static bool TakeScorePost(const std::string& value, ProgramOptions& options, std::string& error) {
+    if (!HttpPostBuilt()) {
+        error = "--score-post: this program was built without libcurl";
+        return false;
+    }
+    if (!value.starts_with("http://") && !value.starts_with("https://")) {
+        error = "--score-post wants an http:// or https:// address, not '" + value + "'";
+        return false;
+    }
+    options.scorePostUrl = value;
+    return true;
+}
+
 const ProgramOption programOptions[] = {
     {"--help", "-h", nullptr, "show this help and end",
      [](const std::string&, ProgramOptions& o, std::string&) {
@@ -168,6 +196,15 @@ const ProgramOption programOptions[] = {
      "the radio through a rigctld daemon (default localhost:4532)",
      [](const std::string& v, ProgramOptions& o, std::string& e) { return TakeRig(v, true, o, e); },
      true},
+    {"--broadcast", nullptr, "HOST[:PORT]",
+     "send each contact logged, edited or emptied and the radio's\n"
+     "frequency as N1MM-style UDP datagrams to HOST (port 12060 by\n"
+     "default; a .255 address broadcasts); may be given again",
+     AddBroadcast},
+    {"--score-post", nullptr, "URL",
+     "post the running score to the score board at URL every two\n"
+     "minutes while it changes; the account is in SCORE.PWD (mode 0600)",
+     TakeScorePost},
     {"--list-rigs", nullptr, nullptr, "list the Hamlib radio models and end",
      [](const std::string&, ProgramOptions& o, std::string&) {
          o.listRigs = true;
@@ -296,6 +333,7 @@ std::string UsageText() {
         "  NAME.RUL          the rules edition: 2024 or CLASSIC (none: classic)\n"
         "  *.SET             operator configurations (DEFAULT.SET is read at start)\n"
         "  NAME.FRQ          each contact's frequency, when a radio gave it\n"
+        "  SCORE.PWD         the score board account for --score-post (mode 0600)\n"
         "  VARNO.CLK         the clock correction set in the GMT OK? window (Alt-T)\n"
         "  NAME.CBR, NAME.ADI, NAME.RES, NAME.FIL   the exports\n"
         "  VARNOC.DAT        the prefix table, which must be present; an installed copy\n"
@@ -396,6 +434,8 @@ int RunProgram(int argc, char** argv) {
     toneChoice = options.tone;
     portPins = options.pins;
     rigTarget = options.rig;
+    broadcastTargets = options.broadcasts;
+    scorePostUrl = options.scorePostUrl;
     if (options.listRigs) {
         if (!RigSupportBuilt()) return Fail("--list-rigs: this program was built without radio support", 1);
         std::fputs(RigModelList().c_str(), stdout);
@@ -410,6 +450,10 @@ int RunProgram(int argc, char** argv) {
     if (options.listPorts) {
         std::fputs(PortTableText(portTables).c_str(), stdout);
         return 0;
+    }
+    if (!scorePostUrl.empty()) {
+        ScoreAccount account;  // checked before the terminal is taken; read again at start-up
+        if (!ReadScoreAccount(scoreAccountFile, account, error)) return Fail(error, usageErrorStatus);
     }
     if (!keylogFile.empty() && !OpenKeylog(keylogFile))
         return Fail("cannot write the keylog file '" + keylogFile + "'", 1);

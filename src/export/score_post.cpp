@@ -1,0 +1,311 @@
+// The <dynamicresults> document, the account file and the poster thread.
+#include "export/score_post.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "contest/score2024.h"
+#include "export/equipment.h"
+#include "export/n1mm_broadcast.h"
+#include "log/qso_log.h"
+#include "log/rules_edition.h"
+#include "log/station_setup.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/http_post.h"
+#include "platform/news.h"
+#include "platform/version.h"
+#include "screen/text_helpers.h"
+
+int scorePostPeriodMs = 120'000;
+int scorePostTimeoutSeconds = 30;
+
+// ---- The account ------------------------------------------------------------------------------
+
+static std::string Trim(std::string_view text) {
+    size_t start = text.find_first_not_of(" \t\r\n");
+    if (start == std::string_view::npos) return {};
+    size_t end = text.find_last_not_of(" \t\r\n");
+    return std::string(text.substr(start, end - start + 1));
+}
+
+// The file's contents, read from the descriptor whose mode was checked (so that a file
+// swapped in between is not read); false with `error` when it may not or cannot be read.
+static bool ReadPrivateFile(const std::string& file, std::string& contents, std::string& error,
+                            std::string& barText) {
+    std::optional<std::string> found = FindFile(file);
+    int fd = found ? open(PathOf(*found).c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    struct stat info{};
+    if (fd < 0 || fstat(fd, &info) != 0) {
+        if (fd >= 0) close(fd);
+        error = "--score-post needs the board account in " + file + " (user=CALL and password=SECRET, mode 0600)";
+        barText = file + " missing - no score post";
+        return false;
+    }
+    if ((info.st_mode & 077) != 0) {
+        close(fd);
+        barText = file + " readable by others";
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+        error = file + " may be read by others (mode " + mode + "): the password is not used until 'chmod 600 " +
+                file + "'";
+        return false;
+    }
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = read(fd, buffer, sizeof buffer)) > 0 && contents.size() < 65536)
+        contents.append(buffer, static_cast<size_t>(got));
+    close(fd);
+    return true;
+}
+
+bool ReadScoreAccount(const std::string& file, ScoreAccount& account, std::string& error, std::string* barText) {
+    std::string contents, bar;
+    bool read = ReadPrivateFile(file, contents, error, bar);
+    if (barText) *barText = bar;
+    if (!read) return false;
+    account = ScoreAccount{};
+    for (const std::string& line : SplitLines(contents)) {
+        size_t equals = line.find('=');
+        if (equals == std::string::npos) continue;
+        std::string key = UpperText(Trim(std::string_view(line).substr(0, equals)));
+        std::string value = Trim(std::string_view(line).substr(equals + 1));
+        if (key == "USER") account.user = value;
+        if (key == "PASSWORD") account.password = value;
+    }
+    if (account.user.empty() || account.password.empty()) {
+        error = file + " must hold a line user=CALL and a line password=SECRET";
+        if (barText) *barText = file + " lacks user or password";
+        return false;
+    }
+    return true;
+}
+
+// ---- The document -----------------------------------------------------------------------------
+
+bool ScoreReport::SameFigures(const ScoreReport& o) const {
+    auto sameTotals = [](const ScoreTotals& a, const ScoreTotals& b) {
+        for (int band = 0; band <= bandCount; ++band)
+            if (a.qsoCount[band] != b.qsoCount[band] || a.points[band] != b.points[band] ||
+                a.multipliers[band] != b.multipliers[band])
+                return false;
+        return a.totalQsos == b.totalQsos && a.totalMultipliers == b.totalMultipliers &&
+               a.totalPoints == b.totalPoints && a.claimedScore == b.claimedScore;
+    };
+    for (int band = 0; band <= bandCount; ++band)
+        if (countries[band] != o.countries[band] || districts[band] != o.districts[band]) return false;
+    return call == o.call && ops == o.ops && power == o.power && bands == o.bands && byKind == o.byKind &&
+           sameTotals(totals, o.totals);
+}
+
+static std::string OperatorCategory(std::string_view category) {
+    if (category == "MULTI-ONE") return "MULTI-OP";
+    return std::string(category);
+}
+
+static std::string PowerCategory(unsigned watts) {
+    if (watts == 0) return {};
+    if (watts <= 5) return "QRP";
+    if (watts <= 100) return "LOW";
+    return "HIGH";
+}
+
+// ALL, or "20M" when every contact is on one band.
+static std::string BandsCategory(const ScoreTotals& totals) {
+    int used = 0, last = 0;
+    for (int band = 1; band <= bandCount; ++band)
+        if (totals.qsoCount[band] > 0) ++used, last = band;
+    if (used != 1) return "ALL";
+    return StripChar(BandText(last), ' ') + "M";
+}
+
+static std::string ClockStamp() {
+    ClockTime now = ReadClock();
+    char text[24];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", now.year, now.month, now.day, now.hour,
+                  now.minute, now.second);
+    return text;
+}
+
+ScoreReport CurrentScoreReport() {
+    ScoreReport report;
+    report.call = station.stationCall;
+    report.ops = OperatorCategory(station.category);
+    report.power = PowerCategory(equipment.power);
+    report.transmitter = "ONE";
+    report.totals = ComputeTotals(score, multiplierLists);
+    report.bands = BandsCategory(report.totals);
+    report.byKind = Edition2024();
+    if (report.byKind) {
+        for (int band = 1; band <= bandCount; ++band) {
+            MultiplierKinds kinds = CountKinds(multiplierLists[band]);
+            report.countries[band] = kinds.countries;
+            report.districts[band] = kinds.districts;
+            report.countries[0] += kinds.countries;
+            report.districts[0] += kinds.districts;
+        }
+    }
+    report.timestamp = ClockStamp();
+    return report;
+}
+
+static std::string Attribute(const char* name, std::string_view value) {
+    return std::string(" ") + name + "=\"" + XmlText(value) + "\"";
+}
+
+// One breakdown element of a band ("total" for the sums) in CW.
+static std::string Figure(const char* element, std::string_view band, std::string_view type, long value) {
+    std::string mode = band == "total" ? "ALL" : "CW";
+    return std::string("    <") + element + Attribute("band", band) + Attribute("mode", mode) +
+           (type.empty() ? std::string() : Attribute("type", type)) + ">" + std::to_string(value) + "</" +
+           element + ">\n";
+}
+
+std::string DynamicResultsXml(const ScoreReport& r) {
+    std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<dynamicresults>\n";
+    xml += "  <contest>OK-OM-DX</contest>\n";
+    xml += "  <call>" + XmlText(r.call) + "</call>\n";
+    xml += "  <class" + Attribute("ops", r.ops) + Attribute("mode", "CW") + Attribute("power", r.power) +
+           Attribute("bands", r.bands) + Attribute("transmitter", r.transmitter) +
+           Attribute("assisted", r.assisted) + "/>\n";
+    xml += "  <score>" + std::to_string(r.totals.claimedScore) + "</score>\n";
+    xml += "  <timestamp>" + r.timestamp + "</timestamp>\n";
+    xml += std::string("  <soft>VARNO</soft>\n  <version>") + versionPlain + "</version>\n";
+    xml += "  <breakdown>\n";
+    for (int band = 0; band <= bandCount; ++band) {
+        std::string label = band == 0 ? std::string("total") : StripChar(BandText(band), ' ');
+        long qsos = band == 0 ? r.totals.totalQsos : r.totals.qsoCount[band];
+        long points = band == 0 ? r.totals.totalPoints : r.totals.points[band];
+        long mults = band == 0 ? r.totals.totalMultipliers : r.totals.multipliers[band];
+        if (band != 0 && qsos == 0 && mults == 0) continue;
+        xml += Figure("qso", label, {}, qsos);
+        xml += Figure("point", label, {}, points);
+        if (r.byKind) {
+            xml += Figure("mult", label, "country", r.countries[band]);
+            xml += Figure("mult", label, "district", r.districts[band]);
+        } else {
+            xml += Figure("mult", label, "prefix", mults);
+        }
+    }
+    xml += "  </breakdown>\n</dynamicresults>\n";
+    return xml;
+}
+
+// ---- The poster thread ------------------------------------------------------------------------
+
+namespace {
+struct Poster {
+    std::mutex lock;
+    std::condition_variable wake;
+    std::string url;
+    ScoreAccount account;
+    int periodMs = 0;
+    int timeoutSeconds = 0;
+    std::string pending;  // the document waiting to go; empty: none
+    std::atomic<bool> stop{false};
+    ScorePostState state;
+    std::thread thread;
+    bool running = false;
+};
+Poster poster;
+ScoreReport lastNoted;  // the foreground's: the figures last handed over
+}  // namespace
+
+static ScorePostState StateAfter(const HttpPostResult& result, ScorePostState state) {
+    state.warning = result.outcome != HttpPostResult::Outcome::accepted;
+    switch (result.outcome) {
+        case HttpPostResult::Outcome::accepted: state.text = "POST OK"; ++state.posted; break;
+        case HttpPostResult::Outcome::refused: state.text = "POST " + std::to_string(result.status); break;
+        case HttpPostResult::Outcome::noAnswer: state.text = "POST TIMEOUT"; break;
+        case HttpPostResult::Outcome::noNetwork: state.text = "POST NO NET"; break;
+        case HttpPostResult::Outcome::notBuilt: state.text = "POST OFF"; break;
+        case HttpPostResult::Outcome::stopped: break;
+    }
+    ++state.tried;
+    ++state.serial;
+    return state;
+}
+
+static void RunPoster() {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point nextAllowed = Clock::now();
+    std::unique_lock<std::mutex> hold(poster.lock);
+    while (!poster.stop) {
+        if (poster.pending.empty()) {
+            poster.wake.wait(hold, [] { return poster.stop || !poster.pending.empty(); });
+            continue;
+        }
+        if (Clock::now() < nextAllowed) {
+            poster.wake.wait_until(hold, nextAllowed, [] { return poster.stop.load(); });
+            continue;
+        }
+        std::string document;
+        document.swap(poster.pending);
+        hold.unlock();
+        HttpPostResult result = HttpPost(poster.url, poster.account.user, poster.account.password, document,
+                                         poster.timeoutSeconds, poster.stop);
+        nextAllowed = Clock::now() + std::chrono::milliseconds(poster.periodMs);
+        hold.lock();
+        if (result.outcome == HttpPostResult::Outcome::stopped) break;
+        poster.state = StateAfter(result, poster.state);
+        hold.unlock();
+        PostNews();
+        hold.lock();
+    }
+}
+
+void StartScorePosting(const std::string& url, const ScoreAccount& account) {
+    StopScorePosting();
+    poster.url = url;
+    poster.account = account;
+    poster.periodMs = scorePostPeriodMs;
+    poster.timeoutSeconds = scorePostTimeoutSeconds;
+    poster.pending.clear();
+    poster.stop = false;
+    poster.state = ScorePostState{};
+    // The score as the run starts is what the board is taken to know: the first post goes
+    // at the first change.
+    lastNoted = CurrentScoreReport();
+    poster.thread = std::thread(RunPoster);
+    poster.running = true;
+}
+
+void StopScorePosting() {
+    if (!poster.running) return;
+    {
+        std::lock_guard<std::mutex> hold(poster.lock);
+        poster.stop = true;
+    }
+    poster.wake.notify_one();
+    poster.thread.join();
+    poster.running = false;
+    poster.account = ScoreAccount{};
+}
+
+bool ScorePostingOn() { return poster.running; }
+
+void NoteScore() {
+    if (!poster.running) return;
+    ScoreReport report = CurrentScoreReport();
+    if (report.SameFigures(lastNoted)) return;
+    std::string document = DynamicResultsXml(report);
+    lastNoted = std::move(report);
+    {
+        std::lock_guard<std::mutex> hold(poster.lock);
+        poster.pending = std::move(document);
+    }
+    poster.wake.notify_one();
+}
+
+ScorePostState ReadScorePostState() {
+    std::lock_guard<std::mutex> hold(poster.lock);
+    return poster.state;
+}
