@@ -219,6 +219,26 @@ Poster poster;
 ScoreReport lastNoted;  // the foreground's: the figures last handed over
 }  // namespace
 
+// The tallies' own figures, compared before anything is computed: most calls (one before
+// every key wait) find them as they were.
+struct TallyPrint {
+    uint16_t qsos[bandCount + 1] = {};
+    int32_t points[bandCount + 1] = {};
+    uint16_t multipliers[bandCount + 1] = {};
+    bool operator==(const TallyPrint&) const = default;
+};
+static TallyPrint lastPrint;
+
+static TallyPrint PrintOf(const ScoreTally& tally) {
+    TallyPrint print;
+    for (int band = 0; band <= bandCount; ++band) {
+        print.qsos[band] = tally.band[band].qsoCount;
+        print.points[band] = tally.band[band].points;
+        print.multipliers[band] = tally.band[band].multiplierCount;
+    }
+    return print;
+}
+
 static ScorePostState StateAfter(const HttpPostResult& result, ScorePostState state) {
     state.warning = result.outcome != HttpPostResult::Outcome::accepted;
     switch (result.outcome) {
@@ -274,6 +294,7 @@ void StartScorePosting(const std::string& url, const ScoreAccount& account) {
     // The score as the run starts is what the board is taken to know: the first post goes
     // at the first change.
     lastNoted = CurrentScoreReport();
+    lastPrint = PrintOf(score);
     poster.thread = std::thread(RunPoster);
     poster.running = true;
 }
@@ -294,6 +315,9 @@ bool ScorePostingOn() { return poster.running; }
 
 void NoteScore() {
     if (!poster.running) return;
+    TallyPrint print = PrintOf(score);
+    if (print == lastPrint) return;
+    lastPrint = print;
     ScoreReport report = CurrentScoreReport();
     if (report.SameFigures(lastNoted)) return;
     std::string document = DynamicResultsXml(report);

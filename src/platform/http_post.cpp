@@ -26,17 +26,40 @@ static size_t KeepAnswer(char* data, size_t size, size_t count, void* user) {
     return bytes;
 }
 
-// libcurl asks this about once a second and whenever data moves: non-zero ends the transfer.
-static int StopRequested(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<const std::atomic<bool>*>(user)->load() ? 1 : 0;
-}
-
 // The first word of a refusal's body, for the panel; its first line otherwise.
 static std::string FirstLine(const std::string& text) {
     size_t start = text.find_first_not_of(" \t\r\n");
     if (start == std::string::npos) return {};
     size_t end = text.find_first_of("\r\n", start);
     return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+// Runs the transfer, looking at `stop` every 50 ms: a run that ends gives up a post under
+// way at once instead of waiting for the time-out.
+static CURLcode Perform(CURL* curl, const std::atomic<bool>& stop) {
+    CURLM* multi = curl_multi_init();
+    if (!multi) return CURLE_OUT_OF_MEMORY;
+    curl_multi_add_handle(multi, curl);
+    CURLcode code = CURLE_OK;
+    for (int running = 1; running > 0;) {
+        if (stop) {
+            code = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            code = CURLE_FAILED_INIT;
+            break;
+        }
+        if (running > 0) curl_multi_poll(multi, nullptr, 0, 50, nullptr);
+    }
+    int left = 0;
+    if (code == CURLE_OK) {
+        while (CURLMsg* message = curl_multi_info_read(multi, &left))
+            if (message->msg == CURLMSG_DONE) code = message->data.result;
+    }
+    curl_multi_remove_handle(multi, curl);
+    curl_multi_cleanup(multi);
+    return code;
 }
 
 HttpPostResult HttpPost(const std::string& url, const std::string& user, const std::string& password,
@@ -59,11 +82,8 @@ HttpPostResult HttpPost(const std::string& url, const std::string& user, const s
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // a worker thread: no SIGALRM for DNS
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, KeepAnswer);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, StopRequested);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &stop);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "VARNO");
-    CURLcode code = curl_easy_perform(curl);
+    CURLcode code = Perform(curl, stop);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
     if (code == CURLE_OK) {
         bool good = result.status >= 200 && result.status < 300;

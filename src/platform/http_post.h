@@ -1,5 +1,5 @@
 // One HTTP POST of an XML document with basic authentication, through libcurl, bounded by
-// a time-out and abandoned at once when the caller's stop flag rises. Blocking: it runs on
+// a time-out and abandoned within 50 ms when the caller's stop flag rises. Blocking: it runs on
 // a worker thread, never on the foreground.
 #pragma once
 #include <atomic>
