@@ -13,12 +13,10 @@
 #include <utility>
 
 #include "contest/prefix_table.h"
-#include "contest/rules2024.h"
-#include "contest/score2024.h"
+#include "contest/rules.h"
 #include "log/contest_files.h"
 #include "log/qso_frequency.h"
 #include "log/qso_log.h"
-#include "log/rules_edition.h"
 #include "log/station_setup.h"
 #include "platform/news.h"
 #include "platform/rig.h"
@@ -82,13 +80,9 @@ ContactValues ContactValuesOf(int qso) {
     if (hz == 0 && band != 0) hz = static_cast<uint32_t>(EdgesOfBand(band).lowHz);
     values.frequency10Hz = hz / 10;
     values.call = record.call.Text();
-    CallLookup found = LookupCall(prefixTable, record.call.View());
-    if (found.entry != 0) {
-        const PrefixEntry& entry = prefixTable.entries[static_cast<size_t>(found.entry - 1)];
-        values.countryPrefix = entry.prefix;
-        // The table's points digit tells Europe (0, 1) from the rest, not which continent.
-        if (entry.pointsDigit == '0' || entry.pointsDigit == '1') values.continent = "EU";
-    }
+    CallValue found = LookUpCall(record.call.View());
+    values.countryPrefix = found.countryPrefix;
+    values.continent = found.continent;
     values.wpxPrefix = WpxPrefixOf(record.call.View());
     values.stationPrefix = WpxPrefixOf(station.stationCall);
     values.rstSent = record.rstSent.Text();
@@ -97,13 +91,13 @@ ContactValues ContactValuesOf(int qso) {
     std::string nrr = record.nrr.Text();
     if (AllDigits(nrr)) values.numberRcvd = NumberOf(nrr);
     else values.district = nrr;
-    std::string_view multiplier = record.multiplier.View();
-    if (Edition2024()) {
-        bool district = multiplier.size() >= 3 && IsDistrictSlot(multiplier.substr(multiplier.size() - 3));
-        values.districtMultiplier = district;
-        values.countryMultiplier = multiplier.size() > (district ? 3u : 0u);
-    } else {
-        values.countryMultiplier = !multiplier.empty();
+    // The record's text holds, in their order, the texts of the multipliers the contact
+    // brought new on its band.
+    std::string_view brought = record.multiplier.View();
+    for (const Multiplier& multiplier : CurrentRules().recordedMultipliers(station.stationCall, record)) {
+        if (multiplier.text.empty() || !brought.starts_with(multiplier.text)) continue;
+        brought.remove_prefix(multiplier.text.size());
+        (multiplier.kind == MultiplierKind::district ? values.districtMultiplier : values.countryMultiplier) = true;
     }
     values.points = record.points;
     values.sentExchange = record.rstSent.Text() + " " + station.district;

@@ -37,15 +37,16 @@ struct ContactValues {
     int numberSent = 0;         // the contact's number in the log
     int numberRcvd = 0;         // a serial received; 0 for a district
     std::string district;       // the district received, else empty
-    bool countryMultiplier = false;   // the contact brought its country (prefix) new on its band
-    bool districtMultiplier = false;  // ... its district (the 2024 rules)
+    bool countryMultiplier = false;   // the contact brought its country or prefix new on its band
+    bool districtMultiplier = false;  // ... its district
     int points = 0;
     std::string sentExchange;   // the report and the district sent
     std::string id;             // 32 hex digits, the same for a contact through every edit
 };
 
-// The values of logged contact qso: its stored points and multiplier text, the lookups
-// of its call, the station setup and the frequency it kept.
+// The values of logged contact qso: its stored points and multiplier text, the rules'
+// lookup of its call (country prefix, continent, the multipliers it counts), the station
+// setup and the frequency it kept.
 ContactValues ContactValuesOf(int qso);
 // The contact's stable ID: the contest's and the station's names, and the contact's number.
 std::string ContactId(std::string_view contest, std::string_view stationCall, int qso);

@@ -12,11 +12,10 @@
 #include <optional>
 #include <thread>
 
-#include "contest/score2024.h"
+#include "contest/rules.h"
 #include "export/equipment.h"
 #include "export/n1mm_broadcast.h"
 #include "log/qso_log.h"
-#include "log/rules_edition.h"
 #include "log/station_setup.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -100,9 +99,10 @@ bool ScoreReport::SameFigures(const ScoreReport& o) const {
         return a.totalQsos == b.totalQsos && a.totalMultipliers == b.totalMultipliers &&
                a.totalPoints == b.totalPoints && a.claimedScore == b.claimedScore;
     };
-    for (int band = 0; band <= bandCount; ++band)
-        if (countries[band] != o.countries[band] || districts[band] != o.districts[band]) return false;
-    return call == o.call && ops == o.ops && power == o.power && bands == o.bands && byKind == o.byKind &&
+    for (int kind = 0; kind < 3; ++kind)
+        for (int band = 0; band <= bandCount; ++band)
+            if (ofKind[kind][band] != o.ofKind[kind][band]) return false;
+    return call == o.call && ops == o.ops && power == o.power && bands == o.bands && kinds == o.kinds &&
            sameTotals(totals, o.totals);
 }
 
@@ -143,14 +143,13 @@ ScoreReport CurrentScoreReport() {
     report.transmitter = "ONE";
     report.totals = ComputeTotals(score, multiplierLists);
     report.bands = BandsCategory(report.totals);
-    report.byKind = Edition2024();
-    if (report.byKind) {
+    const Rules& rules = CurrentRules();
+    report.kinds.assign(rules.multiplierKinds.begin(), rules.multiplierKinds.end());
+    for (MultiplierKind kind : report.kinds) {
+        int* counts = report.ofKind[static_cast<int>(kind)];
         for (int band = 1; band <= bandCount; ++band) {
-            MultiplierKinds kinds = CountKinds(multiplierLists[band]);
-            report.countries[band] = kinds.countries;
-            report.districts[band] = kinds.districts;
-            report.countries[0] += kinds.countries;
-            report.districts[0] += kinds.districts;
+            counts[band] = CountMultipliersOfKind(band, kind);
+            counts[0] += counts[band];
         }
     }
     report.timestamp = ClockStamp();
@@ -167,6 +166,15 @@ static std::string Figure(const char* element, std::string_view band, std::strin
     return std::string("    <") + element + Attribute("band", band) + Attribute("mode", mode) +
            (type.empty() ? std::string() : Attribute("type", type)) + ">" + std::to_string(value) + "</" +
            element + ">\n";
+}
+
+static const char* KindName(MultiplierKind kind) {
+    switch (kind) {
+        case MultiplierKind::prefix: return "prefix";
+        case MultiplierKind::country: return "country";
+        case MultiplierKind::district: return "district";
+    }
+    return "";
 }
 
 std::string DynamicResultsXml(const ScoreReport& r) {
@@ -188,12 +196,8 @@ std::string DynamicResultsXml(const ScoreReport& r) {
         if (band != 0 && qsos == 0 && mults == 0) continue;
         xml += Figure("qso", label, {}, qsos);
         xml += Figure("point", label, {}, points);
-        if (r.byKind) {
-            xml += Figure("mult", label, "country", r.countries[band]);
-            xml += Figure("mult", label, "district", r.districts[band]);
-        } else {
-            xml += Figure("mult", label, "prefix", mults);
-        }
+        for (MultiplierKind kind : r.kinds)
+            xml += Figure("mult", label, KindName(kind), r.ofKind[static_cast<int>(kind)][band]);
     }
     xml += "  </breakdown>\n</dynamicresults>\n";
     return xml;

@@ -15,8 +15,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "contest/score.h"
+#include "contest/tallies.h"
 
 constexpr const char* scoreAccountFile = "SCORE.PWD";
 // The least time between two posts, and the time a post may take before it is given up
@@ -43,9 +44,8 @@ struct ScoreReport {
     std::string transmitter;  // ONE
     std::string assisted;     // empty: the setup does not say
     ScoreTotals totals;
-    int countries[bandCount + 1] = {};  // the 2024 rules: the multipliers by kind
-    int districts[bandCount + 1] = {};
-    bool byKind = false;      // the 2024 rules (country and district); else one kind, prefix
+    std::vector<MultiplierKind> kinds;  // the kinds the rules count
+    int ofKind[3][bandCount + 1] = {};  // by MultiplierKind, per band (0: all bands)
     std::string timestamp;    // "YYYY-MM-DD HH:MM:SS" of the program clock
     bool SameFigures(const ScoreReport& other) const;
 };

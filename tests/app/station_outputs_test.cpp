@@ -144,8 +144,9 @@ TEST_F(StationOutputsTest, ASessionGoesOutAsContactAndRadioDatagrams) {
     std::string date = "20" + RecordAt(1).date.Text().substr(4, 2) + "-" + RecordAt(1).date.Text().substr(2, 2) +
                        "-" + RecordAt(1).date.Text().substr(0, 2);
     std::string time = RecordAt(1).time.Text().substr(0, 2) + ":" + RecordAt(1).time.Text().substr(2, 2) + ":00";
-    // Per contact: the call, the country's prefix, the WPX prefix, the continent, the
-    // numbers and the district received, the points and the multiplier flags.
+    // Per contact: the call, the country's prefix (its first in the prefix table: DA for
+    // Germany, K for the United States), the WPX prefix, the continent, the numbers and
+    // the district received, the points and the multiplier flags.
     struct ContactCase {
         std::vector<FieldCase> fields;
     };
@@ -153,11 +154,11 @@ TEST_F(StationOutputsTest, ASessionGoesOutAsContactAndRadioDatagrams) {
         {{{"call", "OM3ABCDEFG/QRP"}, {"countryprefix", "OM"}, {"wpxprefix", "OM3"}, {"continent", "EU"},
           {"sntnr", "1"}, {"rcvnr", "0"}, {"exchange1", "BAA"}, {"points", "3"}, {"ismultiplier1", "1"},
           {"ismultiplier2", "1"}}},
-        {{{"call", "DL1ABC"}, {"countryprefix", "DL"}, {"wpxprefix", "DL1"}, {"continent", "EU"}, {"sntnr", "2"},
+        {{{"call", "DL1ABC"}, {"countryprefix", "DA"}, {"wpxprefix", "DL1"}, {"continent", "EU"}, {"sntnr", "2"},
           {"rcvnr", "1"}, {"exchange1", ""}, {"points", "3"}, {"ismultiplier1", "1"}, {"ismultiplier2", "0"}}},
         {{{"call", "OK1ABC"}, {"countryprefix", "OK"}, {"wpxprefix", "OK1"}, {"continent", "EU"}, {"sntnr", "3"},
           {"rcvnr", "0"}, {"exchange1", "BPZ"}, {"points", "2"}, {"ismultiplier1", "1"}, {"ismultiplier2", "1"}}},
-        {{{"call", "W1AW"}, {"countryprefix", "W"}, {"wpxprefix", "W1"}, {"continent", ""}, {"sntnr", "4"},
+        {{{"call", "W1AW"}, {"countryprefix", "K"}, {"wpxprefix", "W1"}, {"continent", ""}, {"sntnr", "4"},
           {"rcvnr", "5"}, {"exchange1", ""}, {"points", "5"}, {"ismultiplier1", "1"}, {"ismultiplier2", "0"}}},
     };
     const std::vector<FieldCase> common = {
@@ -310,6 +311,13 @@ TEST_F(StationOutputsTest, TheScorePostCarriesThePanelsFiguresWithBasicAuthentic
         total.points += shown.band[band].points;
         total.multipliers += shown.band[band].multipliers;
     }
+    // The multipliers by kind: on 20 m OM and DL with BAA, on 15 m OK and DL with BPZ.
+    std::map<std::string, std::string> byKind;
+    for (const XmlElement& figure : breakdown->children)
+        if (figure.name == "mult") byKind[figure.attributes.at("band") + " " + figure.attributes.at("type")] = figure.text;
+    EXPECT_EQ(byKind, (std::map<std::string, std::string>{{"20 country", "2"}, {"20 district", "1"},
+                                                          {"15 country", "2"}, {"15 district", "1"},
+                                                          {"total country", "4"}, {"total district", "2"}}));
     EXPECT_EQ(posted["total"].qsos, total.qsos);
     EXPECT_EQ(posted["total"].points, total.points);
     EXPECT_EQ(posted["total"].multipliers, total.multipliers);

@@ -47,6 +47,8 @@ TEST_F(OutputsInTmux, AContactReachesTheListenerAndTheBoardAndTheEdgeSaysPostOk)
     ASSERT_TRUE(posted) << requests[0].body;
     EXPECT_EQ(posted->Child("call"), "OK1XYZ");
     EXPECT_EQ(posted->Child("score"), "1") << "one point, one multiplier";
+    EXPECT_NE(requests[0].body.find("<mult band=\"20\" mode=\"CW\" type=\"prefix\">1</mult>"), std::string::npos)
+        << requests[0].body;
 
     std::optional<XmlElement> contact;
     for (int attempt = 0; attempt < 500 && !contact; ++attempt) {
@@ -59,6 +61,10 @@ TEST_F(OutputsInTmux, AContactReachesTheListenerAndTheBoardAndTheEdgeSaysPostOk)
     EXPECT_EQ(contact->Child("mycall"), "OK1XYZ");
     EXPECT_EQ(contact->Child("rcvnr"), "1");
     EXPECT_EQ(contact->Child("band"), "14");
+    EXPECT_EQ(contact->Child("points"), "1");
+    EXPECT_EQ(contact->Child("wpxprefix"), "DL1");
+    EXPECT_EQ(contact->Child("ismultiplier1"), "1") << "DL1 is new on 20 m by the classic rules";
+    EXPECT_EQ(contact->Child("ismultiplier2"), "0");
 
     Key("run", "M-x");
     ASSERT_TRUE(WaitFor("run", "Are you sure ?")) << Screen("run");
