@@ -23,6 +23,8 @@
 #include "platform/terminal.h"
 #include "screen/text_helpers.h"
 
+int radioInfoPeriodMs = 10'000;
+
 // ---- A contact's values -----------------------------------------------------------------------
 
 static const char* const bandMhz[bandCount + 1] = {"", "1.8", "3.5", "7", "14", "21", "28"};
@@ -231,7 +233,7 @@ static void SendToAll(const DatagramSender& socket, std::vector<Destination>& de
     }
 }
 
-static void RunSender(std::vector<Destination> destinations) {
+static void RunSender(std::vector<Destination> destinations, std::chrono::milliseconds radioPeriod) {
     DatagramSender socket;
     std::string error;
     if (!OpenDatagramSender(socket, error)) {
@@ -253,7 +255,7 @@ static void RunSender(std::vector<Destination> destinations) {
         if (RigInUse() && !stopping) {
             RigReading reading = ReadRig();
             auto now = std::chrono::steady_clock::now();
-            bool due = now - lastRadioSent >= std::chrono::milliseconds(radioInfoPeriodMs);
+            bool due = now - lastRadioSent >= radioPeriod;
             if (reading.link == RigLink::connected && (due || !(reading == lastRadio))) {
                 radio.frequencyHz = reading.frequencyHz;
                 radio.mode = reading.mode;
@@ -289,7 +291,7 @@ void StartBroadcasting(const std::vector<DatagramTarget>& targets) {
         sender.counts = BroadcastCounts{};
         sender.opCall = station.stationCall;
     }
-    sender.thread = std::thread(RunSender, std::move(destinations));
+    sender.thread = std::thread(RunSender, std::move(destinations), std::chrono::milliseconds(radioInfoPeriodMs));
     sender.running = true;
 }
 

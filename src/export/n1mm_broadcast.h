@@ -19,8 +19,9 @@
 #include "platform/datagram.h"
 
 constexpr int broadcastDefaultPort = 12060;
-// The radio's datagram at least this often while it answers.
-constexpr int radioInfoPeriodMs = 10'000;
+// The radio's datagram at least this often while it answers (10 000; the tests shorten
+// or lengthen it). Taken when the sender starts.
+extern int radioInfoPeriodMs;
 
 // What the log and the rules give one contact, as the datagrams carry it (texts UTF-8).
 struct ContactValues {

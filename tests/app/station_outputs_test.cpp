@@ -6,6 +6,7 @@
 // stalls leaving the entry line to go on and the panel's edge saying so.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
@@ -52,6 +53,7 @@ protected:
         rigTarget = RigTarget{};
         scorePostPeriodMs = 120'000;
         scorePostTimeoutSeconds = 30;
+        radioInfoPeriodMs = 10'000;
         StopStationOutputs();
         StopRig();
         LoggingTest::TearDown();
@@ -63,6 +65,10 @@ protected:
         PushAction([done, what] { ASSERT_TRUE(WaitUntil(done)) << what; });
         PushPause();
     }
+
+    // In the key script: the radio tuned to `hz`, then a wait until the listener has its
+    // RadioInfo (in units of 10 Hz).
+    void TuneAndHear(RigDaemon& daemon, UdpListener& listener, const std::string& hz);
 
     // A contact of the 2024 rules as the operator types it.
     void Contact(const std::string& call, const std::string& nrr) { PushKeys(call + "\r\r\r" + nrr + "\r"); }
@@ -91,6 +97,18 @@ std::vector<XmlElement> ParseAll(const std::vector<std::string>& datagrams) {
         if (root) all.push_back(*root);
     }
     return all;
+}
+
+void StationOutputsTest::TuneAndHear(RigDaemon& daemon, UdpListener& listener, const std::string& hz) {
+    PushAction([&daemon, hz] { ASSERT_TRUE(daemon.Set("F " + hz)); });
+    std::string freq = hz.substr(0, hz.size() - 1);
+    WaitInScript(
+        [&listener, freq] {
+            for (const XmlElement& radio : OfRoot(ParseAll(listener.Datagrams()), "RadioInfo"))
+                if (radio.Child("Freq") == freq) return true;
+            return false;
+        },
+        "a RadioInfo of " + freq + "0 Hz");
 }
 
 struct FieldCase {
@@ -128,14 +146,7 @@ TEST_F(StationOutputsTest, ASessionGoesOutAsContactAndRadioDatagrams) {
     PushKeys(" \b\b\b2\r");  // completed again: the entry line moves on to contact 3
     PushKey(keyEnd);
     PushKeys("\b\b\b\b\b\b\r\r");  // contact 3 emptied of its call
-    PushAction([&] { ASSERT_TRUE(daemon.Set("F 7015000")); });
-    WaitInScript(
-        [&] {
-            for (const XmlElement& radio : OfRoot(ParseAll(listener.Datagrams()), "RadioInfo"))
-                if (radio.Child("Freq") == "701500") return true;
-            return false;
-        },
-        "a RadioInfo of 7015 kHz");
+    TuneAndHear(daemon, listener, "7015000");
     EXPECT_EQ(Run({"TEST"}), scriptEndedStatus);
 
     std::vector<XmlElement> all = ParseAll(listener.Datagrams());
@@ -196,6 +207,62 @@ TEST_F(StationOutputsTest, ASessionGoesOutAsContactAndRadioDatagrams) {
     EXPECT_EQ(OfRoot(all, "RadioInfo").back().Child("Freq"), "701500");
     EXPECT_EQ(ParseAll(second.Datagrams()).size(), all.size()) << "every destination gets every datagram";
     EXPECT_EQ(ReadBroadcastCounts().failed, 0u);
+}
+
+// The radio's datagram goes at each change of frequency or mode and, the period past,
+// again with nothing changed. The same session under a period that never passes and one
+// that is always past: each contact waited for gives the sender one more look at an
+// unchanged radio after the change to 7015 kHz.
+TEST_F(StationOutputsTest, TheRadioIsSaidAtEachChangeAndAgainOnlyWhenThePeriodIsPast) {
+    if (!RigSupportBuilt()) GTEST_SKIP() << "built without Hamlib";
+    ASSERT_TRUE(RigToolsInstalled()) << "rigctld and rigctl come with libhamlib-utils (make deps)";
+    const struct {
+        const char* label;
+        int periodMs;
+        bool repeats;  // an unchanged reading sent again
+    } cases[] = {
+        {"a period never past", 3'600'000, false},
+        {"a period always past", 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        WriteBytes("TEST.LOG", "");
+        RigDaemon daemon;
+        ASSERT_TRUE(daemon.Start());
+        ASSERT_TRUE(daemon.Set("M CW 500"));
+        ASSERT_TRUE(daemon.Set("F 14025000"));
+        rigTarget = daemon.Target();
+        radioInfoPeriodMs = c.periodMs;
+        UdpListener listener;
+        broadcastTargets = {{"127.0.0.1", listener.Port()}};
+        auto contactsHeard = [&listener](size_t count) {
+            return [&listener, count] { return OfRoot(ParseAll(listener.Datagrams()), "contactinfo").size() >= count; };
+        };
+        WaitInScript([] { return ReadRig().frequencyHz == 14'025'000; }, "the radio answers");
+        Contact("DL1ABC", "1");
+        WaitInScript(contactsHeard(1), "contact 1 heard");
+        TuneAndHear(daemon, listener, "7015000");
+        Contact("OK1ABC", "BPZ");
+        WaitInScript(contactsHeard(2), "contact 2 heard");
+        Contact("OM3ABC", "BAA");
+        WaitInScript(contactsHeard(3), "contact 3 heard");
+        EXPECT_EQ(Run({"TEST"}), scriptEndedStatus);
+        EXPECT_EQ(PendingScriptItems(), 0u);
+        ClearKeyScript();
+        StopStationOutputs();
+        StopRig();
+
+        std::vector<std::string> heard;
+        for (const XmlElement& radio : OfRoot(ParseAll(listener.Datagrams()), "RadioInfo"))
+            heard.push_back(radio.Child("Freq").value_or("") + " " + radio.Child("Mode").value_or(""));
+        ASSERT_GE(heard.size(), 2u);
+        EXPECT_EQ(heard.front(), "1402500 CW");
+        if (c.repeats) {
+            EXPECT_GE(std::count(heard.begin(), heard.end(), "701500 CW"), 2) << testing::PrintToString(heard);
+        } else {
+            EXPECT_EQ(heard, (std::vector<std::string>{"1402500 CW", "701500 CW"}));
+        }
+    }
 }
 
 TEST_F(StationOutputsTest, ADestinationThatCannotBeReachedIsCountedAndSaidOnce) {
@@ -436,4 +503,7 @@ TEST(ScoreAccountFile, OnlyAPrivateFileWithBothLinesIsTaken) {
 }
 
 }  // namespace
+#else
+// Without libxml2 the datagrams and posts cannot be read back: said as a skip, not passed over.
+TEST(StationOutputsTestWithoutXml, NeedsLibxml2) { GTEST_SKIP() << "built without libxml2-dev (make deps)"; }
 #endif

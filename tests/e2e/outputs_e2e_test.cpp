@@ -75,4 +75,7 @@ TEST_F(OutputsInTmux, AContactReachesTheListenerAndTheBoardAndTheEdgeSaysPostOk)
 }
 
 }  // namespace
+#else
+// Without libxml2 the datagrams and posts cannot be read back: said as a skip, not passed over.
+TEST(OutputsInTmuxWithoutXml, NeedsLibxml2) { GTEST_SKIP() << "built without libxml2-dev (make deps)"; }
 #endif

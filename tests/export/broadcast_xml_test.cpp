@@ -50,4 +50,7 @@ TEST(BroadcastXml, AContactKeepsItsIdThroughEditsAndEachContactHasItsOwn) {
 }
 
 }  // namespace
+#else
+// Without libxml2 the datagrams and posts cannot be read back: said as a skip, not passed over.
+TEST(BroadcastXmlWithoutXml, NeedsLibxml2) { GTEST_SKIP() << "built without libxml2-dev (make deps)"; }
 #endif
