@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "contest/rules.h"
+#include "export/cabrillo.h"
 #include "export/equipment.h"
 #include "export/n1mm_broadcast.h"
 #include "log/qso_log.h"
@@ -106,17 +107,6 @@ bool ScoreReport::SameFigures(const ScoreReport& o) const {
            sameTotals(totals, o.totals);
 }
 
-static std::string OperatorCategory(std::string_view category) {
-    if (category == "MULTI-ONE") return "MULTI-OP";
-    return std::string(category);
-}
-
-static std::string PowerCategory(unsigned watts) {
-    if (watts == 0) return {};
-    if (watts <= 5) return "QRP";
-    if (watts <= 100) return "LOW";
-    return "HIGH";
-}
 
 // ALL, or "20M" when every contact is on one band.
 static std::string BandsCategory(const ScoreTotals& totals) {
@@ -138,8 +128,9 @@ static std::string ClockStamp() {
 ScoreReport CurrentScoreReport() {
     ScoreReport report;
     report.call = station.stationCall;
-    report.ops = OperatorCategory(station.category);
-    report.power = PowerCategory(equipment.power);
+    report.ops = Cabrillo3OperatorCategory(station.category);
+    // No power while the PRINTLOG form has not given one.
+    report.power = equipment.power == 0 ? std::string() : CabrilloPowerCategory(equipment.power);
     report.transmitter = "ONE";
     report.totals = ComputeTotals(score, multiplierLists);
     report.bands = BandsCategory(report.totals);
@@ -181,9 +172,13 @@ std::string DynamicResultsXml(const ScoreReport& r) {
     std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<dynamicresults>\n";
     xml += "  <contest>OK-OM-DX</contest>\n";
     xml += "  <call>" + XmlText(r.call) + "</call>\n";
-    xml += "  <class" + Attribute("ops", r.ops) + Attribute("mode", "CW") + Attribute("power", r.power) +
-           Attribute("bands", r.bands) + Attribute("transmitter", r.transmitter) +
-           Attribute("assisted", r.assisted) + "/>\n";
+    // A category the station does not know is left out rather than sent empty: an empty
+    // value is none of Cabrillo's.
+    auto known = [](const char* name, std::string_view value) {
+        return value.empty() ? std::string() : Attribute(name, value);
+    };
+    xml += "  <class" + known("ops", r.ops) + Attribute("mode", "CW") + known("power", r.power) +
+           known("bands", r.bands) + known("transmitter", r.transmitter) + known("assisted", r.assisted) + "/>\n";
     xml += "  <score>" + std::to_string(r.totals.claimedScore) + "</score>\n";
     xml += "  <timestamp>" + r.timestamp + "</timestamp>\n";
     xml += std::string("  <soft>VARNO</soft>\n  <version>") + versionPlain + "</version>\n";

@@ -39,10 +39,10 @@ bool ReadScoreAccount(const std::string& file, ScoreAccount& account, std::strin
 struct ScoreReport {
     std::string call;
     std::string ops;          // Cabrillo 3.0 CATEGORY-OPERATOR: SINGLE-OP, MULTI-OP, CHECKLOG
-    std::string power;        // HIGH, LOW, QRP; empty while the power is not known
+    std::string power;        // HIGH, LOW, QRP; empty (left out) while the power is not known
     std::string bands;        // ALL, or the one band used ("20M")
     std::string transmitter;  // ONE
-    std::string assisted;     // empty: the setup does not say
+    std::string assisted;     // empty: the setup does not say (left out of the document)
     ScoreTotals totals;
     std::vector<MultiplierKind> kinds;  // the kinds the rules count
     int ofKind[3][bandCount + 1] = {};  // by MultiplierKind, per band (0: all bands)

@@ -5,8 +5,10 @@
 // of the statistics panel, basic authentication present, and a board that refuses or
 // stalls leaving the entry line to go on and the panel's edge saying so.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "app/logging_fixture.h"
 #include "app/station_outputs.h"
 #include "config/status_panel.h"
+#include "export/equipment.h"
 #include "export/n1mm_broadcast.h"
 #include "export/score_post.h"
 #include "platform/http_post.h"
@@ -54,6 +57,7 @@ protected:
         scorePostPeriodMs = 120'000;
         scorePostTimeoutSeconds = 30;
         radioInfoPeriodMs = 10'000;
+        equipment.power = 0;
         StopStationOutputs();
         StopRig();
         LoggingTest::TearDown();
@@ -172,12 +176,19 @@ TEST_F(StationOutputsTest, ASessionGoesOutAsContactAndRadioDatagrams) {
         {{{"call", "W1AW"}, {"countryprefix", "K"}, {"wpxprefix", "W1"}, {"continent", ""}, {"sntnr", "4"},
           {"rcvnr", "5"}, {"exchange1", ""}, {"points", "5"}, {"ismultiplier1", "1"}, {"ismultiplier2", "0"}}},
     };
+    char machine[256] = {};
+    ASSERT_EQ(gethostname(machine, sizeof machine - 1), 0);
     const std::vector<FieldCase> common = {
+        {"StationName", machine}, {"NetBiosName", machine},
         {"app", "VARNO"},        {"contestname", "OK-OM-DX"}, {"mycall", "OK1XYZ"},   {"operator", "OK1XYZ"},
         {"band", "14"},          {"rxfreq", "1402500"},       {"txfreq", "1402500"},  {"mode", "CW"},
         {"snt", "599"},          {"rcv", "599"},              {"stationprefix", "OK1"}, {"RadioInterfaced", "1"},
-        {"SentExchange", "599 APA"}, {"timestamp", date + " " + time}, {"gridsquare", ""}, {"zone", ""},
-        {"oldcall", ""},
+        {"SentExchange", "599 APA"}, {"timestamp", date + " " + time}, {"oldcall", ""},
+        {"contestnr", "1"},      {"ismultiplier3", "0"},      {"radionr", "1"},       {"IsOriginal", "True"},
+        {"IsClaimedQso", "1"},   {"NetworkedCompNr", "0"},
+        // The format's fields the log has no value for, present and empty.
+        {"gridsquare", ""}, {"section", ""}, {"comment", ""}, {"qth", ""}, {"name", ""}, {"power", ""},
+        {"misctext", ""}, {"zone", ""}, {"prec", ""}, {"ck", ""}, {"RoverLocation", ""},
     };
     std::vector<std::string> ids;
     for (size_t i = 0; i < logged.size(); ++i) {
@@ -355,9 +366,9 @@ TEST_F(StationOutputsTest, TheScorePostCarriesThePanelsFiguresWithBasicAuthentic
         if (child.name == "breakdown") breakdown = &child;
     }
     ASSERT_TRUE(category && breakdown);
-    EXPECT_EQ(category->attributes, (std::map<std::string, std::string>{{"ops", "SINGLE-OP"}, {"mode", "CW"},
-                                                                         {"power", ""}, {"bands", "ALL"},
-                                                                         {"transmitter", "ONE"}, {"assisted", ""}}));
+    // The power (no PRINTLOG form filled) and the assistance are not known: left out.
+    EXPECT_EQ(category->attributes, (std::map<std::string, std::string>{
+                                        {"ops", "SINGLE-OP"}, {"mode", "CW"}, {"bands", "ALL"}, {"transmitter", "ONE"}}));
     // Per band of the panel: QSOs, multipliers (countries and districts together) and points.
     std::map<std::string, PanelBand> posted;
     for (const XmlElement& figure : breakdown->children) {
@@ -391,6 +402,67 @@ TEST_F(StationOutputsTest, TheScorePostCarriesThePanelsFiguresWithBasicAuthentic
     EXPECT_EQ(std::stoi(root->Child("score").value_or("0")), total.points * total.multipliers);
     EXPECT_EQ(total.qsos, 4);
     EXPECT_EQ(ReadBytes("TEST.LOG").find("s3cret"), std::string::npos);
+}
+
+// The entry's class as Cabrillo 3.0 names it: the setup's category, the power of the
+// PRINTLOG form (left out before the form gave one), one band or all.
+TEST_F(StationOutputsTest, TheClassOfThePostIsTheSetupsCategoryInCabrilloNames) {
+    if (!HttpPostBuilt()) GTEST_SKIP() << "built without libcurl";
+    Account(0600);
+    scorePostPeriodMs = 0;
+    using Attributes = std::map<std::string, std::string>;
+    const struct {
+        const char* category;
+        uint16_t watts;
+        bool secondBand;
+        Attributes wanted;
+    } cases[] = {
+        {"SINGLE-OP", 0, false, {{"ops", "SINGLE-OP"}, {"mode", "CW"}, {"bands", "20M"}, {"transmitter", "ONE"}}},
+        {"SINGLE-OP", 100, true,
+         {{"ops", "SINGLE-OP"}, {"mode", "CW"}, {"power", "LOW"}, {"bands", "ALL"}, {"transmitter", "ONE"}}},
+        {"MULTI-ONE", 1000, true,
+         {{"ops", "MULTI-OP"}, {"mode", "CW"}, {"power", "HIGH"}, {"bands", "ALL"}, {"transmitter", "ONE"}}},
+        {"CHECKLOG", 5, false,
+         {{"ops", "CHECKLOG"}, {"mode", "CW"}, {"power", "QRP"}, {"bands", "20M"}, {"transmitter", "ONE"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.category) + " " + std::to_string(c.watts));
+        std::string setup = SetupText("OK1XYZ", "APA");
+        setup.replace(setup.find("SINGLE-OP"), 9, c.category);
+        WriteBytes("TEST.PAR", setup);
+        WriteBytes("TEST.LOG", "");
+        equipment.power = c.watts;
+        ScoreBoard board(ScoreBoard::Behaviour::answer);
+        scorePostUrl = board.Url();
+        Contact("DL1ABC", "1");
+        if (c.secondBand) PushKey(keyAltF1);  // 15 m
+        Contact("DL2ABC", "2");
+        WaitInScript(
+            [&board] {
+                std::vector<BoardRequest> requests = board.Requests();
+                if (requests.empty()) return false;
+                std::optional<XmlElement> root = ParseXml(requests.back().body);
+                if (!root) return false;
+                for (const XmlElement& child : root->children)
+                    if (child.name == "breakdown")
+                        for (const XmlElement& figure : child.children)
+                            if (figure.name == "qso" && figure.attributes.at("band") == "total") return figure.text == "2";
+                return false;
+            },
+            "a post of both contacts");
+        EXPECT_EQ(Run({"TEST"}), scriptEndedStatus);
+        EXPECT_EQ(PendingScriptItems(), 0u);
+        ClearKeyScript();
+        equipment.power = 0;
+
+        std::optional<XmlElement> root = ParseXml(board.Requests().back().body);
+        ASSERT_TRUE(root);
+        const XmlElement* category = nullptr;
+        for (const XmlElement& child : root->children)
+            if (child.name == "class") category = &child;
+        ASSERT_TRUE(category);
+        EXPECT_EQ(category->attributes, c.wanted);
+    }
 }
 
 TEST_F(StationOutputsTest, PostsComeNoOftenerThanThePeriodAndOnlyWhenTheScoreChanged) {
