@@ -79,7 +79,9 @@ uint16_t OutputsNews(const FieldEdit& edit) {
 void NoteContactLogged(int qso) { BroadcastContact(ContactEvent::logged, qso); }
 
 void NoteContactEdited(int qso, std::string_view callBefore) {
-    BroadcastContact(ContactEvent::edited, qso, callBefore);
+    // A contact emptied of its call (in this run or an earlier one) and given one again is
+    // back in the log: the other programs took it off with the emptying.
+    BroadcastContact(callBefore.empty() ? ContactEvent::logged : ContactEvent::edited, qso, callBefore);
 }
 
 void NoteContactEmptied(int qso, std::string_view callBefore) {

@@ -150,18 +150,22 @@ TEST_F(StationOutputsTest, ASessionGoesOutAsContactAndRadioDatagrams) {
     PushKeys(" \b\b\b2\r");  // completed again: the entry line moves on to contact 3
     PushKey(keyEnd);
     PushKeys("\b\b\b\b\b\b\r\r");  // contact 3 emptied of its call
+    PushKeys("OK2ABC\r\r\r\r");  // and given another: back in the log
+    PushKey(keyEnd);
+    PushKeys("\bX\r\r\r\r");  // contact 4's call W1AW becomes W1AX
     TuneAndHear(daemon, listener, "7015000");
     EXPECT_EQ(Run({"TEST"}), scriptEndedStatus);
 
     std::vector<XmlElement> all = ParseAll(listener.Datagrams());
     std::vector<XmlElement> logged = OfRoot(all, "contactinfo");
-    ASSERT_EQ(logged.size(), 4u);
+    ASSERT_EQ(logged.size(), 5u);
     std::string date = "20" + RecordAt(1).date.Text().substr(4, 2) + "-" + RecordAt(1).date.Text().substr(2, 2) +
                        "-" + RecordAt(1).date.Text().substr(0, 2);
     std::string time = RecordAt(1).time.Text().substr(0, 2) + ":" + RecordAt(1).time.Text().substr(2, 2) + ":00";
     // Per contact: the call, the country's prefix (its first in the prefix table: DA for
     // Germany, K for the United States), the WPX prefix, the continent, the numbers and
-    // the district received, the points and the multiplier flags.
+    // the district received, the points and the multiplier flags. The fifth is contact 3
+    // back in the log under another call, its country and district new again.
     struct ContactCase {
         std::vector<FieldCase> fields;
     };
@@ -175,6 +179,8 @@ TEST_F(StationOutputsTest, ASessionGoesOutAsContactAndRadioDatagrams) {
           {"rcvnr", "0"}, {"exchange1", "BPZ"}, {"points", "2"}, {"ismultiplier1", "1"}, {"ismultiplier2", "1"}}},
         {{{"call", "W1AW"}, {"countryprefix", "K"}, {"wpxprefix", "W1"}, {"continent", ""}, {"sntnr", "4"},
           {"rcvnr", "5"}, {"exchange1", ""}, {"points", "5"}, {"ismultiplier1", "1"}, {"ismultiplier2", "0"}}},
+        {{{"call", "OK2ABC"}, {"countryprefix", "OK"}, {"wpxprefix", "OK2"}, {"continent", "EU"}, {"sntnr", "3"},
+          {"rcvnr", "0"}, {"exchange1", "BPZ"}, {"points", "2"}, {"ismultiplier1", "1"}, {"ismultiplier2", "1"}}},
     };
     char machine[256] = {};
     ASSERT_EQ(gethostname(machine, sizeof machine - 1), 0);
@@ -198,17 +204,28 @@ TEST_F(StationOutputsTest, ASessionGoesOutAsContactAndRadioDatagrams) {
         ids.push_back(logged[i].Child("ID").value_or(""));
         EXPECT_TRUE(std::regex_match(ids.back(), std::regex("[0-9a-f]{32}"))) << ids.back();
     }
-    for (size_t i = 1; i < ids.size(); ++i) EXPECT_NE(ids[i], ids[i - 1]) << "each contact its own ID";
+    for (size_t i = 1; i < 4; ++i) EXPECT_NE(ids[i], ids[i - 1]) << "each contact its own ID";
+    EXPECT_EQ(ids[4], ids[2]) << "contact 3 back under its own ID";
 
     std::vector<XmlElement> replaced = OfRoot(all, "contactreplace");
-    ASSERT_EQ(replaced.size(), 1u);
-    EXPECT_EQ(RecordAt(2).nrr, "002") << "the edit as the log keeps it";
-    EXPECT_TRUE(RecordAt(3).call.Empty());
-    ExpectFields(replaced[0], {{"call", "DL1ABC"}, {"rcvnr", "2"}, {"sntnr", "2"}, {"ID", ids[1]}, {"band", "14"}},
-                 "contactreplace");
+    ASSERT_EQ(replaced.size(), 2u);
+    EXPECT_EQ(RecordAt(2).nrr, "002") << "the edits as the log keeps them";
+    EXPECT_EQ(RecordAt(3).call, "OK2ABC");
+    EXPECT_EQ(RecordAt(4).call, "W1AX");
+    ExpectFields(replaced[0],
+                 {{"call", "DL1ABC"}, {"oldcall", ""}, {"rcvnr", "2"}, {"sntnr", "2"}, {"ID", ids[1]}, {"band", "14"}},
+                 "contactreplace 2");
+    ExpectFields(replaced[1], {{"call", "W1AX"}, {"oldcall", "W1AW"}, {"rcvnr", "5"}, {"sntnr", "4"}, {"ID", ids[3]}},
+                 "contactreplace 4");
     std::vector<XmlElement> deleted = OfRoot(all, "contactdelete");
     ASSERT_EQ(deleted.size(), 1u);
     ExpectFields(deleted[0], {{"call", "OK1ABC"}, {"ID", ids[2]}, {"timestamp", date + " " + time}}, "contactdelete");
+    auto position = [&all](const char* root, const char* call) {
+        for (size_t i = 0; i < all.size(); ++i)
+            if (all[i].name == root && all[i].Child("call") == call) return i;
+        return all.size();
+    };
+    EXPECT_LT(position("contactdelete", "OK1ABC"), position("contactinfo", "OK2ABC")) << "taken off, then back";
 
     std::vector<XmlElement> radio = OfRoot(all, "RadioInfo");
     ASSERT_GE(radio.size(), 2u);
