@@ -147,6 +147,13 @@ static bool TakeScorePost(const std::string& value, ProgramOptions& options, std
         error = "--score-post wants an http:// or https:// address, not '" + value + "'";
         return false;
     }
+    // The account is kept in SCORE.PWD only: a user or password in the address would put
+    // it on the command line, where others may read it.
+    std::string_view rest = std::string_view(value).substr(value.find("//") + 2);
+    if (rest.substr(0, rest.find_first_of("/?#")).find('@') != std::string_view::npos) {
+        error = "--score-post: no user or password in the address; they belong in SCORE.PWD (mode 0600)";
+        return false;
+    }
     options.scorePostUrl = value;
     return true;
 }

@@ -107,7 +107,7 @@ TEST(ProgramOptionsParse, OutputDestinations) {
     ProgramOptions options;
     std::string error;
     ASSERT_TRUE(ParseProgramOptions({"--broadcast", "127.0.0.1", "--broadcast=192.168.1.255:2237", "TEST",
-                                     "--score-post", "https://contestonlinescore.com/post/"},
+                                     "--score-post", "https://contestonlinescore.com/post/?by=@shack"},
                                     options, error))
         << error;
     ASSERT_EQ(options.broadcasts.size(), 2u);
@@ -115,7 +115,7 @@ TEST(ProgramOptionsParse, OutputDestinations) {
     EXPECT_EQ(options.broadcasts[0].port, 12060);
     EXPECT_EQ(options.broadcasts[1].host, "192.168.1.255");
     EXPECT_EQ(options.broadcasts[1].port, 2237);
-    EXPECT_EQ(options.scorePostUrl, "https://contestonlinescore.com/post/");
+    EXPECT_EQ(options.scorePostUrl, "https://contestonlinescore.com/post/?by=@shack") << "an @ past the host";
     EXPECT_EQ(options.parameters, Args{"TEST"});
     const struct {
         Args args;
@@ -124,6 +124,8 @@ TEST(ProgramOptionsParse, OutputDestinations) {
         {{"--broadcast", ":12060"}, "--broadcast ':12060': a host or an address is needed"},
         {{"--broadcast", "host:99999"}, "the port must be a number from 1 to 65535"},
         {{"--score-post", "ftp://board/"}, "--score-post wants an http:// or https:// address"},
+        {{"--score-post", "https://OK1XYZ:secret@board/post/"}, "no user or password in the address"},
+        {{"--score-post", "http://OK1XYZ@board"}, "they belong in SCORE.PWD"},
         {{"--score-post"}, "'--score-post' needs a value"},
     };
     for (const auto& c : refused) {
