@@ -415,6 +415,7 @@ static int RunOnTerminal(const char* programName, const std::vector<std::string>
     StopTerminalPlatform();
     if (!endReport.empty()) std::fprintf(stderr, "%s\n", endReport.c_str());
     if (!lastLine.empty()) std::printf("%s\n", TerminalTextOfCp437(lastLine).c_str());
+    if (std::string note = OutputsEndNote(); !note.empty()) std::fprintf(stderr, "varno: %s\n", note.c_str());
     if (status == prefixTableMissingStatus)
         std::fprintf(stderr, "%s\n", MissingPrefixTableNote(InstalledDataFile()).c_str());
     return status;

@@ -41,6 +41,13 @@ void StopStationOutputs() {
     StopBroadcasting();
 }
 
+std::string OutputsEndNote() {
+    BroadcastCounts counts = ReadBroadcastCounts();
+    if (counts.failed == 0) return {};
+    return "broadcasts: " + std::to_string(counts.sent) + " datagrams sent, " + std::to_string(counts.failed) +
+           " refused (the first: " + counts.firstFailure + ")";
+}
+
 bool StationOutputsOn() { return BroadcastingOn() || ScorePostingOn() || !startNotice.empty(); }
 
 // The message bar over whatever is edited: the field keeps its window and cursor.

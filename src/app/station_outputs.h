@@ -3,6 +3,7 @@
 // started with the screen, told of each contact by the entry cycle, and heard from in the
 // entry-line editors' news hook, which also carries the radio's news.
 #pragma once
+#include <string>
 #include <string_view>
 
 #include "screen/field_edit.h"
@@ -12,6 +13,9 @@
 void StartStationOutputs();
 // Every way out: the threads stopped (a post under way abandoned).
 void StopStationOutputs();
+// After the run, for the terminal: how many datagrams went and how many were refused (the
+// first refusal's reason), when any was; else empty.
+std::string OutputsEndNote();
 // Whether the editors need the news hook for the outputs.
 bool StationOutputsOn();
 // The entry-line editors' news hook while a radio or an output is in use: the radio's

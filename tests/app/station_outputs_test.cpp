@@ -235,6 +235,7 @@ TEST_F(StationOutputsTest, ASessionGoesOutAsContactAndRadioDatagrams) {
     EXPECT_EQ(OfRoot(all, "RadioInfo").back().Child("Freq"), "701500");
     EXPECT_EQ(ParseAll(second.Datagrams()).size(), all.size()) << "every destination gets every datagram";
     EXPECT_EQ(ReadBroadcastCounts().failed, 0u);
+    EXPECT_EQ(OutputsEndNote(), "") << "nothing to tell after the run";
 }
 
 // The radio's datagram goes at each change of frequency or mode and, the period past,
@@ -310,6 +311,11 @@ TEST_F(StationOutputsTest, ADestinationThatCannotBeReachedIsCountedAndSaidOnce) 
     });
     EXPECT_EQ(Run({"TEST"}), scriptEndedStatus);
     EXPECT_EQ(OfRoot(ParseAll(listener.Datagrams()), "contactinfo").size(), 2u) << "the other destination has both";
+    // Counted, and the count told after the run.
+    EXPECT_EQ(ReadBroadcastCounts().sent, 2u);
+    EXPECT_EQ(ReadBroadcastCounts().failed, 2u);
+    EXPECT_EQ(OutputsEndNote().rfind("broadcasts: 2 datagrams sent, 2 refused (the first: bad.invalid:12060: ", 0), 0u)
+        << OutputsEndNote();
 }
 
 // The statistics panel as the operator reads it: per band QSOs, multipliers and points,
