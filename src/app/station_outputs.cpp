@@ -7,6 +7,7 @@
 #include "config/status_panel.h"
 #include "export/n1mm_broadcast.h"
 #include "export/score_post.h"
+#include "log/qso_log.h"
 #include "log/station_setup.h"
 #include "platform/console.h"
 #include "platform/news.h"
@@ -91,6 +92,7 @@ void NoteContactEdited(int qso, std::string_view callBefore) {
     BroadcastContact(callBefore.empty() ? ContactEvent::logged : ContactEvent::edited, qso, callBefore);
 }
 
-void NoteContactEmptied(int qso, std::string_view callBefore) {
-    BroadcastContact(ContactEvent::deleted, qso, callBefore);
+void NoteContactLeft(int qso, std::string_view callBefore) {
+    if (!RecordAt(qso).call.Empty()) NoteContactEdited(qso, callBefore);
+    else if (!callBefore.empty()) BroadcastContact(ContactEvent::deleted, qso, callBefore);
 }

@@ -23,8 +23,9 @@ bool StationOutputsOn();
 // the panel's edge, and the first refused datagram said once on the message bar.
 uint16_t OutputsNews(const FieldEdit& edit);
 
-// The entry cycle: a contact logged, an earlier one completed again after an edit (its
-// call before the edit), a logged contact whose call the operator emptied.
+// The entry cycle: a contact logged; an earlier one completed again after an edit (its
+// call before the edit); an earlier one the keys changed and left without completing it,
+// which goes out as an edit, or as taken off the log when its call was emptied.
 void NoteContactLogged(int qso);
 void NoteContactEdited(int qso, std::string_view callBefore);
-void NoteContactEmptied(int qso, std::string_view callBefore);
+void NoteContactLeft(int qso, std::string_view callBefore);

@@ -153,6 +153,10 @@ TEST_F(StationOutputsTest, ASessionGoesOutAsContactAndRadioDatagrams) {
     PushKeys("OK2ABC\r\r\r\r");  // and given another: back in the log
     PushKey(keyEnd);
     PushKeys("\bX\r\r\r\r");  // contact 4's call W1AW becomes W1AX
+    PushKey(keyUp);
+    PushKey(keyEnd);
+    PushKeys("\bY");
+    PushKey(keyUp);  // W1AY, and contact 4 left without completing it
     TuneAndHear(daemon, listener, "7015000");
     EXPECT_EQ(Run({"TEST"}), scriptEndedStatus);
 
@@ -208,15 +212,16 @@ TEST_F(StationOutputsTest, ASessionGoesOutAsContactAndRadioDatagrams) {
     EXPECT_EQ(ids[4], ids[2]) << "contact 3 back under its own ID";
 
     std::vector<XmlElement> replaced = OfRoot(all, "contactreplace");
-    ASSERT_EQ(replaced.size(), 2u);
+    ASSERT_EQ(replaced.size(), 3u);
     EXPECT_EQ(RecordAt(2).nrr, "002") << "the edits as the log keeps them";
     EXPECT_EQ(RecordAt(3).call, "OK2ABC");
-    EXPECT_EQ(RecordAt(4).call, "W1AX");
+    EXPECT_EQ(RecordAt(4).call, "W1AY");
     ExpectFields(replaced[0],
                  {{"call", "DL1ABC"}, {"oldcall", ""}, {"rcvnr", "2"}, {"sntnr", "2"}, {"ID", ids[1]}, {"band", "14"}},
                  "contactreplace 2");
     ExpectFields(replaced[1], {{"call", "W1AX"}, {"oldcall", "W1AW"}, {"rcvnr", "5"}, {"sntnr", "4"}, {"ID", ids[3]}},
                  "contactreplace 4");
+    ExpectFields(replaced[2], {{"call", "W1AY"}, {"oldcall", "W1AX"}, {"ID", ids[3]}}, "contact 4 left");
     std::vector<XmlElement> deleted = OfRoot(all, "contactdelete");
     ASSERT_EQ(deleted.size(), 1u);
     ExpectFields(deleted[0], {{"call", "OK1ABC"}, {"ID", ids[2]}, {"timestamp", date + " " + time}}, "contactdelete");
