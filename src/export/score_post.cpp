@@ -274,6 +274,10 @@ static void RunPoster() {
         nextAllowed = Clock::now() + std::chrono::milliseconds(poster.periodMs);
         hold.lock();
         if (result.outcome == HttpPostResult::Outcome::stopped) break;
+        // A score the board did not take goes again after the period, unless a newer one
+        // is waiting: the last contact of a run must not be lost to one failed post.
+        if (result.outcome != HttpPostResult::Outcome::accepted && poster.pending.empty())
+            poster.pending = std::move(document);
         poster.state = StateAfter(result, poster.state);
         hold.unlock();
         PostNews();

@@ -55,7 +55,8 @@ std::string DynamicResultsXml(const ScoreReport& report);
 
 // Starts the poster thread on the URL with the account. The score as it stands counts as
 // posted: the first post goes at the first change, each later one scorePostPeriodMs after
-// the one before at the soonest.
+// the one before at the soonest. A score the board did not take is posted again after the
+// period while no newer one is waiting.
 void StartScorePosting(const std::string& url, const ScoreAccount& account);
 // Stops the thread; a post under way is abandoned at once.
 void StopScorePosting();

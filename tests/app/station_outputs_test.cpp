@@ -508,6 +508,42 @@ TEST_F(StationOutputsTest, PostsComeNoOftenerThanThePeriodAndOnlyWhenTheScoreCha
     EXPECT_EQ(ReadScorePostState().tried, 1u);
 }
 
+// A score the board took is not posted again until it changes; one it refused goes again
+// (the same document) with nothing typed, so the last contact of a run reaches the board
+// after a failed post.
+TEST_F(StationOutputsTest, ARefusedScoreIsPostedAgainAndATakenOneIsNot) {
+    if (!HttpPostBuilt()) GTEST_SKIP() << "built without libcurl";
+    Account(0600);
+    scorePostPeriodMs = 0;
+    for (int status : {200, 503}) {
+        SCOPED_TRACE(status);
+        WriteBytes("TEST.LOG", "");
+        ScoreBoard board(ScoreBoard::Behaviour::answer, status, "Busy");
+        scorePostUrl = board.Url();
+        Contact("DL1ABC", "1");
+        if (status == 200) {
+            WaitInScript([] { return ReadScorePostState().serial >= 1 && NewsPosted(); }, "the first post taken");
+            Contact("OK1ABC", "BPZ");
+            WaitInScript([] { return ReadScorePostState().serial >= 2 && NewsPosted(); }, "the second post taken");
+        } else {
+            WaitInScript([&board] { return board.Requests().size() >= 3; }, "the refused score posted again");
+        }
+        EXPECT_EQ(Run({"TEST"}), scriptEndedStatus);
+        EXPECT_EQ(PendingScriptItems(), 0u);
+        ClearKeyScript();
+        StopStationOutputs();
+
+        std::vector<BoardRequest> requests = board.Requests();
+        if (status == 200) {
+            ASSERT_EQ(requests.size(), 2u) << "one post per change";
+            EXPECT_NE(requests[0].body, requests[1].body);
+        } else {
+            ASSERT_GE(requests.size(), 3u);
+            for (const BoardRequest& request : requests) EXPECT_EQ(request.body, requests[0].body);
+        }
+    }
+}
+
 // A board that refuses, one that cannot be reached and one that never answers: the
 // contacts are logged all the same, and the panel's edge says what became of the post.
 TEST_F(StationOutputsTest, ABoardThatRefusesOrStallsLeavesLoggingAloneAndThePanelSaysSo) {
