@@ -195,10 +195,17 @@ struct Sender {
 };
 Sender sender;
 
+// A name that could not be looked up is looked up again at most this often: a resolver
+// that takes seconds to fail must not hold every datagram (nor the end of the run) behind
+// it.
+constexpr auto lookUpAgainAfter = std::chrono::seconds(30);
+
 struct Destination {
     DatagramTarget target;
     sockaddr_in address{};
     bool resolved = false;
+    std::chrono::steady_clock::time_point lookUpAt{};  // while not resolved: the next try
+    std::string lookUpError;                           // and why the last one failed
 };
 
 std::string stationName;  // this machine's name; set before the thread starts
@@ -217,11 +224,24 @@ static void CountFailure(const Destination& to, const std::string& reason) {
     if (first) PostNews();
 }
 
-static void SendToAll(const DatagramSender& socket, std::vector<Destination>& destinations, const std::string& xml) {
+// Looks the destination's name up when it is due (never while the run ends); false while
+// it has no address.
+static bool LookUp(Destination& to, bool stopping) {
+    if (to.resolved) return true;
+    auto now = std::chrono::steady_clock::now();
+    if (stopping || now < to.lookUpAt) return false;
+    to.resolved = ResolveDatagramTarget(to.target, to.address, to.lookUpError);
+    to.lookUpAt = now + lookUpAgainAfter;
+    std::lock_guard<std::mutex> hold(sender.lock);
+    ++sender.counts.lookUps;
+    return to.resolved;
+}
+
+static void SendToAll(const DatagramSender& socket, std::vector<Destination>& destinations, const std::string& xml,
+                      bool stopping) {
     for (Destination& to : destinations) {
-        std::string error;
-        if (!to.resolved && !(to.resolved = ResolveDatagramTarget(to.target, to.address, error))) {
-            CountFailure(to, error);
+        if (!LookUp(to, stopping)) {
+            CountFailure(to, to.lookUpError);
             continue;
         }
         if (int refused = SendDatagram(socket, to.address, xml)) {
@@ -240,6 +260,7 @@ static void RunSender(std::vector<Destination> destinations, std::chrono::millis
         for (const Destination& to : destinations) CountFailure(to, error);
         return;
     }
+    for (Destination& to : destinations) LookUp(to, false);  // each name once at the start
     RigReading lastRadio;
     auto lastRadioSent = std::chrono::steady_clock::now() - std::chrono::hours(1);
     std::unique_lock<std::mutex> hold(sender.lock);
@@ -251,7 +272,7 @@ static void RunSender(std::vector<Destination> destinations, std::chrono::millis
         bool stopping = sender.stop;
         RadioValues radio{0, {}, sender.opCall, {}};
         hold.unlock();
-        for (const std::string& xml : documents) SendToAll(socket, destinations, xml);
+        for (const std::string& xml : documents) SendToAll(socket, destinations, xml, stopping);
         if (RigInUse() && !stopping) {
             RigReading reading = ReadRig();
             auto now = std::chrono::steady_clock::now();
@@ -260,7 +281,7 @@ static void RunSender(std::vector<Destination> destinations, std::chrono::millis
                 radio.frequencyHz = reading.frequencyHz;
                 radio.mode = reading.mode;
                 radio.radioName = "Hamlib";
-                SendToAll(socket, destinations, RadioInfoXml(radio, stationName));
+                SendToAll(socket, destinations, RadioInfoXml(radio, stationName), false);
                 lastRadio = reading;
                 lastRadioSent = now;
             }
@@ -283,7 +304,7 @@ void StartBroadcasting(const std::vector<DatagramTarget>& targets) {
     if (targets.empty()) return;
     stationName = MachineName();
     std::vector<Destination> destinations;
-    for (const DatagramTarget& target : targets) destinations.push_back({target, {}, false});
+    for (const DatagramTarget& target : targets) destinations.emplace_back().target = target;
     {
         std::lock_guard<std::mutex> hold(sender.lock);
         sender.queue.clear();

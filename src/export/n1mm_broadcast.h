@@ -83,6 +83,7 @@ void BroadcastContact(ContactEvent event, int qso, std::string_view oldCall = {}
 struct BroadcastCounts {
     uint64_t sent = 0;     // datagrams that went, one per destination
     uint64_t failed = 0;   // sends refused, names not found
+    uint64_t lookUps = 0;  // names looked up (a name not found: again after 30 s at most)
     std::string firstFailure;  // "HOST:PORT: reason" of the first, empty while none failed
     std::string firstFailureTarget;  // its "HOST:PORT"
 };

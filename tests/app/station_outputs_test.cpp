@@ -319,6 +319,7 @@ TEST_F(StationOutputsTest, ADestinationThatCannotBeReachedIsCountedAndSaidOnce) 
     // Counted, and the count told after the run.
     EXPECT_EQ(ReadBroadcastCounts().sent, 2u);
     EXPECT_EQ(ReadBroadcastCounts().failed, 2u);
+    EXPECT_EQ(ReadBroadcastCounts().lookUps, 2u) << "each name once: the name not found is not asked again at once";
     EXPECT_EQ(OutputsEndNote().rfind("broadcasts: 2 datagrams sent, 2 refused (the first: bad.invalid:12060: ", 0), 0u)
         << OutputsEndNote();
 }
