@@ -36,12 +36,28 @@ static char PointsDigitOf(bool okOm, const std::string& continent) {
     return continent == "EU" ? '1' : '3';
 }
 
-// Letters and digits only, 1 to 9 of them: what a table entry can hold.
+// Letters and digits only, 1 to 9 of them: what a prefix entry can hold.
 static bool IsPlainText(std::string_view text) {
     if (text.empty() || text.size() > prefixTextLimit) return false;
     return std::all_of(text.begin(), text.end(), [](char c) {
         return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
     });
+}
+
+static bool EndsAsMobile(std::string_view call) {
+    return call.size() > 3 && (call.ends_with("/MM") || call.ends_with("/AM"));
+}
+
+// Why an exact call cannot be an entry of the table; empty when it can: letters, digits
+// and slashes, at most 14, and no maritime or aeronautical mobile (whose rule comes first).
+static std::string WhyNotExact(std::string_view call) {
+    if (call.size() > exactCallLimit) return "longer than 14";
+    bool callText = !call.empty() && std::all_of(call.begin(), call.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/';
+    });
+    if (!callText) return "not a call";
+    if (EndsAsMobile(call)) return "a maritime or aeronautical mobile";
+    return {};
 }
 
 // One alias of an entity: an exact call or a prefix, its override suffixes taken off; a
@@ -120,19 +136,22 @@ struct ProvingTable {
     PrefixTable table;
     std::vector<int> entities;
 
-    void Add(const std::string& text, int entity, char pointsDigit) {
-        AddPrefixEntry(table, {pointsDigit, text, {}});
+    void Add(const std::string& text, int entity, char pointsDigit, bool exact = false) {
+        AddPrefixEntry(table, {pointsDigit, text, std::to_string(entity), exact});
         entities.push_back(entity);
+    }
+    // The program's whole lookup of a call: exact calls first, slashes reduced.
+    Result CallResult(const std::string& call) const {
+        int entry = LookupCall(table, call).entry;
+        if (entry == 0) return {};
+        auto index = static_cast<size_t>(entry - 1);
+        return {entities[index], table.entries[index].pointsDigit};
     }
     Result Lookup(const std::string& text) const {
         int entry = FindPrefixEntry(table, text);
         if (entry == 0) return {};
         auto index = static_cast<size_t>(entry - 1);
         return {entities[index], table.entries[index].pointsDigit};
-    }
-    // The points digit the program's lookup gives a call, slashes and all.
-    char CallPoints(const std::string& call) const {
-        return static_cast<char>('0' + LookupCall(table, call).points);
     }
 };
 
@@ -191,24 +210,19 @@ static void KeepPrefixes(const CountryFile& file, std::vector<bool>& kept, Provi
     }
 }
 
-// Exact calls: each kept where the table built so far gives it other points.
+// Exact calls: each kept where the table built so far gives it another entity or other
+// points (shorter calls first: the lookup of a slashed call may end on a shorter one).
 static void KeepExactCalls(const CountryFile& file, std::vector<bool>& kept, ProvingTable& table,
                            TableBuild& build) {
-    std::set<std::string> prefixTexts, decided;
-    for (const CountryAlias& alias : file.aliases)
-        if (!alias.exact) prefixTexts.insert(alias.text);
+    std::set<std::string> decided;
     for (size_t i : ByLength(file, true)) {
         const CountryAlias& alias = file.aliases[i];
         if (!decided.insert(alias.text).second) continue;  // the first of equal calls counts
-        if (table.CallPoints(alias.text) == alias.pointsDigit) continue;
-        std::string why;
-        if (!IsPlainText(alias.text))
-            why = alias.text.find('/') != std::string::npos ? "a call with a slash" : "longer than 9";
-        else if (prefixTexts.count(alias.text) != 0)
-            why = "a prefix of the same text scores otherwise";
+        if (table.CallResult(alias.text) == Result{alias.entity, alias.pointsDigit}) continue;
+        std::string why = WhyNotExact(alias.text);
         if (why.empty()) {
             kept[i] = true;
-            table.Add(alias.text, alias.entity, alias.pointsDigit);
+            table.Add(alias.text, alias.entity, alias.pointsDigit, true);
             ++build.keptExactCalls;
             continue;
         }
@@ -255,7 +269,7 @@ std::string RenderTable(const CountryFile& file, const std::vector<TableItem>& i
         if (line.empty())
             line = std::string(1, item.pointsDigit) + " " +
                    file.entities[static_cast<size_t>(item.entity)].name + ",";
-        line += item.text + ",";
+        line += (item.exact ? "=" : "") + item.text + ",";
         lineItem = &item;
     }
     finishLine();
@@ -290,25 +304,29 @@ bool ProveTable(const CountryFile& file, const std::vector<TableItem>& items,
     faults.clear();
     if (!ReadsBack(items, text, faults)) return false;
     ProvingTable written;
-    for (const TableItem& item : items) written.Add(item.text, item.entity, item.pointsDigit);
+    for (const TableItem& item : items) written.Add(item.text, item.entity, item.pointsDigit, item.exact);
     ProvingTable full = FullPrefixList(file);
-    std::set<std::string> prefixTexts, decided;
+    std::set<std::string> decided;
+    std::set<int> entitiesHeld;
+    for (const TableItem& item : items) entitiesHeld.insert(item.entity);
     int differences = 0;
+    for (size_t e = 0; e < file.entities.size(); ++e) {
+        if (entitiesHeld.count(static_cast<int>(e)) != 0) continue;
+        ++differences;
+        AddFault(faults, "the table holds no entry of " + file.entities[e].name);
+    }
     for (const CountryAlias& alias : file.aliases) {
         if (alias.exact) continue;
-        prefixTexts.insert(alias.text);
         if (written.Lookup(alias.text) == full.Lookup(alias.text)) continue;
         ++differences;
         AddFault(faults, "the table looks up prefix " + alias.text + " differently");
     }
     for (const CountryAlias& alias : file.aliases) {
         if (!alias.exact || !decided.insert(alias.text).second) continue;
-        if (!IsPlainText(alias.text)) continue;  // looked up in another form
-        Result got = written.Lookup(alias.text);
-        if (written.CallPoints(alias.text) == alias.pointsDigit) continue;
-        if (prefixTexts.count(alias.text) != 0 && got == full.Lookup(alias.text)) continue;
+        if (!WhyNotExact(alias.text).empty()) continue;  // counted by the build
+        if (written.CallResult(alias.text) == Result{alias.entity, alias.pointsDigit}) continue;
         ++differences;
-        AddFault(faults, "the table gives exact call " + alias.text + " other points");
+        AddFault(faults, "the table looks up exact call " + alias.text + " differently");
     }
     if (differences > 0) AddFault(faults, std::to_string(differences) + " lookups differ");
     return differences == 0;

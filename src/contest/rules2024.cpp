@@ -111,7 +111,7 @@ Call2024 LookupCall2024(const PrefixTable& table, std::string_view ownCall, std:
         found.kind = ContactKind::otherContinent;
         found.points = otherContinentPoints;
     }
-    found.countryMultiplier = entry->prefix;
+    found.countryMultiplier = CountryTextOf(table, lookup.entry);
     found.districts = DistrictListOfCountry(found.country);
     return found;
 }

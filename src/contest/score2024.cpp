@@ -15,9 +15,9 @@ bool IsDistrictSlot(std::string_view slot) { return ListOfDistrict(slot) != Dist
 
 // The country name of a country multiplier text (a prefix text of the table).
 static std::string CountryOfText(std::string_view text) {
-    auto found = prefixTable.firstEntry.find(std::string(text));
-    if (found == prefixTable.firstEntry.end()) return {};
-    return prefixTable.entries[static_cast<size_t>(found->second - 1)].country;
+    int entry = EntryOfText(prefixTable, text);
+    if (entry == 0) return {};
+    return prefixTable.entries[static_cast<size_t>(entry - 1)].country;
 }
 
 bool CountryOnBand(int band, std::string_view countryMultiplier) {

@@ -4,7 +4,8 @@
 // log loader) are the same for both editions.
 //
 // A band's list then holds two kinds of text: a country by the prefix text of the table
-// entry its first contact on the band was found under ("DL", "OK", "4U1UN"), compared by
+// entry its first contact on the band was found under ("DL", "OK"; for an exact call its
+// country's text, CountryTextOf: "4U1UN"), compared by
 // the entry's country name (so DA1ABC does not count again after DL1ABC), and a district
 // by its code ("BPZ"). No prefix text of the shipped table is a district code.
 //

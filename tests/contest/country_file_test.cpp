@@ -61,29 +61,42 @@ TEST_F(CountryFileTest, TheTableKeepsWhatTheLookupNeeds) {
     EXPECT_EQ(file.exactCount, 11);
     EXPECT_EQ(file.version, "VER20230502");
     const std::vector<std::string> expected = {
-        "0:OK",  "0:OL",  "1:DA",   "1:DB", "1:DL",    "1:I",      "1:4U",    "3:4U1UN=",
-        "1:R",   "1:U",   "1:R1ANB=", "3:R9", "3:UA9",  "1:UA9F",   "1:R9XX=", "3:R1AN=",
-        "1:IT9", "3:JA",  "0:OM",
+        "0:OK",   "0:OL",    "1:DA",     "1:DB",     "1:DL",          "1:I",    "1:4U",    "3:4U1UN=",
+        "3:4U1UNA=", "1:R",  "1:U",      "3:R9",     "3:UA9",         "1:UA9F", "1:R9XX=", "1:R9/ABC=",
+        "1:UA9LONGCALL=",    "1:UA9=",   "3:R1AN=",  "3:R1ANA=",      "1:IT9",  "3:JA",    "0:OM",
     };
     EXPECT_EQ(ItemsOf(build.items), expected);
     EXPECT_EQ(build.keptPrefixes, 15) << "DL1 and the second U are left out";
-    EXPECT_EQ(build.keptExactCalls, 4) << "DL0XX, 4U1UNA and R1ANA look up right without one";
-    EXPECT_EQ(build.exactCallsNotExpressible, 3);
-    ASSERT_EQ(build.warnings.size(), 4u);
+    EXPECT_EQ(build.keptExactCalls, 8) << "DL0XX and R1ANB look up right without one";
+    EXPECT_EQ(build.exactCallsNotExpressible, 0);
+    ASSERT_EQ(build.warnings.size(), 1u);
     EXPECT_EQ(build.warnings[0].substr(0, 2), "U:");
     EXPECT_NE(build.warnings[0].find("the same prefix comes first"), std::string::npos);
-    EXPECT_EQ(build.warnings[1].substr(0, 5), "=UA9:");
-    EXPECT_NE(build.warnings[1].find("a prefix of the same text"), std::string::npos);
-    EXPECT_EQ(build.warnings[2].substr(0, 8), "=R9/ABC:");
-    EXPECT_NE(build.warnings[2].find("a call with a slash"), std::string::npos);
-    EXPECT_EQ(build.warnings[3].substr(0, 13), "=UA9LONGCALL:");
-    EXPECT_NE(build.warnings[3].find("longer than 9"), std::string::npos);
+}
+
+// What the table cannot carry: a call of more than 14 characters, a maritime mobile.
+TEST(CountryFileBuild, CallsTheTableCannotCarryAreCountedAndTheirOverridesWarned) {
+    const std::string source =
+        "Japan:                    25:  45:  AS:   36.40:  -138.38:    -9.0:  JA:\n"
+        "    JA,=JA1ABCDEFGHIJKLM{EU},=JA1XYZ/MM{EU},=JA1QQQ/MM;\n";
+    CountryFile file;
+    std::string error;
+    ASSERT_TRUE(ParseCountryFile(source, file, error)) << error;
+    TableBuild build = BuildTable(file);
+    EXPECT_EQ(build.keptExactCalls, 0);
+    EXPECT_EQ(build.exactCallsNotExpressible, 3);
+    ASSERT_EQ(build.warnings.size(), 2u);
+    EXPECT_NE(build.warnings[0].find("a maritime or aeronautical mobile"), std::string::npos) << build.warnings[0];
+    EXPECT_NE(build.warnings[1].find("longer than 14"), std::string::npos) << build.warnings[1];
+    std::vector<std::string> faults;
+    EXPECT_TRUE(ProveTable(file, build.items, RenderTable(file, build.items), faults));
 }
 
 TEST_F(CountryFileTest, TheWrittenTableScoresByThePointsRule) {
     EXPECT_EQ(SplitLines(text)[0], "##  Prefixes from cty.dat of VER20230502 (2023-05-02), built by make_varnoc");
-    EXPECT_EQ(SplitLines(text)[5], "3 United Nations HQ,4U1UN,");
-    EXPECT_EQ(SplitLines(text)[8], "1 Asiatic Russia,UA9F,R9XX,") << "an override gets a line of its own";
+    EXPECT_EQ(SplitLines(text)[5], "3 United Nations HQ,=4U1UN,=4U1UNA,");
+    EXPECT_EQ(SplitLines(text)[8], "1 Asiatic Russia,UA9F,=R9XX,=R9/ABC,=UA9LONGCALL,=UA9,")
+        << "an override gets a line of its own";
     ParsePrefixFile(text, false);
     struct Case {
         const char* call;
@@ -130,15 +143,17 @@ TEST_F(CountryFileTest, TheProofHoldsForTheBuiltTableAndFailsOnAWrongOne) {
     std::string wrongDigit = text;
     wrongDigit.replace(wrongDigit.find("1 Italy,"), 1, "3");
     const Case cases[] = {
-        {"an exact call left out", without("R1ANB"), RenderTable(file, without("R1ANB")),
-         "the table gives exact call R1ANB other points"},
+        {"an exact call left out", without("R1ANA"), RenderTable(file, without("R1ANA")),
+         "the table looks up exact call R1ANA differently"},
+        {"an entity left out", without("IT9"), RenderTable(file, without("IT9")),
+         "the table holds no entry of Sicily"},
         {"an override left out", without("UA9F"), RenderTable(file, without("UA9F")),
          "the table looks up prefix UA9F differently"},
         {"a prefix left out", without("4U"), RenderTable(file, without("4U")),
          "the table looks up prefix 4U differently"},
         {"a text that is not the table", build.items, wrongDigit, "entry 6 does not read back as written"},
         {"a text cut short", build.items, text.substr(0, text.find("3 Japan")),
-         "the written table parses to 17 entries (0 ignored), not 19"},
+         "the written table parses to 21 entries (0 ignored), not 23"},
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(ProveTable(file, c.items, c.text, faults)) << c.what;
@@ -172,7 +187,7 @@ TEST_F(CountryFileTest, MakeVarnocWritesTheProvenTableOrNothing) {
     ASSERT_EQ(std::system(run.c_str()), 0);
     EXPECT_EQ(ReadWholeFile("OUT.DAT"), text);
     std::vector<std::string> warnings = SplitLines(ReadWholeFile("err.txt"));
-    EXPECT_EQ(warnings.size(), 4u);
+    EXPECT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings.front().substr(0, 23), "make_varnoc: warning: U");
     run = tool + in("broken.dat") + " " + in("BAD.DAT") + " 2> /dev/null > /dev/null";
     EXPECT_NE(std::system(run.c_str()), 0);

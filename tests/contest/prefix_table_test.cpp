@@ -1,9 +1,11 @@
 // The prefix table: reading the file format, the capacity, the longest-match lookup with
 // the slash rules and the multiplier text, the unknown-prefix bar, and the shipped file.
+#include <set>
 #include <string>
 #include <vector>
 
 #include "contest/recheck.h"
+#include "contest/rules2024.h"
 #include "contest_fixture.h"
 #include "platform/files.h"
 
@@ -13,7 +15,7 @@ namespace {
 std::vector<std::string> TableItems() {
     std::vector<std::string> items;
     for (const PrefixEntry& entry : prefixTable.entries)
-        items.push_back(std::string(1, entry.pointsDigit) + ":" + entry.prefix);
+        items.push_back(std::string(1, entry.pointsDigit) + ":" + (entry.exact ? "=" : "") + entry.prefix);
     return items;
 }
 
@@ -43,6 +45,9 @@ TEST_F(ContestTest, PrefixFileLinesAddEntriesByTheirRules) {
         {"a data line without a comma", "1 x,DA,\r\n2X Y\r\n3 z,Q,\r\n", {"1:DA", "3:2XYQ"}},
         {"the header ends at the first comma", "1 a b c,DA,\r\n", {"1:DA"}},
         {"characters beyond 255 skipped", longLine + "\r\n3 y,Z,\r\n", longExpected},
+        {"exact calls of up to 14 characters, slashes kept", "3 x,=4U1UN,=EA1CYK/VP8,=AB1CDEFGHIJKLMNOP,\r\n",
+         {"3:=4U1UN", "3:=EA1CYK/VP8", "3:=AB1CDEFGHIJKLM"}},
+        {"an = inside a prefix is no exact call", "1 x,D=L,\r\n", {"1:D=L"}},
     };
     for (const ParseCase& c : cases) {
         ParsePrefixFile(c.file, false);
@@ -51,22 +56,22 @@ TEST_F(ContestTest, PrefixFileLinesAddEntriesByTheirRules) {
     }
 }
 
-// count prefixes P0, P1, ... on lines of 40.
+// count prefixes P0, P1, ... on lines of 25.
 std::string NumberedPrefixFile(int count) {
     std::string file;
     for (int i = 0; i < count; ++i) {
-        if (i % 40 == 0) file += (i == 0 ? "" : "\r\n") + std::string("1 x,");
+        if (i % 25 == 0) file += (i == 0 ? "" : "\r\n") + std::string("1 x,");
         file += "P" + std::to_string(i) + ",";
     }
     return file + "\r\n";
 }
 
-TEST_F(ContestTest, PrefixTableKeepsTheFirst3500AndCountsTheRest) {
-    ParsePrefixFile(NumberedPrefixFile(3600), false);
-    ASSERT_EQ(prefixTable.entries.size(), 3500u);
+TEST_F(ContestTest, PrefixTableKeepsTheFirstEntriesToItsCapacityAndCountsTheRest) {
+    ParsePrefixFile(NumberedPrefixFile(prefixTableCapacity + 100), false);
+    ASSERT_EQ(prefixTable.entries.size(), static_cast<size_t>(prefixTableCapacity));
     EXPECT_EQ(prefixTable.ignored, 100);
     EXPECT_EQ(prefixTable.entries.front().prefix, "P0");
-    EXPECT_EQ(prefixTable.entries.back().prefix, "P3499");
+    EXPECT_EQ(prefixTable.entries.back().prefix, "P" + std::to_string(prefixTableCapacity - 1));
     ParsePrefixFile("1 x,DL,\r\n", false);
     EXPECT_EQ(prefixTable.ignored, 0) << "a new parse starts afresh";
     EXPECT_EQ(prefixTable.entries.size(), 1u);
@@ -240,11 +245,11 @@ TEST_F(ContestTest, LoadingEchoesSourceLinesAndTheCount) {
 }
 
 TEST_F(ContestTest, LoadingAFileBeyondTheCapacitySaysHowManyWereIgnored) {
-    ReplaceFile("VARNOC.DAT", NumberedPrefixFile(3600));
+    ReplaceFile("VARNOC.DAT", NumberedPrefixFile(prefixTableCapacity + 100));
     ResetConsole();
     LoadPrefixTable();
-    EXPECT_EQ(Trimmed(ScreenRow(1)),
-              "3500 prefixes installed VARNOC.DAT, 100 more ignored (table full).");
+    EXPECT_EQ(Trimmed(ScreenRow(1)), std::to_string(prefixTableCapacity) +
+                                         " prefixes installed VARNOC.DAT, 100 more ignored (table full).");
 }
 
 // The shipped data file, read by the program's own loader.
@@ -283,6 +288,106 @@ TEST_F(ContestTest, ShippedPrefixFileScoresByContinent) {
         ASSERT_NE(found.entry, 0) << call;
         EXPECT_EQ(prefixTable.entries[static_cast<size_t>(found.entry - 1)].country, country) << call;
     }
+}
+
+// Exact calls match the whole call (or its reduced slash form) and come before the prefixes;
+// they never match as the leading part of a longer call.
+TEST_F(ContestTest, ExactCallsMatchWholeCallsBeforeThePrefixes) {
+    ParsePrefixFile("1 Italy,I,4U,\r\n1 ITU HQ,=4U1ITU,\r\n3 Martinique,FM,=TO5A,=TO5A/P,=K1A,\r\n"
+                    "3 United States,K,\r\n",
+                    false);
+    struct Case {
+        const char* call;
+        const char* country;
+        const char* countryText;  // the multiplier text of the 2024 rules
+        const char* multiplier;   // the classic one, from the call
+    };
+    const Case cases[] = {
+        {"4U1ITU", "ITU HQ", "4U1ITU", "4U1"},   {"4U1ITUA", "Italy", "4U", "4U1"},
+        {"4U1IT", "Italy", "4U", "4U1"},         {"4U1ITU/P", "ITU HQ", "4U1ITU", "4U1"},
+        {"TO5A", "Martinique", "FM", "TO5"},     {"TO5A/P", "Martinique", "FM", "TO5"},
+        {"TO5AB", "", "", ""},                   {"K1A", "Martinique", "FM", "K1"},
+        {"K1AB", "United States", "K", "K1"},    {"K1A/2", "United States", "K", "K2"},
+        {"FM5AB", "Martinique", "FM", "FM5"},
+    };
+    for (const Case& c : cases) {
+        CallLookup found = LookupCall(prefixTable, c.call);
+        std::string country = found.entry ? prefixTable.entries[static_cast<size_t>(found.entry - 1)].country : "";
+        EXPECT_EQ(country, c.country) << c.call;
+        EXPECT_EQ(CountryTextOf(prefixTable, found.entry), c.countryText) << c.call;
+        EXPECT_EQ(found.multiplier, c.multiplier) << c.call;
+    }
+    EXPECT_EQ(LookupCall(prefixTable, "4U1ITU/MM").entry, 0) << "a mobile stays a mobile";
+    EXPECT_EQ(EntryOfText(prefixTable, "4U1ITU"), 3);
+    EXPECT_EQ(EntryOfText(prefixTable, "4U"), 2);
+}
+
+TEST_F(ContestTest, ATableOlderThanAYearGetsAHintAtStartUp) {
+    const struct {
+        const char* version;
+        const char* today;
+        bool hint;
+    } cases[] = {
+        {"2023-05-02", "2024-05-02", false}, {"2023-05-02", "2024-05-03", true},
+        {"2025-09-30", "2026-01-01", false}, {"", "2030-01-01", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(!StaleTableHint(c.version, c.today).empty(), c.hint) << c.version << " on " << c.today;
+    ReplaceFile("VARNOC.DAT", "##  Prefixes from cty.dat of VER20230502 (2023-05-02)\r\n1 Germany,DL,\r\n");
+    ResetConsole();
+    LoadPrefixTable("2027-01-02");
+    EXPECT_EQ(prefixTable.version, "2023-05-02");
+    EXPECT_EQ(Trimmed(ScreenRow(1)), "##  Prefixes from cty.dat of VER20230502 (2023-05-02)");
+    EXPECT_EQ(Trimmed(ScreenRow(2)), "1 prefixes installed VARNOC.DAT.");
+    EXPECT_EQ(Trimmed(ScreenRow(3)), "The prefix table is from 2023-05-02: refresh it with varno --import-cty cty.dat");
+    ResetConsole();
+    ClearWindow();
+    LoadPrefixTable("2023-06-01");
+    EXPECT_EQ(Trimmed(ScreenRow(3)), "");
+}
+
+// The countries of the shipped table that only exact calls define (ITU HQ, Vienna, the
+// United Nations), the WAE countries (Shetland, Bear Island) and exact calls inside
+// another country's prefix, as the country file of the table says, by both rules.
+TEST_F(ContestTest, ShippedTableKnowsTheCountriesOfExactCallsAndWae) {
+    SetFileDirectory(VARNO_SOURCE_DIR "/data");
+    ResetConsole();
+    LoadPrefixTable();
+    ASSERT_EQ(prefixTable.version, "2023-05-02");
+    struct Case {
+        const char* call;
+        int classicPoints;
+        const char* classicMultiplier;
+        const char* country;
+        int points2024;  // for OK1XYZ
+        const char* countryText;
+    };
+    const Case cases[] = {
+        {"4U1ITU", 1, "4U1", "ITU HQ", 3, "4U0ITU"},
+        {"4U1VIC", 1, "4U1", "Vienna Intl Ctr", 3, "C7A"},
+        {"4U1UN", 3, "4U1", "United Nations HQ", 5, "4U1UN"},
+        {"GM0AVR", 1, "GM0", "Shetland Islands", 3, "GM4S"},
+        {"GM3ABC", 1, "GM3", "Scotland", 3, "GM"},
+        {"JW0BEA", 1, "JW0", "Bear Island", 3, "JW1I"},
+        {"JW5AB", 1, "JW5", "Svalbard", 3, "JW"},
+        {"EA8JR", 3, "EA8", "Canary Islands", 5, "EA8"},
+        {"TO5A", 3, "TO5", "Martinique", 5, "FM"},
+        {"I2ABC", 1, "I2", "Italy", 3, "I"},
+        {"OK1ABC", 0, "OK1", "Czech Republic", 2, "OK"},
+    };
+    for (const Case& c : cases) {
+        RecordAt(1).call.Set(c.call);
+        ASSERT_TRUE(LookupPrefix(1, false)) << c.call;
+        EXPECT_EQ(RecordAt(1).points, c.classicPoints) << c.call;
+        EXPECT_EQ(RecordAt(1).multiplier.Text(), c.classicMultiplier) << c.call;
+        Call2024 found = LookupCall2024(prefixTable, "OK1XYZ", c.call);
+        EXPECT_EQ(found.country, c.country) << c.call;
+        EXPECT_EQ(found.points, c.points2024) << c.call;
+        EXPECT_EQ(found.countryMultiplier, c.countryText) << c.call;
+    }
+    std::set<std::string> countries;
+    for (const PrefixEntry& entry : prefixTable.entries) countries.insert(entry.country);
+    EXPECT_EQ(countries.size(), 346u) << "every entity of the country file, WAE ones included";
 }
 
 }  // namespace
