@@ -56,11 +56,9 @@ int main(int argc, char** argv) {
                 "looks up otherwise\n",
                 file.entities.size(), file.prefixCount, file.exactCount, build.keptPrefixes,
                 build.keptExactCalls, build.items.size(), build.exactCallsNotExpressible);
-    if (build.items.size() > static_cast<size_t>(prefixTableCapacity))
-        return Fail("the table takes " + std::to_string(prefixTableCapacity) + " entries"), 1;
-    std::string text = RenderTable(file, build.items);
+    std::string text;
     std::vector<std::string> faults;
-    if (!ProveTable(file, build.items, text, faults)) {
+    if (!ProvenTableText(file, build, text, faults)) {
         for (const std::string& fault : faults) Fail(fault);
         return 1;
     }

@@ -12,6 +12,7 @@
 
 #include "app/startup.h"
 #include "commands/commands.h"
+#include "contest/country_file.h"
 #include "keyer/keyer.h"
 #include "platform/console.h"
 #include "platform/line_device.h"
@@ -171,6 +172,15 @@ const ProgramOption programOptions[] = {
     {"--list-rigs", nullptr, nullptr, "list the Hamlib radio models and end",
      [](const std::string&, ProgramOptions& o, std::string&) {
          o.listRigs = true;
+         return true;
+     }},
+    {"--import-cty", nullptr, "FILE",
+     "rebuild VARNOC.DAT in the current directory from the country\n"
+     "file FILE (cty.dat or wl_cty.dat, e.g. the newest from\n"
+     "country-files.com, or /usr/share/hamradio-files/cty.dat) and\n"
+     "end; a damaged or cut-short FILE leaves the old table",
+     [](const std::string& v, ProgramOptions& o, std::string&) {
+         o.importCty = v;
          return true;
      }},
 };
@@ -391,6 +401,12 @@ int RunProgram(int argc, char** argv) {
     if (options.version) {
         std::printf("varno %s\n", versionPlain);
         return 0;
+    }
+    if (!options.importCty.empty()) {
+        std::string report;
+        bool written = ImportCountryFile(options.importCty, report);
+        std::fprintf(written ? stdout : stderr, "varno: %s\n", report.c_str());
+        return written ? 0 : 1;
     }
     keylogFile = options.keylog;
     toneChoice = options.tone;

@@ -3,11 +3,15 @@
 #include "contest/country_file.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <utility>
 
 #include "contest/prefix_table.h"
+#include "platform/files.h"
+#include "platform/platform.h"
 
 constexpr size_t dataLineWidth = 100;
 constexpr size_t prefixTextLimit = 9;
@@ -94,15 +98,62 @@ static bool AddAlias(CountryFile& file, std::string alias, int entity, std::stri
     return true;
 }
 
+static bool IsNumber(const std::string& field) {
+    std::string text = Trim(field);
+    if (text.empty()) return false;
+    size_t start = (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    return start < text.size() && std::all_of(text.begin() + static_cast<long>(start), text.end(),
+                                              [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
+}
+
+static bool IsContinent(const std::string& field) {
+    static const std::set<std::string> continents = {"AF", "AN", "AS", "EU", "NA", "OC", "SA"};
+    return continents.count(Trim(field)) != 0;
+}
+
+// The header fields an entity record must carry: zones, continent, coordinates and time
+// offset as the format writes them, and a primary prefix.
+static std::string HeaderProblem(const std::vector<std::string>& fields) {
+    if (fields.size() != 9) return "an entity record without its eight header fields";
+    if (Trim(fields[0]).empty()) return "an entity without a name";
+    if (!IsNumber(fields[1]) || !IsNumber(fields[2])) return "a zone that is no number";
+    if (!IsContinent(fields[3])) return "no continent (AF, AN, AS, EU, NA, OC, SA)";
+    for (size_t i = 4; i <= 6; ++i)
+        if (!IsNumber(fields[i])) return "a coordinate or time offset that is no number";
+    if (Trim(fields[7]).empty()) return "an entity without its primary prefix";
+    return {};
+}
+
 bool ParseCountryFile(const std::string& text, CountryFile& file, std::string& error) {
     file = CountryFile{};
-    for (const std::string& record : Split(text, ';')) {
-        if (Trim(record).empty()) continue;
-        std::vector<std::string> fields = Split(record, ':');
-        if (fields.size() != 9) {
-            error = "an entity record without its eight header fields";
-            return false;
+    size_t start = 0;
+    int line = 1;  // the line at `start`
+    auto lineAt = [&](size_t at) {
+        return line + static_cast<int>(std::count(text.begin() + static_cast<long>(start),
+                                                   text.begin() + static_cast<long>(at), '\n'));
+    };
+    auto fail = [&](int atLine, const std::string& why) {
+        error = "line " + std::to_string(atLine) + ": " + why;
+        return false;
+    };
+    while (start < text.size()) {
+        size_t end = text.find(';', start);
+        std::string_view rest(text.data() + start, (end == std::string::npos ? text.size() : end) - start);
+        size_t first = rest.find_first_not_of(" \t\r\n");
+        if (first == std::string_view::npos) {
+            if (end == std::string::npos) break;
+            return fail(lineAt(end), "a ; without an entity record");
         }
+        int recordLine = lineAt(start + first);
+        std::vector<std::string> fields = Split(rest, ':');
+        if (end == std::string::npos) {
+            if (fields.size() < 9)
+                return fail(recordLine, "the file ends inside an entity record: it is cut short");
+            return fail(lineAt(text.size()), "the file ends inside the aliases of " + Trim(fields[0]) +
+                                                 " (no closing ;): it is cut short");
+        }
+        std::string problem = HeaderProblem(fields);
+        if (!problem.empty()) return fail(recordLine, problem);
         CountryEntity entity;
         for (char c : Trim(fields[0]))
             if (c != ',') entity.name += c;
@@ -113,7 +164,9 @@ bool ParseCountryFile(const std::string& text, CountryFile& file, std::string& e
         int index = static_cast<int>(file.entities.size());
         file.entities.push_back(entity);
         for (const std::string& alias : Split(fields[8], ','))
-            if (!AddAlias(file, Trim(alias), index, error)) return false;
+            if (!AddAlias(file, Trim(alias), index, error)) return fail(recordLine, error);
+        line = lineAt(end);
+        start = end + 1;
     }
     if (file.prefixCount == 0) {
         error = "no prefixes in the source";
@@ -245,11 +298,15 @@ TableBuild BuildTable(const CountryFile& file) {
     return build;
 }
 
+// "yyyy-mm-dd" of the source's version alias, or empty.
+static std::string VersionDate(const CountryFile& file) {
+    if (file.version.size() != 11) return {};
+    return file.version.substr(3, 4) + "-" + file.version.substr(7, 2) + "-" + file.version.substr(9, 2);
+}
+
 std::string RenderTable(const CountryFile& file, const std::vector<TableItem>& items) {
     std::string version = file.version.empty() ? "unknown version" : file.version;
-    if (file.version.size() == 11)
-        version += " (" + file.version.substr(3, 4) + "-" + file.version.substr(7, 2) + "-" +
-                   file.version.substr(9, 2) + ")";
+    if (!VersionDate(file).empty()) version += " (" + VersionDate(file) + ")";
     auto exactKept = std::count_if(items.begin(), items.end(), [](const TableItem& item) { return item.exact; });
     std::string text = "##  Prefixes from cty.dat of " + version + ", built by make_varnoc\r\n";
     text += "; points: 0 Czech and Slovak Republic, 1 Europe, 3 others; " +
@@ -330,4 +387,60 @@ bool ProveTable(const CountryFile& file, const std::vector<TableItem>& items,
     }
     if (differences > 0) AddFault(faults, std::to_string(differences) + " lookups differ");
     return differences == 0;
+}
+
+bool ProvenTableText(const CountryFile& file, const TableBuild& build, std::string& text,
+                     std::vector<std::string>& faults) {
+    faults.clear();
+    if (build.items.size() > static_cast<size_t>(prefixTableCapacity)) {
+        faults.push_back("the table takes " + std::to_string(prefixTableCapacity) + " entries, not " +
+                         std::to_string(build.items.size()));
+        return false;
+    }
+    text = RenderTable(file, build.items);
+    return ProveTable(file, build.items, text, faults);
+}
+
+bool ImportCountryFile(const std::string& path, std::string& report) {
+    const std::string kept = "; VARNOC.DAT is left as it was";
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        report = "cannot read " + path + kept;
+        return false;
+    }
+    std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        report = "cannot read " + path + kept;
+        return false;
+    }
+    CountryFile file;
+    std::string error;
+    if (!ParseCountryFile(source, file, error)) {
+        report = path + " " + error + kept;
+        return false;
+    }
+    if (file.entities.size() < countryFileLeastEntities) {
+        report = path + " holds " + std::to_string(file.entities.size()) + " entities, not the " +
+                 std::to_string(countryFileLeastEntities) + " or more of a whole country file (it ends at line " +
+                 std::to_string(std::count(source.begin(), source.end(), '\n') + 1) + "): it is cut short" + kept;
+        return false;
+    }
+    TableBuild build = BuildTable(file);
+    std::string text;
+    std::vector<std::string> faults;
+    if (!ProvenTableText(file, build, text, faults)) {
+        report = path + ": " + faults.front() + kept;
+        return false;
+    }
+    try {
+        ReplaceFile("VARNOC.DAT", text);
+    } catch (const RunTimeError& failure) {
+        report = failure.Report() + kept;
+        return false;
+    }
+    std::string version = VersionDate(file).empty() ? "unknown version" : VersionDate(file);
+    report = "VARNOC.DAT written from " + path + " (" + version + "): " + std::to_string(file.entities.size()) +
+             " entities, " + std::to_string(build.keptExactCalls) + " exact calls of " +
+             std::to_string(file.exactCount) + ", " + std::to_string(build.items.size()) + " entries";
+    return true;
 }

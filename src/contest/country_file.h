@@ -78,3 +78,17 @@ std::string RenderTable(const CountryFile& file, const std::vector<TableItem>& i
 // with the first faults found in `faults`.
 bool ProveTable(const CountryFile& file, const std::vector<TableItem>& items,
                 const std::string& text, std::vector<std::string>& faults);
+
+// The table text of a build once proven: false with the faults when the build is beyond
+// the table's capacity or the proof fails.
+bool ProvenTableText(const CountryFile& file, const TableBuild& build, std::string& text,
+                     std::vector<std::string>& faults);
+
+// A country file holds about 340 entities; one with fewer than this is taken as cut short.
+constexpr size_t countryFileLeastEntities = 300;
+// The refresh of the contest directory's VARNOC.DAT from the country file at `path`
+// (cty.dat or its wl_cty.dat variant): read, built, proven, then written through a
+// temporary file, sync and rename. True with what was written in `report` (version,
+// entities, exact calls); false with the reason, the source's line where there is one, and
+// VARNOC.DAT as it was.
+bool ImportCountryFile(const std::string& path, std::string& report);

@@ -2,10 +2,13 @@
 // calls kept, the continent overrides carried or warned about, the proof that fails on a
 // wrong table, and the make_varnoc program run on a small country file.
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "contest/country_file.h"
+#include "contest/rules2024.h"
 #include "contest_fixture.h"
 #include "platform/files.h"
 
@@ -163,11 +166,21 @@ TEST_F(CountryFileTest, TheProofHoldsForTheBuiltTableAndFailsOnAWrongOne) {
     EXPECT_EQ(prefixTable.entries.size(), programEntries) << "the proof leaves the program's table alone";
 }
 
-TEST(CountryFileParse, RefusesWhatIsNoCountryFile) {
+TEST(CountryFileParse, RefusesWhatIsNoCountryFileWithItsLine) {
     const std::pair<const char*, const char*> cases[] = {
-        {"Germany: 14: 28: EU: 51.0: -10.0: DL:\n    DL;\n", "an entity record without its eight header fields"},
-        {"Germany: 14: 28: EU: 51.0: -10.0: -1.0: DL:\n    DL,D-L;\n", "prefix \"D-L\" cannot be stored in the table"},
+        {"Germany: 14: 28: EU: 51.0: -10.0: DL:\n    DL;\n", "line 1: an entity record without its eight header fields"},
+        {"Germany: 14: 28: EU: 51.0: -10.0: -1.0: DL:\n    DL,D-L;\n",
+         "line 1: prefix \"D-L\" cannot be stored in the table"},
         {"Germany: 14: 28: EU: 51.0: -10.0: -1.0: DL:\n    =DL1ABC;\n", "no prefixes in the source"},
+        {"Germany: 14: 28: EU: 51.0: -10.0: -1.0: DL:\n    DL;\nJapan: 25: 45: XX: 36.4: -138.4: -9.0: JA:\n JA;\n",
+         "line 3: no continent (AF, AN, AS, EU, NA, OC, SA)"},
+        {"Germany: 14: 28: EU: 51.0: -10.0: -1.0: DL:\n    DL;\n\nJapan: 2x: 45: AS: 36.4: -138.4: -9.0: JA:\n JA;\n",
+         "line 4: a zone that is no number"},
+        {"Germany: 14: 28: EU: 51.0: -10.0: -1.0: DL:\n    DL;\nJapan: 25: 45: AS: 36.4: -138.4: -9.0: JA:\n JA,\n 7J",
+         "line 5: the file ends inside the aliases of Japan (no closing ;): it is cut short"},
+        {"Germany: 14: 28: EU: 51.0: -10.0: -1.0: DL:\n    DL;\nJapan: 25: 45: AS: 36",
+         "line 3: the file ends inside an entity record: it is cut short"},
+        {"Germany: 14: 28: EU: 51.0: -10.0: -1.0: DL:\n    DL;\n;\n", "line 3: a ; without an entity record"},
     };
     for (const auto& [source, message] : cases) {
         CountryFile file;
@@ -175,6 +188,82 @@ TEST(CountryFileParse, RefusesWhatIsNoCountryFile) {
         EXPECT_FALSE(ParseCountryFile(source, file, error)) << source;
         EXPECT_EQ(error, message);
     }
+}
+
+// The refresh a contest directory gets from `varno --import-cty`: Debian's country file
+// and a newer one made from it (its version moved on, EA8JR moved to Spain), and the same
+// file damaged or cut short, which must leave the table in place whole.
+std::string ReadPath(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class ImportTest : public ContestTest {
+protected:
+    void SetUp() override {
+        ContestTest::SetUp();
+        source = ReadPath(debianCountryFile);
+        ASSERT_FALSE(source.empty()) << debianCountryFile << ": the hamradio-files package is a build dependency";
+    }
+    // A country file written beside the contest, under `name`.
+    std::string Source(const std::string& name, const std::string& text) {
+        ReplaceFile(name, text);
+        return FileDirectory() + "/" + name;
+    }
+    static constexpr const char* debianCountryFile = "/usr/share/hamradio-files/cty.dat";
+    std::string source;
+};
+
+TEST_F(ImportTest, ANewerCountryFileRefreshesTheTable) {
+    std::string report;
+    ASSERT_TRUE(ImportCountryFile(debianCountryFile, report)) << report;
+    EXPECT_EQ(ReadWholeFile("VARNOC.DAT"), ReadPath(VARNO_SOURCE_DIR "/data/VARNOC.DAT"))
+        << "the shipped table is the one of Debian's country file";
+    std::string newer = source;
+    newer.replace(newer.find("=VER20230502"), 12, "=VER20250930");
+    newer.replace(newer.find("=AM95WARD,"), 10, "=AM95WARD,=EA8JR,");
+    ASSERT_TRUE(ImportCountryFile(Source("cty-2025.dat", newer), report)) << report;
+    EXPECT_NE(report.find("(2025-09-30): 346 entities, "), std::string::npos) << report;
+    EXPECT_NE(report.find(" exact calls of 19708, "), std::string::npos) << report;
+    ResetConsole();
+    LoadPrefixTable("2026-01-01");
+    EXPECT_EQ(prefixTable.version, "2025-09-30");
+    EXPECT_EQ(Trimmed(ScreenRow(1)), "##  Prefixes from cty.dat of VER20250930 (2025-09-30), built by make_varnoc");
+    EXPECT_EQ(Trimmed(ScreenRow(3)), "") << "no hint for a fresh table";
+    EXPECT_EQ(CountryOfCall(prefixTable, "EA8JR"), "Spain");
+    EXPECT_EQ(CountryOfCall(prefixTable, "EA8JS"), "Canary Islands");
+    EXPECT_EQ(RemoveTemporaryFiles(), 0) << "no temporary file is left";
+}
+
+TEST_F(ImportTest, ADamagedOrCutShortFileLeavesTheOldTableWhole) {
+    std::string report;
+    ASSERT_TRUE(ImportCountryFile(debianCountryFile, report)) << report;
+    const std::string before = ReadWholeFile("VARNOC.DAT");
+    std::string badContinent = source;
+    badContinent.replace(badContinent.find(":  EU:", badContinent.find("\nSpain:")), 6, ":  XU:");
+    const struct {
+        const char* what;
+        std::string text;
+        const char* reason;
+    } cases[] = {
+        {"cut inside an alias list", source.substr(0, 100000),
+         "cut.dat line 1295: the file ends inside the aliases of United States of America"},
+        {"cut at the end of a record", source.substr(0, source.find(";", 20000) + 2),
+         "cut.dat holds 72 entities, not the 300 or more of a whole country file (it ends at line 516)"},
+        {"a damaged header", badContinent, "cut.dat line 712: no continent"},
+        {"no country file at all", "<html>404 Not Found</html>\n",
+         "cut.dat line 1: the file ends inside an entity record: it is cut short"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(ImportCountryFile(Source("cut.dat", c.text), report)) << c.what;
+        const std::string path = FileDirectory() + "/";
+        EXPECT_EQ(report.find(path + c.reason), 0u) << c.what << ": " << report;
+        EXPECT_NE(report.find("VARNOC.DAT is left as it was"), std::string::npos) << report;
+        EXPECT_EQ(ReadWholeFile("VARNOC.DAT"), before) << c.what;
+    }
+    EXPECT_FALSE(ImportCountryFile(FileDirectory() + "/none.dat", report));
+    EXPECT_EQ(report, "cannot read " + FileDirectory() + "/none.dat; VARNOC.DAT is left as it was");
+    EXPECT_EQ(ReadWholeFile("VARNOC.DAT"), before);
 }
 
 // The program itself: a source in, the proven table out; a broken source writes nothing.
