@@ -44,8 +44,9 @@ uint8_t EditRstSentField(int column, const uint8_t& row, int width, std::string&
     return RunFieldEditor(edit, FindHotKey, RstSentChanged);
 }
 
-uint8_t EditNrrField(int column, const uint8_t& row, int width, std::string& text) {
+uint8_t EditNrrField(int column, const uint8_t& row, int width, std::string& text, std::string_view hint) {
     FieldEdit edit{FieldKind::nrr, column, row, width, text};
     edit.news = EntryNews();
+    if (text.empty()) edit.hint = std::string(hint);
     return RunFieldEditor(edit, FindHotKey, nullptr);
 }

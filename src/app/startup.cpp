@@ -16,6 +16,7 @@
 #include "config/operator_config.h"
 #include "config/status_panel.h"
 #include "config/time_adjust.h"
+#include "contest/call_history.h"
 #include "contest/prefix_table.h"
 #include "contest/score.h"
 #include "contest/statistics.h"
@@ -30,6 +31,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "screen/layout.h"
 #include "screen/text_helpers.h"
 #include "screen/windows.h"
 
@@ -154,6 +156,7 @@ static void PrepareRun() {
     if (!FileExists("VARNOC.DAT"))
         EndEarly("File VARNOC.DAT missing - proram aborted...", true, prefixTableMissingStatus);
     LoadPrefixTable();
+    LoadCallHistory();
 }
 
 void ResetRunState() {
@@ -178,6 +181,7 @@ void ResetRunState() {
     SetClockOffsetMicros(0);
     prefixTable = PrefixTable{};
     prefixFound = false;
+    callHistory = CallHistory{};
     rulesEdition = RulesEdition::classic;
     CreateNotebook();
     ResetKeyer();
@@ -246,6 +250,14 @@ static void ShowScreen() {
     UseLogWindow();
 }
 
+// The contest's data files that are not there, said once on the second message bar: the
+// features they feed are off for this run, and nothing else is held up.
+static void SayDataFilesOff() {
+    if (callHistory.present) return;
+    ShowMessageBar(secondMessageBarRow, "No " + std::string(callHistoryFileName) + ": call history off");
+    UseLogWindow();
+}
+
 void RunStartup(const StartupOptions& options) {
     ResetRunState();
     std::string name;
@@ -263,6 +275,7 @@ void RunStartup(const StartupOptions& options) {
     LoadContest();
     ShowScreen();
     SayNotebookTail();
+    SayDataFilesOff();
     InstallKeyer();  // the tick starts only now: every early end above leaves it untouched
     RunEntryCycle();
 }

@@ -7,9 +7,11 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "config/status_panel.h"
 #include "config/time_adjust.h"
+#include "contest/call_history.h"
 #include "contest/multiplier_list.h"
 #include "contest/prefix_table.h"
 #include "contest/recheck.h"
@@ -27,6 +29,7 @@
 #include "log/qso_log.h"
 #include "log/station_setup.h"
 #include "platform/console.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/ports.h"
 #include "screen/field_edit.h"
@@ -212,6 +215,18 @@ std::optional<RulesEdition> AskRulesEdition(int left, int top, RulesEdition show
     return pick == 0 ? RulesEdition::edition2024 : RulesEdition::classic;
 }
 
+// The call history of the log: the exchanges of its contacts merged into CALLHIST.TXT
+// (the newest exchange of a call wins), which the next contacts are offered from.
+static void HistoryCommand(std::string_view) {
+    CallHistory history = FileExists(callHistoryFileName) ? ParseCallHistory(ReadWholeFile(callHistoryFileName))
+                                                          : CallHistory{};
+    CallHistory merged = MergeLogIntoHistory(std::move(history));
+    if (!SaveFileOrSay(callHistoryFileName, RenderCallHistory(merged), messageBarRow)) return;
+    callHistory = std::move(merged);
+    ShowMessageBar(messageBarRow,
+                   std::string(callHistoryFileName) + " OK: " + std::to_string(callHistory.rows.size()) + " calls");
+}
+
 // The contacts above and below the entry line, shown again after a re-score.
 static void RedrawLogLines() {
     for (int row = 1; row <= 8; ++row) {
@@ -266,6 +281,7 @@ static const Command commands[] = {
     {"LOG/RES", Recognised::exactly, ResultFileCommand},
     {"MEM", Recognised::exactly, MemCommand},
     {"RULES", Recognised::exactly, RulesCommand},
+    {"HISTORY", Recognised::exactly, HistoryCommand},
 };
 
 static bool Matches(const Command& command, std::string_view text) {
