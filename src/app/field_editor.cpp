@@ -5,16 +5,17 @@
 #include "app/hot_keys.h"
 #include "app/rig_follow.h"
 #include "contest/call_search.h"
+#include "contest/super_check.h"
 #include "keyer/keyer.h"
 #include "log/qso_log.h"
 #include "platform/rig.h"
 
 // After a change of the call: the keyer's %1 follows it, the partial check runs once the
-// log has contacts and the call two characters, and the call's country shows on the log
-// window's frame.
+// log has contacts (or Super Check Partial its calls) and the call two characters, and the
+// call's country shows on the log window's frame.
 static void CallChanged(const FieldEdit& edit) {
     NoteContactCall(edit.text);
-    if (qsoLog.nextQso > 1 && edit.text.size() > 1) ShowPartialMatches(edit.text);
+    if ((qsoLog.nextQso > 1 || superCheck.present) && edit.text.size() > 1) ShowPartialMatches(edit.text);
     ShowTypedCallCountry(edit.text);
 }
 

@@ -253,6 +253,8 @@ bool ParseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
     return true;
 }
 
+constexpr char debianSuperCheckFile[] = "/usr/share/hamradio-files/MASTER.SCP";
+
 // Where an installed copy of the prefix table lies: share/varno beside the bin directory
 // that holds this program.
 std::string InstalledDataFile() {
@@ -308,6 +310,10 @@ std::string UsageText() {
         "  NAME.FRQ          each contact's frequency, when a radio gave it\n"
         "  VARNO.CLK         the clock correction set in the GMT OK? window (Alt-T)\n"
         "  NAME.CBR, NAME.ADI, NAME.RES, NAME.FIL   the exports\n"
+        "  CALLHIST.TXT      the call history (N1MM format), offered in the NRR field\n"
+        "  MASTER.SCP        the Super Check Partial calls; without one, the installed\n"
+        "                    PREFIX/share/varno/MASTER.SCP, then\n"
+        "                    " + std::string(debianSuperCheckFile) + "\n"
         "  VARNOC.DAT        the prefix table, which must be present; an installed copy\n"
         "                    is PREFIX/share/varno/VARNOC.DAT, PREFIX /usr/local\n";
     std::string installed = InstalledDataFile();
@@ -410,6 +416,10 @@ int RunProgram(int argc, char** argv) {
     }
     keylogFile = options.keylog;
     toneChoice = options.tone;
+    installedSuperCheckFiles.clear();
+    if (std::string table = InstalledDataFile(); !table.empty())
+        installedSuperCheckFiles.push_back(std::filesystem::path(table).replace_filename("MASTER.SCP").string());
+    installedSuperCheckFiles.push_back(debianSuperCheckFile);
     portPins = options.pins;
     rigTarget = options.rig;
     if (options.listRigs) {

@@ -18,6 +18,7 @@
 #include "config/time_adjust.h"
 #include "contest/call_history.h"
 #include "contest/prefix_table.h"
+#include "contest/super_check.h"
 #include "contest/score.h"
 #include "contest/statistics.h"
 #include "keyer/keyer.h"
@@ -157,7 +158,10 @@ static void PrepareRun() {
         EndEarly("File VARNOC.DAT missing - proram aborted...", true, prefixTableMissingStatus);
     LoadPrefixTable();
     LoadCallHistory();
+    LoadSuperCheck(installedSuperCheckFiles);
 }
+
+std::vector<std::string> installedSuperCheckFiles;
 
 void ResetRunState() {
     firstRun = false;
@@ -182,6 +186,7 @@ void ResetRunState() {
     prefixTable = PrefixTable{};
     prefixFound = false;
     callHistory = CallHistory{};
+    superCheck = SuperCheck{};
     rulesEdition = RulesEdition::classic;
     CreateNotebook();
     ResetKeyer();
@@ -253,8 +258,15 @@ static void ShowScreen() {
 // The contest's data files that are not there, said once on the second message bar: the
 // features they feed are off for this run, and nothing else is held up.
 static void SayDataFilesOff() {
-    if (callHistory.present) return;
-    ShowMessageBar(secondMessageBarRow, "No " + std::string(callHistoryFileName) + ": call history off");
+    std::string text;
+    if (!callHistory.present && !superCheck.present)
+        text = "No " + std::string(callHistoryFileName) + ", " + superCheckFileName + ": off";
+    else if (!callHistory.present)
+        text = "No " + std::string(callHistoryFileName) + ": call history off";
+    else if (!superCheck.present)
+        text = "No " + std::string(superCheckFileName) + ": Super Check off";
+    if (text.empty()) return;
+    ShowMessageBar(secondMessageBarRow, text);
     UseLogWindow();
 }
 

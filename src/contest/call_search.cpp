@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
+#include "contest/call_history.h"
 #include "contest/prefix_table.h"
 #include "contest/rules2024.h"
 #include "contest/score.h"
+#include "contest/super_check.h"
 #include "log/log_window.h"
 #include "log/qso_log.h"
 #include "log/rules_edition.h"
@@ -57,24 +60,60 @@ static std::vector<int> DuplicatesOfTyped(std::string_view call) {
     return numbers;
 }
 
+// One call of the partial-check panel and its colour.
+struct PanelCall {
+    std::string call;
+    int colour = colourWhite;
+};
+
+constexpr size_t panelSlots = 28;  // four columns of seven rows
+
+// What Super Check Partial adds to the own log's matches: the N+1 calls, then the calls
+// that hold the typed text, each not listed yet; one worked on the typed call's band in the
+// duplicate colour. A typed call that nothing knows (log, SCP, call history) is "UNIQUE".
+static void AddSuperCheckCalls(std::string_view call, std::vector<PanelCall>& panel) {
+    if (!superCheck.present || call.size() < superCheckFromCharacters) return;
+    std::unordered_set<std::string> listed;
+    for (const PanelCall& shown : panel) listed.insert(shown.call);
+    std::vector<std::string> near = NearCalls(superCheck, call, panelSlots);
+    std::vector<std::string> holding = PartialCalls(superCheck, call, panelSlots);
+    if (panel.empty() && holding.empty() && HistoryExchange(callHistory, call).empty())
+        panel.push_back({"UNIQUE", colourLightMagenta});
+    // Of the calls to add, those worked on the band: one pass over the log.
+    std::unordered_set<std::string> adding(near.begin(), near.end()), workedOnBand;
+    adding.insert(holding.begin(), holding.end());
+    const std::string band = TypedCallBand();
+    for (int j = 1; j < qsoLog.nextQso; ++j) {
+        const QsoRecord& record = RecordAt(j);
+        if (j != qsoLog.currentQso && record.band == band && adding.count(record.call.Text()))
+            workedOnBand.insert(record.call.Text());
+    }
+    auto add = [&](const std::vector<std::string>& calls, int colour) {
+        for (const std::string& other : calls)
+            if (listed.insert(other).second)
+                panel.push_back({other, workedOnBand.count(other) ? colourLightRed : colour});
+    };
+    add(near, scpNearColour);
+    add(holding, scpPartialColour);
+}
+
 void ShowPartialMatches(std::string_view call) {
     int cursorColumn = console.cursorColumn;
     int cursorRow = console.cursorRow;
     std::vector<int> duplicates = DuplicatesOfTyped(call);
-    OpenLowerPanel();
-    int column = 3;
-    int row = 1;
-    for (int j = 1; j < qsoLog.nextQso && column <= 46; ++j) {
+    std::vector<PanelCall> panel;
+    for (int j = 1; j < qsoLog.nextQso && panel.size() < panelSlots; ++j) {
         const QsoRecord& record = RecordAt(j);
         if (j == qsoLog.currentQso || !CallContains(record, call)) continue;
         bool dupe = std::find(duplicates.begin(), duplicates.end(), j) != duplicates.end();
-        SetTextColor(dupe ? colourLightRed : colourWhite);
-        MoveCursor(column, row);
-        WriteText(record.call.View());
-        if (++row > panelRows) {
-            row = 1;
-            column += 14;
-        }
+        panel.push_back({record.call.Text(), dupe ? colourLightRed : colourWhite});
+    }
+    AddSuperCheckCalls(call, panel);
+    OpenLowerPanel();
+    for (size_t i = 0; i < std::min(panel.size(), panelSlots); ++i) {
+        SetTextColor(panel[i].colour);
+        MoveCursor(3 + 14 * static_cast<int>(i / panelRows), 1 + static_cast<int>(i % panelRows));
+        WriteText(panel[i].call);
     }
     LeaveLowerPanel();
     MoveCursor(cursorColumn - console.windowLeft + 1, cursorRow - console.windowTop + 1);

@@ -152,6 +152,7 @@ TEST_F(CallHistoryEntryTest, TheHistoryCommandMergesTheLogIntoTheFile) {
 
 TEST_F(CallHistoryEntryTest, WithoutTheFileTheFeatureIsOffAndSaidOnce) {
     std::remove((directory + "/CALLHIST.TXT").c_str());
+    WriteBytes("MASTER.SCP", "OK1ABC\r\n");
     MakeContest2024();
     std::string atStart, later;
     PushAction([&] { atStart = Bar(20); });
