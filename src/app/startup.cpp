@@ -18,9 +18,8 @@
 #include "config/time_adjust.h"
 #include "contest/call_history.h"
 #include "contest/prefix_table.h"
+#include "contest/rules.h"
 #include "contest/super_check.h"
-#include "contest/score.h"
-#include "contest/statistics.h"
 #include "keyer/keyer.h"
 #include "log/log_file.h"
 #include "log/log_window.h"
@@ -28,6 +27,8 @@
 #include "log/qso_log.h"
 #include "log/rules_edition.h"
 #include "log/station_setup.h"
+#include "panels/score_panels.h"
+#include "panels/statistics.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -187,7 +188,7 @@ void ResetRunState() {
     prefixFound = false;
     callHistory = CallHistory{};
     superCheck = SuperCheck{};
-    rulesEdition = RulesEdition::classic;
+    UseRulesEdition(RulesEdition::classic);
     CreateNotebook();
     ResetKeyer();
     insertMode = false;
@@ -233,6 +234,7 @@ static void LoadContest() {
     DrawLogWindow();
     if (FileExists(setupFileName)) ReadStationSetup();
     ReadRulesEdition();  // the rules the log is scored by (classic without a .RUL file)
+    UseRulesEdition(rulesEdition);
     if (FileExists(logFileName)) {
         LoadLogFile();
         FillLogWindow();

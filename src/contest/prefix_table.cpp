@@ -4,26 +4,17 @@
 #include "contest/prefix_table.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <utility>
 
-#include "contest/score2024.h"
-#include "log/log_window.h"
 #include "log/qso_log.h"
-#include "log/rules_edition.h"
-#include "platform/clock.h"
-#include "platform/console.h"
 #include "platform/files.h"
-#include "screen/layout.h"
 
 PrefixTable prefixTable;
-bool prefixFound = false;
 
 constexpr size_t prefixFileLineLimit = 255;
 constexpr size_t prefixTextLimit = 9;
 constexpr size_t callLimit = decltype(QsoRecord::call)::capacity;
 constexpr size_t multiplierLimit = decltype(QsoRecord::multiplier)::capacity;
-constexpr size_t messageBarLimit = 35;
 
 static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -35,7 +26,7 @@ void AddPrefixEntry(PrefixTable& table, PrefixEntry entry) {
     int number = static_cast<int>(table.entries.size()) + 1;
     // an equal earlier text stays first
     (entry.exact ? table.exactEntry : table.firstEntry).emplace(entry.prefix, number);
-    auto [named, isFirst] = table.countryEntry.emplace(entry.country, number);
+    auto [named, isFirst] = table.firstOfCountry.emplace(entry.country, number);
     if (!isFirst) {
         const PrefixEntry& before = table.entries[static_cast<size_t>(named->second - 1)];
         bool better = before.exact && (!entry.exact || entry.prefix.size() < before.prefix.size());
@@ -94,20 +85,19 @@ static std::string VersionOfLine(std::string_view line) {
     return {};
 }
 
-void ParsePrefixFile(std::string_view contents, bool echo) {
+std::vector<std::string> ParsePrefixFile(std::string_view contents) {
     prefixTable = PrefixTable{};
+    std::vector<std::string> echo;
     std::string gathered;
     bool firstLine = true;
     for (const std::string& wholeLine : SplitLines(contents)) {
         std::string_view line(wholeLine);
         if (std::exchange(firstLine, false)) prefixTable.version = VersionOfLine(line);
         line = line.substr(0, std::min(line.size(), prefixFileLineLimit));
-        if (echo && line.size() >= 2 && line[1] == '#') {
-            WriteText(line);
-            EndLine();
-        }
+        if (line.size() >= 2 && line[1] == '#') echo.emplace_back(line);
         if (IsDataLine(line)) ScanDataLine(prefixTable, line, gathered);
     }
+    return echo;
 }
 
 std::string StaleTableHint(std::string_view version, std::string_view today) {
@@ -115,29 +105,13 @@ std::string StaleTableHint(std::string_view version, std::string_view today) {
     std::string yearLater = std::to_string(std::stoi(std::string(version.substr(0, 4))) + 1) +
                             std::string(version.substr(4));
     if (std::string(today) <= yearLater) return {};
-    return "The prefix table is from " + std::string(version) +
-           ": refresh it with varno --import-cty cty.dat";
+    return "The prefix table is from " + std::string(version) + ": refresh it with varno --import-cty cty.dat";
 }
 
-void LoadPrefixTable(std::string today) {
-    ParsePrefixFile(ReadWholeFile("VARNOC.DAT"), true);
-    std::string countLine =
-        std::to_string(prefixTable.entries.size()) + " prefixes installed VARNOC.DAT";
-    if (prefixTable.ignored > 0)
-        countLine += ", " + std::to_string(prefixTable.ignored) + " more ignored (table full)";
-    WriteText(countLine + ".");
-    EndLine();
-    if (today.empty()) {
-        ClockTime now = ReadClock();
-        char text[16];
-        std::snprintf(text, sizeof text, "%04d-%02d-%02d", now.year % 10000, now.month % 100, now.day % 100);
-        today = text;
-    }
-    std::string hint = StaleTableHint(prefixTable.version, today);
-    if (!hint.empty()) {
-        WriteText(hint);
-        EndLine();
-    }
+std::string PrefixCountLine(const PrefixTable& table) {
+    std::string countLine = std::to_string(table.entries.size()) + " prefixes installed VARNOC.DAT";
+    if (table.ignored > 0) countLine += ", " + std::to_string(table.ignored) + " more ignored (table full)";
+    return countLine + ".";
 }
 
 // The index gives what a pass over the entries in file order would: the first entry whose
@@ -151,43 +125,6 @@ int FindPrefixEntry(const PrefixTable& table, std::string_view searchText) {
         s.pop_back();
         if (s.empty()) return 0;
     }
-}
-
-int FindExactEntry(const PrefixTable& table, std::string_view call) {
-    auto found = table.exactEntry.find(std::string(call));
-    return found == table.exactEntry.end() ? 0 : found->second;
-}
-
-int EntryOfText(const PrefixTable& table, std::string_view text) {
-    auto found = table.firstEntry.find(std::string(text));
-    if (found != table.firstEntry.end()) return found->second;
-    return FindExactEntry(table, text);
-}
-
-std::string CountryTextOf(const PrefixTable& table, int entry) {
-    if (entry < 1 || static_cast<size_t>(entry) > table.entries.size()) return {};
-    const PrefixEntry& found = table.entries[static_cast<size_t>(entry - 1)];
-    if (!found.exact) return found.prefix;
-    auto named = table.countryEntry.find(found.country);
-    return table.entries[static_cast<size_t>(named->second - 1)].prefix;
-}
-
-// The prefix-unknown bar on row 19 from column 14, white on magenta, as wide as its text
-// and two more columns; the call is shown as typed. The cursor and the log window come
-// back after it.
-void ShowPrefixUnknown(std::string_view call) {
-    int column = CursorColumn();
-    int row = CursorRow();
-    std::string text = std::string(call) + " - prefix unknown  !";
-    text.resize(std::min(text.size(), messageBarLimit));
-    SetWindow(14, messageBarRow, static_cast<int>(text.size()) + 15, messageBarRow);
-    SetBackground(colourMagenta);
-    SetTextColor(colourWhite);
-    ClearWindow();
-    WriteText(" " + text);
-    SetBackground(colourGreen);
-    UseLogWindow();
-    MoveCursor(column, row);
 }
 
 // L with its first digit from position 2 on replaced by `digit`; with no such digit its
@@ -252,15 +189,28 @@ CallLookup LookupCall(const PrefixTable& table, std::string_view call) {
     return result;
 }
 
-bool LookupPrefix(int qso, bool showMessage) {
-    if (Edition2024()) return LookupPrefix2024(qso, showMessage);
-    QsoRecord& record = RecordAt(qso);
-    CallLookup found = LookupCall(prefixTable, record.call.View());
-    record.multiplier.Set(found.multiplier);
-    record.points = static_cast<uint8_t>(found.points);
-    prefixFound = found.entry != 0;
-    if (!prefixFound && showMessage) ShowPrefixUnknown(record.call.View());
-    return prefixFound;
+int FirstEntryOfCountry(const PrefixTable& table, std::string_view country) {
+    auto found = table.firstOfCountry.find(std::string(country));
+    return found == table.firstOfCountry.end() ? 0 : found->second;
+}
+
+int FindExactEntry(const PrefixTable& table, std::string_view call) {
+    auto found = table.exactEntry.find(std::string(call));
+    return found == table.exactEntry.end() ? 0 : found->second;
+}
+
+int EntryOfText(const PrefixTable& table, std::string_view text) {
+    auto found = table.firstEntry.find(std::string(text));
+    if (found != table.firstEntry.end()) return found->second;
+    return FindExactEntry(table, text);
+}
+
+std::string CountryTextOf(const PrefixTable& table, int entry) {
+    if (entry < 1 || static_cast<size_t>(entry) > table.entries.size()) return {};
+    const PrefixEntry& found = table.entries[static_cast<size_t>(entry - 1)];
+    if (!found.exact) return found.prefix;
+    int named = FirstEntryOfCountry(table, found.country);
+    return table.entries[static_cast<size_t>(named - 1)].prefix;
 }
 
 std::string PrefixOfCall(std::string_view text) {

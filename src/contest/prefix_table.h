@@ -7,7 +7,7 @@
 #include <vector>
 
 // Room for every prefix and exact call of a country file that the lookup needs (about
-// 13,000 for the country file of 2023), with room for the files to grow.
+// 14,000 for the country file of 2023), with room for the files to grow.
 constexpr int prefixTableCapacity = 30000;
 constexpr size_t exactCallLimit = 14;  // a whole call, slashes included
 
@@ -24,38 +24,42 @@ struct PrefixTable {
     int ignored = 0;                   // entries of the file beyond the capacity, not kept
     std::unordered_map<std::string, int> firstEntry;  // prefix text -> its first entry (1-based)
     std::unordered_map<std::string, int> exactEntry;  // exact call -> its first entry (1-based)
-    // country name -> the entry that names its multiplier: its first prefix, or for a
-    // country of exact calls only its shortest exact call (the first of equal length)
-    std::unordered_map<std::string, int> countryEntry;
+    // country name -> the entry that names the country: its first prefix, or for a country
+    // of exact calls only its shortest exact call (the first of equal length)
+    std::unordered_map<std::string, int> firstOfCountry;
     std::string version;  // "2023-05-02" from a first line "... of VERyyyymmdd ...", or empty
 };
 
 extern PrefixTable prefixTable;
-extern bool prefixFound;
 
 // Appends an entry (no capacity check: that is the file reader's).
 void AddPrefixEntry(PrefixTable& table, PrefixEntry entry);
-// Reads VARNOC.DAT from the contest directory, echoing its "#" lines and the count line;
-// a table whose version is more than a year before `today` ("yyyy-mm-dd", empty: the
-// clock's date) adds a line on how to refresh it.
-void LoadPrefixTable(std::string today = {});
+// Parses the text of a prefix file into the table; gives its echo lines (those whose
+// second character is "#"), which the loader shows. A gathered text that begins with "="
+// is an exact call; the first line's "VERyyyymmdd" is the table's version.
+std::vector<std::string> ParsePrefixFile(std::string_view contents);
 // The refresh hint for a table of `version` ("yyyy-mm-dd") on `today`; empty when the table
 // is younger than a year or its version unknown.
 std::string StaleTableHint(std::string_view version, std::string_view today);
-// Parses the text of a prefix file into the table (what LoadPrefixTable does after reading);
-// echo lines are written to the screen when `echo` is set.
-void ParsePrefixFile(std::string_view contents, bool echo);
+// The line that follows the echo lines when VARNOC.DAT is loaded: how many prefixes the
+// table took (and how many it had no room for).
+std::string PrefixCountLine(const PrefixTable& table);
 // The search step of the lookup: the 1-based number of the entry that holds the longest
 // leading part of `searchText` (the first in file order among equal prefixes), 0 for none.
 // An empty search text is searched once; it matches only an empty prefix.
 int FindPrefixEntry(const PrefixTable& table, std::string_view searchText);
+// The entry (1-based) that names a country (firstOfCountry); 0 for a name the table does
+// not hold.
+int FirstEntryOfCountry(const PrefixTable& table, std::string_view country);
 // The entry of an exact call equal to `call` (0 for none).
 int FindExactEntry(const PrefixTable& table, std::string_view call);
 // The entry a country multiplier text stands for: a prefix text, else an exact call.
 int EntryOfText(const PrefixTable& table, std::string_view text);
 // The text that names the entry's country as a multiplier: a prefix entry's own text, for
-// an exact call the text of its country's entry (countryEntry).
+// an exact call the text of the entry that names its country.
 std::string CountryTextOf(const PrefixTable& table, int entry);
+// The points digits of Europe: 0 (OK, OL, OM) and 1; 2 and 3 are elsewhere.
+inline bool PointsDigitInEurope(char pointsDigit) { return pointsDigit <= '1'; }
 
 // What the lookup gives a call, without touching any record: the entry found (0 for none:
 // an exact call equal to the whole call, else to its search text, else the longest prefix),
@@ -68,12 +72,8 @@ struct CallLookup {
     bool mobile = false;  // a maritime or aeronautical mobile (/MM, /AM)
 };
 CallLookup LookupCall(const PrefixTable& table, std::string_view call);
-// LookupCall of the record's call written into its `multiplier` and `points`; sets
-// prefixFound. With `showMessage` an unknown prefix shows the prefix-unknown bar.
-bool LookupPrefix(int qso, bool showMessage);
-// The prefix-unknown bar for a call as typed, on row 19 from column 14; the cursor and the
-// log window come back after it.
-void ShowPrefixUnknown(std::string_view call);
+// The search text of a call with a slash; a maritime or aeronautical mobile gives record
+// qso 1 point.
 std::string ReduceSlashedCall(std::string_view call, int qso);
 // The multiplier text of a (reduced) call by the WPX rule: through the run of digits that
 // starts at the first digit from position 2 on; with no such digit the first two

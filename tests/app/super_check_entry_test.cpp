@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/logging_fixture.h"
-#include "contest/call_search.h"
+#include "panels/call_search.h"
 #include "contest/super_check.h"
 
 namespace {

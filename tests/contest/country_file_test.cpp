@@ -100,7 +100,7 @@ TEST_F(CountryFileTest, TheWrittenTableScoresByThePointsRule) {
     EXPECT_EQ(SplitLines(text)[5], "3 United Nations HQ,=4U1UN,=4U1UNA,");
     EXPECT_EQ(SplitLines(text)[8], "1 Asiatic Russia,UA9F,=R9XX,=R9/ABC,=UA9LONGCALL,=UA9,")
         << "an override gets a line of its own";
-    ParsePrefixFile(text, false);
+    ParsePrefixFile(text);
     struct Case {
         const char* call;
         int points;
@@ -225,11 +225,11 @@ TEST_F(ImportTest, ANewerCountryFileRefreshesTheTable) {
     ASSERT_TRUE(ImportCountryFile(Source("cty-2025.dat", newer), report)) << report;
     EXPECT_NE(report.find("(2025-09-30): 346 entities, "), std::string::npos) << report;
     EXPECT_NE(report.find(" exact calls of 19708, "), std::string::npos) << report;
-    ResetConsole();
-    LoadPrefixTable("2026-01-01");
+    std::vector<std::string> echo = ParsePrefixFile(ReadWholeFile("VARNOC.DAT"));
     EXPECT_EQ(prefixTable.version, "2025-09-30");
-    EXPECT_EQ(Trimmed(ScreenRow(1)), "##  Prefixes from cty.dat of VER20250930 (2025-09-30), built by make_varnoc");
-    EXPECT_EQ(Trimmed(ScreenRow(3)), "") << "no hint for a fresh table";
+    ASSERT_FALSE(echo.empty());
+    EXPECT_EQ(echo[0], "##  Prefixes from cty.dat of VER20250930 (2025-09-30), built by make_varnoc");
+    EXPECT_EQ(StaleTableHint(prefixTable.version, "2026-01-01"), "") << "no hint for a fresh table";
     EXPECT_EQ(CountryOfCall(prefixTable, "EA8JR"), "Spain");
     EXPECT_EQ(CountryOfCall(prefixTable, "EA8JS"), "Canary Islands");
     EXPECT_EQ(RemoveTemporaryFiles(), 0) << "no temporary file is left";

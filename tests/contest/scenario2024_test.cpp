@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "contest/prefix_fixture.h"
 #include "log/rules_edition.h"
 #include "platform/files.h"
 #include "platform/keys.h"
@@ -76,15 +77,8 @@ protected:
         ReplaceFile("VARNOC.DAT", ShippedTable());
     }
     void TearDown() override {
-        rulesEdition = RulesEdition::classic;
+        UseRulesEdition(RulesEdition::classic);
         ContestTest::TearDown();
-    }
-    static std::string ShippedTable() {
-        std::string contestDirectory = FileDirectory();
-        SetFileDirectory(VARNO_SOURCE_DIR "/data");
-        std::string table = ReadWholeFile("VARNOC.DAT");
-        SetFileDirectory(contestDirectory);
-        return table;
     }
 };
 
