@@ -71,6 +71,15 @@ void BM_PartialCheckWithScp(benchmark::State& state) {
 }
 BENCHMARK(BM_PartialCheckWithScp)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
+// The SCP search alone, over the plain loaded record, for the same typed texts.
+void BM_MatchSuperCheck(benchmark::State& state) {
+    const SuperCheck scp = FiftyThousandCalls();
+    const char* typed[] = {"OK1A", "OK1ABC", "DL?AB", "ZZ9"};
+    const std::string call = typed[state.range(0)];
+    for (auto _ : state) benchmark::DoNotOptimize(MatchSuperCheck(scp, call, 28));
+}
+BENCHMARK(BM_MatchSuperCheck)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
 // Reading and indexing the 50,000 calls at start-up.
 void BM_IndexSuperCheck(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(FiftyThousandCalls());

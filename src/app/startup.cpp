@@ -158,8 +158,12 @@ static void PrepareRun() {
     if (!FileExists("VARNOC.DAT"))
         EndEarly("File VARNOC.DAT missing - proram aborted...", true, prefixTableMissingStatus);
     LoadPrefixTable();
-    LoadCallHistory();
-    LoadSuperCheck(installedSuperCheckFiles);
+    std::vector<std::string> lines = LoadSuperCheck(installedSuperCheckFiles);
+    lines.insert(lines.begin(), LoadCallHistory());
+    for (const std::string& line : lines) {
+        WriteText(line);
+        EndLine();
+    }
 }
 
 std::vector<std::string> installedSuperCheckFiles;

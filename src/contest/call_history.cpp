@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "log/qso_log.h"
-#include "platform/console.h"
 #include "platform/files.h"
 
 CallHistory callHistory;
@@ -107,7 +106,7 @@ CallHistory ParseCallHistory(std::string_view text) {
     return history;
 }
 
-void LoadCallHistory() {
+std::string LoadCallHistory() {
     callHistory = CallHistory{};
     std::string line;
     if (!FileExists(callHistoryFileName)) {
@@ -119,8 +118,7 @@ void LoadCallHistory() {
         if (callHistory.damaged > 0) line += ", " + std::to_string(callHistory.damaged) + " damaged lines skipped";
         line += ".";
     }
-    WriteText(line);
-    EndLine();
+    return line;
 }
 
 std::string HistoryExchange(const CallHistory& history, std::string_view call) {

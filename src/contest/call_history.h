@@ -32,9 +32,9 @@ extern CallHistory callHistory;
 
 // Reads the text of a call-history file; a file without Call or Exch1 columns keeps no row.
 CallHistory ParseCallHistory(std::string_view text);
-// Reads CALLHIST.TXT from the contest directory into callHistory and writes the start-up
-// line: the calls read and the damaged lines skipped, or that the feature is off.
-void LoadCallHistory();
+// Reads CALLHIST.TXT from the contest directory into callHistory; gives the start-up line:
+// the calls read and the damaged lines skipped, or that the feature is off.
+std::string LoadCallHistory();
 // The exchange the history gives a call (the whole call, else its longest part between
 // slashes); empty when it has none.
 std::string HistoryExchange(const CallHistory& history, std::string_view call);

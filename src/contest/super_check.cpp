@@ -6,7 +6,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/console.h"
 #include "platform/files.h"
 
 SuperCheck superCheck;
@@ -70,7 +69,7 @@ static bool ReadPath(const std::string& path, std::string& text) {
     return !in.bad();
 }
 
-void LoadSuperCheck(const std::vector<std::string>& installed) {
+std::vector<std::string> LoadSuperCheck(const std::vector<std::string>& installed) {
     superCheck = SuperCheck{};
     std::string text, source;
     if (FileExists(superCheckFileName)) {
@@ -94,11 +93,8 @@ void LoadSuperCheck(const std::vector<std::string>& installed) {
         if (superCheck.damaged > 0) line += ", " + std::to_string(superCheck.damaged) + " damaged lines skipped";
         line += ".";
     }
-    WriteText(line);
-    EndLine();
-    if (source.empty() || source == superCheckFileName) return;
-    WriteText("  from " + source);
-    EndLine();
+    if (source.empty() || source == superCheckFileName) return {line};
+    return {line, "  from " + source};
 }
 
 bool HoldsCall(const SuperCheck& scp, std::string_view call) { return scp.callSet.count(std::string(call)) != 0; }
@@ -186,4 +182,8 @@ std::vector<std::string> NearCalls(const SuperCheck& scp, std::string_view call,
         if (at != scp.calls.end() && *at == fewer) found.push_back(static_cast<uint32_t>(at - scp.calls.begin()));
     }
     return CallsOf(scp, found, limit);
+}
+
+SuperCheckMatches MatchSuperCheck(const SuperCheck& scp, std::string_view typed, size_t limit) {
+    return {NearCalls(scp, typed, limit), PartialCalls(scp, typed, limit)};
 }

@@ -35,9 +35,9 @@ extern SuperCheck superCheck;
 // Reads the text of an SCP file and builds its index.
 SuperCheck ParseSuperCheck(std::string_view text);
 // MASTER.SCP from the contest directory, else the first of `installed` (full paths) that
-// can be read; writes the start-up line (calls, damaged lines, release; for an installed
-// file a second line with its path) or that the feature is off.
-void LoadSuperCheck(const std::vector<std::string>& installed);
+// can be read, into superCheck; gives the start-up lines: the calls, the damaged lines and
+// the release (for an installed file a second line with its path), or that the feature is off.
+std::vector<std::string> LoadSuperCheck(const std::vector<std::string>& installed);
 
 // The calls that hold `pattern` ("?" one unknown character), in call order; none for a
 // pattern shorter than superCheckFromCharacters. At most `limit` of them.
@@ -46,3 +46,11 @@ std::vector<std::string> PartialCalls(const SuperCheck& scp, std::string_view pa
 // itself is not one of them. At most `limit`.
 std::vector<std::string> NearCalls(const SuperCheck& scp, std::string_view call, size_t limit);
 bool HoldsCall(const SuperCheck& scp, std::string_view call);
+
+// What Super Check Partial knows of a typed text, the one search a keystroke makes: the
+// N+1 calls of it and the calls that hold it, at most `limit` of each, in call order.
+struct SuperCheckMatches {
+    std::vector<std::string> near;
+    std::vector<std::string> holding;
+};
+SuperCheckMatches MatchSuperCheck(const SuperCheck& scp, std::string_view typed, size_t limit);

@@ -71,8 +71,7 @@ static void AddSuperCheckCalls(std::string_view call, std::vector<PanelCall>& pa
     if (!superCheck.present || call.size() < superCheckFromCharacters) return;
     std::unordered_set<std::string> listed;
     for (const PanelCall& shown : panel) listed.insert(shown.call);
-    std::vector<std::string> near = NearCalls(superCheck, call, panelSlots);
-    std::vector<std::string> holding = PartialCalls(superCheck, call, panelSlots);
+    auto [near, holding] = MatchSuperCheck(superCheck, call, panelSlots);
     if (panel.empty() && holding.empty() && HistoryExchange(callHistory, call).empty())
         panel.push_back({"UNIQUE", colourLightMagenta});
     // Of the calls to add, those worked on the band: one pass over the log.

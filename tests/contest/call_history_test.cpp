@@ -56,15 +56,11 @@ TEST(CallHistoryParse, ASlashedCallFallsBackToItsLongestPart) {
 class CallHistoryTest : public ContestTest {};
 
 TEST_F(CallHistoryTest, TheStartUpLineCountsTheCallsAndTheDamagedLines) {
-    ResetConsole();
-    LoadCallHistory();
+    EXPECT_EQ(LoadCallHistory(), "No CALLHIST.TXT: call history off.");
     EXPECT_FALSE(callHistory.present);
-    EXPECT_EQ(Trimmed(ScreenRow(1)), "No CALLHIST.TXT: call history off.");
     ReplaceFile("callhist.txt", "!!Order!!,Call,Exch1,\r\nOK1ABC,BPZ,\r\nOM3XY,BAA,\r\n,XX,\r\n");
-    ResetConsole();
-    LoadCallHistory();
+    EXPECT_EQ(LoadCallHistory(), "Call history CALLHIST.TXT: 2 calls, 1 damaged lines skipped.");
     EXPECT_TRUE(callHistory.present);
-    EXPECT_EQ(Trimmed(ScreenRow(1)), "Call history CALLHIST.TXT: 2 calls, 1 damaged lines skipped.");
     EXPECT_EQ(HistoryExchange(callHistory, "OM3XY"), "BAA");
 }
 

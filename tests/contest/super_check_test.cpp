@@ -122,23 +122,17 @@ class SuperCheckTest : public ContestTest {};
 TEST_F(SuperCheckTest, TheFileBesideTheContestWinsOverTheInstalledOne) {
     const std::string installed = FileDirectory() + "/installed.scp";
     std::ofstream(installed) << "# Release 2023.05.02.00\nOK1ABC\nOK2ABC\n";
-    ResetConsole();
-    LoadSuperCheck({FileDirectory() + "/none.scp", installed});
-    EXPECT_EQ(Trimmed(ScreenRow(1)), "Super Check Partial: 2 calls (release 2023.05.02.00).");
-    EXPECT_EQ(Trimmed(ScreenRow(2)), "  from " + installed);
+    using Lines = std::vector<std::string>;
+    EXPECT_EQ(LoadSuperCheck({FileDirectory() + "/none.scp", installed}),
+              (Lines{"Super Check Partial: 2 calls (release 2023.05.02.00).", "  from " + installed}));
+    EXPECT_EQ(superCheck.calls.size(), 2u);
     ReplaceFile("master.scp", "OK1ABC\nOK1 ABC\n");
-    ResetConsole();
-    ClearWindow();
-    LoadSuperCheck({installed});
-    EXPECT_EQ(Trimmed(ScreenRow(1)), "Super Check Partial: 1 calls, 1 damaged lines skipped.");
-    EXPECT_EQ(Trimmed(ScreenRow(2)), "") << "the contest's own file";
+    EXPECT_EQ(LoadSuperCheck({installed}), Lines{"Super Check Partial: 1 calls, 1 damaged lines skipped."})
+        << "the contest's own file, no path line";
     EXPECT_EQ(superCheck.calls.size(), 1u);
     std::remove((FileDirectory() + "/master.scp").c_str());
-    ResetConsole();
-    ClearWindow();
-    LoadSuperCheck({});
+    EXPECT_EQ(LoadSuperCheck({}), Lines{"No MASTER.SCP: Super Check Partial off."});
     EXPECT_FALSE(superCheck.present);
-    EXPECT_EQ(Trimmed(ScreenRow(1)), "No MASTER.SCP: Super Check Partial off.");
 }
 
 }  // namespace
