@@ -94,6 +94,22 @@ TEST_F(CallHistoryEntryTest, ACallWithoutHistoryGetsNoHintAndAPortableFormFindsI
     EXPECT_EQ(RecordAt(2).nrr, "BPZ");
 }
 
+// A CW message sent from the field (F2: the exchange) leaves the offer standing: the field
+// is shown again with it, and Enter takes it.
+TEST_F(CallHistoryEntryTest, AMessageKeyLeavesTheOfferStanding) {
+    MakeContest2024();
+    Field afterMessage;
+    PushKeys("OK1ABC\r\r\r");
+    PushKey(keyF2);
+    PushAction([&] { afterMessage = NrrField(); });
+    PushKeys("\r");
+    Run({"TEST"});
+    EXPECT_EQ(afterMessage.text, "BPZ ");
+    EXPECT_TRUE(afterMessage.hinted);
+    ASSERT_EQ(qsoLog.nextQso, 2);
+    EXPECT_EQ(RecordAt(1).nrr, "BPZ");
+}
+
 // OK3RM's row gives an OM district: under the 2024 rules Enter takes it and the exchange
 // check refuses it as it refuses any typed one; the operator puts it right and the contact
 // is logged with a note.
