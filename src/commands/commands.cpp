@@ -219,11 +219,15 @@ std::optional<RulesEdition> AskRulesEdition(int left, int top, RulesEdition show
 }
 
 // The call history of the log: the exchanges of its contacts merged into CALLHIST.TXT
-// (the newest exchange of a call wins), which the next contacts are offered from.
+// (the newest exchange of a call wins), which the next contacts are offered from. A file
+// there that cannot be read is left alone rather than written over without its rows.
 static void HistoryCommand(std::string_view) {
-    CallHistory history = FileExists(callHistoryFileName) ? ParseCallHistory(ReadWholeFile(callHistoryFileName))
-                                                          : CallHistory{};
-    CallHistory merged = MergeLogIntoHistory(std::move(history));
+    std::optional<std::string> text = ReadFileIfAny(callHistoryFileName);
+    if (!text && FileExists(callHistoryFileName)) {
+        ShowMessageBar(messageBarRow, std::string(callHistoryFileName) + " cannot be read");
+        return;
+    }
+    CallHistory merged = MergeLogIntoHistory(text ? ParseCallHistory(*text) : CallHistory{});
     if (!SaveFileOrSay(callHistoryFileName, RenderCallHistory(merged), messageBarRow)) return;
     callHistory = std::move(merged);
     ShowMessageBar(messageBarRow,

@@ -3,6 +3,7 @@
 #include "contest/call_history.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "log/qso_log.h"
 #include "platform/files.h"
@@ -109,10 +110,13 @@ CallHistory ParseCallHistory(std::string_view text) {
 std::string LoadCallHistory() {
     callHistory = CallHistory{};
     std::string line;
-    if (!FileExists(callHistoryFileName)) {
+    std::optional<std::string> text = ReadFileIfAny(callHistoryFileName);
+    if (!text && FileExists(callHistoryFileName)) {
+        line = std::string(callHistoryFileName) + " cannot be read: call history off.";
+    } else if (!text) {
         line = std::string("No ") + callHistoryFileName + ": call history off.";
     } else {
-        callHistory = ParseCallHistory(ReadWholeFile(callHistoryFileName));
+        callHistory = ParseCallHistory(*text);
         line = std::string("Call history ") + callHistoryFileName + ": " + std::to_string(callHistory.rows.size()) +
                " calls";
         if (callHistory.damaged > 0) line += ", " + std::to_string(callHistory.damaged) + " damaged lines skipped";

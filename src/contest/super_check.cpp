@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <utility>
 
 #include "platform/files.h"
 
@@ -72,8 +74,8 @@ static bool ReadPath(const std::string& path, std::string& text) {
 std::vector<std::string> LoadSuperCheck(const std::vector<std::string>& installed) {
     superCheck = SuperCheck{};
     std::string text, source;
-    if (FileExists(superCheckFileName)) {
-        text = ReadWholeFile(superCheckFileName);
+    if (std::optional<std::string> own = ReadFileIfAny(superCheckFileName)) {
+        text = std::move(*own);
         source = superCheckFileName;
     } else {
         for (const std::string& path : installed)

@@ -4,6 +4,8 @@
 // refused, a row with the other country's district only a hint, the classic field offered
 // nothing it cannot take, the HISTORY command merging the log into the file, and a start
 // without the file.
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
@@ -164,6 +166,24 @@ TEST_F(CallHistoryEntryTest, TheHistoryCommandMergesTheLogIntoTheFile) {
               "OK1ABC,GZL,\r\nOK3RM,PAR,\r\nOM3XY,BAA,\r\n");
     EXPECT_EQ(offered.text, "GZL ") << "the merged history is the one offered from then on";
     EXPECT_EQ(qsoLog.nextQso, 4) << "the command is no contact";
+}
+
+// A history file whose reads fail (EIO, as a failing disk gives) is neither the end of the
+// run nor written over without its rows: the start says it is off, HISTORY refuses.
+TEST_F(CallHistoryEntryTest, AFileThatCannotBeReadIsLeftAloneAndTheRunGoesOn) {
+    MakeContest2024();
+    std::remove((directory + "/CALLHIST.TXT").c_str());
+    ASSERT_EQ(symlink("/proc/self/mem", (directory + "/CALLHIST.TXT").c_str()), 0);
+    std::string bar;
+    PushKeys("HISTORY\r");
+    PushAction([&] { bar = Bar(); });
+    PushKeys("OK1ABC\r\r\rGZL\r");
+    Run({"TEST"});
+    EXPECT_EQ(bar, "CALLHIST.TXT CANNOT BE READ");
+    char target[32] = {};
+    EXPECT_EQ(readlink((directory + "/CALLHIST.TXT").c_str(), target, sizeof target - 1), 14) << "not replaced";
+    ASSERT_EQ(qsoLog.nextQso, 2);
+    EXPECT_EQ(RecordAt(1).nrr, "GZL");
 }
 
 TEST_F(CallHistoryEntryTest, WithoutTheFileTheFeatureIsOffAndSaidOnce) {

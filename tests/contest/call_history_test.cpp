@@ -1,5 +1,8 @@
 // The call history store: N1MM's format read (headers, separators, comments, damaged rows),
 // the exchange of a call, the start-up line, and the log merged in and written back.
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -62,6 +65,11 @@ TEST_F(CallHistoryTest, TheStartUpLineCountsTheCallsAndTheDamagedLines) {
     EXPECT_EQ(LoadCallHistory(), "Call history CALLHIST.TXT: 2 calls, 1 damaged lines skipped.");
     EXPECT_TRUE(callHistory.present);
     EXPECT_EQ(HistoryExchange(callHistory, "OM3XY"), "BAA");
+    std::remove((FileDirectory() + "/callhist.txt").c_str());
+    // A file whose every read fails (EIO), as a failing disk gives.
+    ASSERT_EQ(symlink("/proc/self/mem", (FileDirectory() + "/CallHist.txt").c_str()), 0);
+    EXPECT_EQ(LoadCallHistory(), "CALLHIST.TXT cannot be read: call history off.") << "and the start goes on";
+    EXPECT_FALSE(callHistory.present);
 }
 
 // The log's exchanges over the file's: the newest of a call wins, serials are no history,

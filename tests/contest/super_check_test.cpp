@@ -1,6 +1,8 @@
 // Super Check Partial: MASTER.SCP read (comments, "!" lines, damaged lines), the partial
 // search with "?" and the N+1 search checked against a plain pass over every call, and the
 // start-up line with the installed file as the default.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -133,6 +135,10 @@ TEST_F(SuperCheckTest, TheFileBesideTheContestWinsOverTheInstalledOne) {
     std::remove((FileDirectory() + "/master.scp").c_str());
     EXPECT_EQ(LoadSuperCheck({}), Lines{"No MASTER.SCP: Super Check Partial off."});
     EXPECT_FALSE(superCheck.present);
+    // A file whose every read fails (EIO), as a failing disk gives.
+    ASSERT_EQ(symlink("/proc/self/mem", (FileDirectory() + "/MASTER.SCP").c_str()), 0);
+    EXPECT_EQ(LoadSuperCheck({installed}), (Lines{"Super Check Partial: 2 calls (release 2023.05.02.00).", "  from " + installed}))
+        << "a contest file that cannot be read gives way to the installed one";
 }
 
 }  // namespace
