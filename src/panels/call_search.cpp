@@ -64,16 +64,32 @@ struct PanelCall {
 
 constexpr size_t panelSlots = 28;  // four columns of seven rows
 
-// What Super Check Partial adds to the own log's matches: the N+1 calls, then the calls
-// that hold the typed text, each not listed yet; one worked on the typed call's band in the
-// duplicate colour. A typed call that nothing knows (log, SCP, call history) is "UNIQUE".
+// The calls of `calls` not listed yet, now listed.
+static std::vector<std::string> Unlisted(const std::vector<std::string>& calls, std::unordered_set<std::string>& listed) {
+    std::vector<std::string> fresh;
+    for (const std::string& call : calls)
+        if (listed.insert(call).second) fresh.push_back(call);
+    return fresh;
+}
+
+// What Super Check Partial adds to the own log's matches: the calls that hold the typed
+// text, then its N+1 calls, each not listed yet; one worked on the typed call's band in the
+// duplicate colour. The N+1 calls keep a column of their own however many calls hold a short
+// text, and take what room the others leave. A typed call that nothing knows (log, SCP,
+// call history) is "UNIQUE".
 static void AddSuperCheckCalls(std::string_view call, std::vector<PanelCall>& panel) {
     if (!superCheck.present || call.size() < superCheckFromCharacters) return;
     std::unordered_set<std::string> listed;
     for (const PanelCall& shown : panel) listed.insert(shown.call);
-    auto [near, holding] = MatchSuperCheck(superCheck, call, panelSlots);
-    if (panel.empty() && holding.empty() && HistoryExchange(callHistory, call).empty())
+    auto [nearFound, holdingFound] = MatchSuperCheck(superCheck, call, panelSlots);
+    if (panel.empty() && holdingFound.empty() && HistoryExchange(callHistory, call).empty())
         panel.push_back({"UNIQUE", colourLightMagenta});
+    std::vector<std::string> holding = Unlisted(holdingFound, listed);
+    std::vector<std::string> near = Unlisted(nearFound, listed);
+    const size_t room = panelSlots - std::min(panel.size(), panelSlots);
+    const size_t nearKept = std::min({near.size(), static_cast<size_t>(panelRows), room});
+    holding.resize(std::min(holding.size(), room - nearKept));
+    near.resize(std::min(near.size(), room - holding.size()));
     // Of the calls to add, those worked on the band: one pass over the log.
     std::unordered_set<std::string> adding(near.begin(), near.end()), workedOnBand;
     adding.insert(holding.begin(), holding.end());
@@ -85,11 +101,10 @@ static void AddSuperCheckCalls(std::string_view call, std::vector<PanelCall>& pa
     }
     auto add = [&](const std::vector<std::string>& calls, int colour) {
         for (const std::string& other : calls)
-            if (listed.insert(other).second)
-                panel.push_back({other, workedOnBand.count(other) ? colourLightRed : colour});
+            panel.push_back({other, workedOnBand.count(other) ? colourLightRed : colour});
     };
-    add(near, scpNearColour);
     add(holding, scpPartialColour);
+    add(near, scpNearColour);
 }
 
 void ShowPartialMatches(std::string_view call) {

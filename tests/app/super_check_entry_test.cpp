@@ -49,7 +49,7 @@ protected:
     }
 };
 
-TEST_F(SuperCheckEntryTest, ThePanelShowsTheLogThenNPlusOneThenTheScpCallsInTheirColours) {
+TEST_F(SuperCheckEntryTest, ThePanelShowsTheLogThenTheScpCallsThenNPlusOneInTheirColours) {
     struct Case {
         const char* typed;
         std::vector<Slot> slots;
@@ -59,9 +59,9 @@ TEST_F(SuperCheckEntryTest, ThePanelShowsTheLogThenNPlusOneThenTheScpCallsInThei
         // the log's matches marked as ever (none repeats "1AB"), then the SCP's others
         {"1AB", {{"OM1ABC", white}, {"DL1ABC", white}, {"OK1ABD", white}, {"OK1ABC", scpPartialColour},
                  {"OK1ABCD", scpPartialColour}, {"OK1ABE", scpPartialColour}}},
-        // N+1 first, OK1ABD worked on this band, OM1ABC only on another; then the partial
-        {"OK1ABC", {{"OK1ABCD", scpNearColour}, {"OK1ABD", lightRed}, {"OK1ABE", scpNearColour},
-                    {"OK2ABC", scpNearColour}, {"OM1ABC", scpNearColour}, {"OK1ABC", scpPartialColour}}},
+        // the partial, then N+1: OK1ABD worked on this band, OM1ABC only on another
+        {"OK1ABC", {{"OK1ABC", scpPartialColour}, {"OK1ABCD", scpPartialColour}, {"OK1ABD", lightRed},
+                    {"OK1ABE", scpNearColour}, {"OK2ABC", scpNearColour}, {"OM1ABC", scpNearColour}}},
         {"OK?ABC", {{"OK1ABC", scpPartialColour}, {"OK1ABCD", scpPartialColour}, {"OK2ABC", scpPartialColour}}},
         {"OK?AB", {{"OK1ABC", scpPartialColour}, {"OK1ABCD", scpPartialColour}, {"OK1ABD", lightRed},
                    {"OK1ABE", scpPartialColour}, {"OK2ABC", scpPartialColour}}},
@@ -76,6 +76,40 @@ TEST_F(SuperCheckEntryTest, ThePanelShowsTheLogThenNPlusOneThenTheScpCallsInThei
         PushAction([&] { shown = PanelSlots(); });
         Run({"TEST"});
         EXPECT_EQ(shown, c.slots);
+        TearDown();
+    }
+}
+
+// Thirty calls hold K1ABC: the two N+1 calls still get their slots, after as many of the
+// thirty as the panel has room for; with few holders the N+1 calls take the room left.
+TEST_F(SuperCheckEntryTest, TheNPlusOneCallsKeepTheirRoomBesideManyPartialOnes) {
+    struct Case {
+        size_t holders;
+        size_t near;
+        size_t partialShown, nearShown;
+    };
+    const Case cases[] = {{30, 2, 26, 2}, {30, 9, 21, 7}, {3, 9, 3, 9}};
+    const char* nearCalls[] = {"K2ABC", "K3ABC", "K4ABC", "K5ABC", "K6ABC", "K7ABC", "K8ABC", "K9ABC", "K0ABC"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.holders) + " holders, " + std::to_string(c.near) + " N+1");
+        SetUp();
+        std::string scp;
+        for (size_t i = 0; i < c.holders; ++i) scp += "K1ABC" + std::string(1, char('A' + i / 26)) + char('A' + i % 26) + "\r\n";
+        for (size_t i = 0; i < c.near; ++i) scp += std::string(nearCalls[i]) + "\r\n";
+        WriteBytes("MASTER.SCP", scp);
+        std::vector<Slot> shown;
+        PushKeys("K1ABC");
+        PushAction([&] { shown = PanelSlots(); });
+        Run({"TEST"});
+        size_t partial = 0, near = 0;
+        for (const Slot& slot : shown) {
+            partial += slot.colour == scpPartialColour;
+            near += slot.colour == scpNearColour;
+        }
+        EXPECT_EQ(partial, c.partialShown);
+        EXPECT_EQ(near, c.nearShown);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.front(), (Slot{"K1ABCAA", scpPartialColour})) << "the partial calls come first";
         TearDown();
     }
 }
