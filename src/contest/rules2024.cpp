@@ -135,6 +135,7 @@ static bool AllDigits(std::string_view text) {
 
 std::string ExchangeProblem2024(const Call2024& found, std::string_view call, std::string_view nrr) {
     if (found.districts == DistrictList::none) {
+        if (nrr.empty()) return "Number expected from " + std::string(call);
         if (AllDigits(nrr)) return {};
         return "Serial number expected from " + std::string(call);
     }

@@ -60,7 +60,7 @@ std::string CountryOfCall(const PrefixTable& table, std::string_view call);
 // district on that country's list. Otherwise the reason, as the operator is told it.
 std::string StationProblem2024(const PrefixTable& table, std::string_view ownCall, std::string_view district);
 // Empty when the number received fits the call: a district of its list for an OK or OM
-// call, digits (or nothing) for every other. Otherwise the refusal, as the operator is
+// call, digits for every other (an empty number is refused like an empty district). Otherwise the refusal, as the operator is
 // told it.
 std::string ExchangeProblem2024(const Call2024& found, std::string_view call, std::string_view nrr);
 

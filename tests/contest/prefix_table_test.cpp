@@ -88,7 +88,8 @@ TEST_F(RulesTest, LookupGivesPointsAndMultiplierText) {
         EXPECT_EQ(found, c.found) << c.call;
         EXPECT_EQ(prefixFound, c.found) << c.call;
         EXPECT_EQ(record.points, c.points) << c.call;
-        EXPECT_EQ(record.multiplier.Text(), c.multiplier) << c.call;
+        EXPECT_EQ(LookupCall(prefixTable, c.call).multiplier, c.multiplier) << c.call;
+        EXPECT_EQ(record.multiplier.Text(), CountedUnderClassicRules(c)) << c.call;
     }
 }
 
@@ -106,7 +107,8 @@ TEST_F(RulesTest, LookupTakesTheLongestPrefixAndTheFirstOfEqualOnes) {
         RecordAt(1).call.Set(c.call);
         EXPECT_EQ(LookupPrefix(1), c.found) << c.call;
         EXPECT_EQ(RecordAt(1).points, c.points) << c.call;
-        EXPECT_EQ(RecordAt(1).multiplier.Text(), c.multiplier) << c.call;
+        EXPECT_EQ(LookupCall(prefixTable, c.call).multiplier, c.multiplier) << c.call;
+        EXPECT_EQ(RecordAt(1).multiplier.Text(), CountedUnderClassicRules(c)) << c.call;
     }
 }
 
@@ -182,11 +184,12 @@ TEST_F(RulesTest, WpxPrefixesAgreeLiveAndInTheRecheck) {
         QsoRecord& record = EntryRecord(c.call, "80 ");
         EXPECT_EQ(LookupPrefix(1), c.found) << c.call;
         EXPECT_EQ(record.points, c.points) << "live " << c.call;
-        EXPECT_EQ(record.multiplier.Text(), c.multiplier) << "live " << c.call;
+        EXPECT_EQ(LookupCall(prefixTable, c.call).multiplier, c.multiplier) << c.call;
+        EXPECT_EQ(record.multiplier.Text(), CountedUnderClassicRules(c)) << "live " << c.call;
         ClearScore();
         ScoreLoadedRecord(1, true, 9);
         EXPECT_EQ(record.points, c.points) << "re-check " << c.call;
-        EXPECT_EQ(record.multiplier.Text(), c.multiplier) << "re-check " << c.call;
+        EXPECT_EQ(record.multiplier.Text(), CountedUnderClassicRules(c)) << "re-check " << c.call;
     }
 }
 
@@ -246,7 +249,7 @@ TEST_F(RulesTest, ShippedTableKnowsTheCountriesOfExactCallsAndWae) {
         {"EA8JR", 3, "EA8", "Canary Islands", 5, "EA8"},
         {"TO5A", 3, "TO5", "Martinique", 5, "FM"},
         {"I2ABC", 1, "I2", "Italy", 3, "I"},
-        {"OK1ABC", 0, "OK1", "Czech Republic", 2, "OK"},
+        {"OK1ABC", 0, "", "Czech Republic", 2, "OK"},  // no classic multiplier from OK/OM
     };
     station.stationCall = "OK1XYZ";
     for (const Case& c : cases) {

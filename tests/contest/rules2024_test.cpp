@@ -127,7 +127,7 @@ TEST_F(Rules2024Test, TheExchangeIsADistrictOfItsCountryOrASerial) {
         {"OM3ABC", "BA", "BA is no OM district"},
         {"DL1ABC", "001", ""},
         {"DL1ABC", "1234", ""},
-        {"DL1ABC", "", ""},
+        {"DL1ABC", "", "Number expected from DL1ABC"},
         {"DL1ABC", "BPZ", "Serial number expected from DL1ABC"},
         {"ZZ1ZZ", "5", ""},
         {"UA9ABC", "017", ""},
