@@ -13,6 +13,7 @@
 #include "app/startup.h"
 #include "commands/commands.h"
 #include "contest/country_file.h"
+#include "contest/rules2024.h"
 #include "keyer/keyer.h"
 #include "platform/console.h"
 #include "platform/line_device.h"
@@ -138,6 +139,13 @@ const ProgramOption programOptions[] = {
     {"--list-ports", nullptr, nullptr, "list the serial and parallel keying ports and end",
      [](const std::string&, ProgramOptions& o, std::string&) {
          o.listPorts = true;
+         return true;
+     }},
+    {"--list-districts", nullptr, nullptr,
+     "list the OK and OM districts of the 2024 rules (the district\n"
+     "the setup form asks for) and end",
+     [](const std::string&, ProgramOptions& o, std::string&) {
+         o.listDistricts = true;
          return true;
      }},
     {"--com", nullptr, "N=DEVICE",
@@ -413,6 +421,10 @@ int RunProgram(int argc, char** argv) {
         bool written = ImportCountryFile(options.importCty, report);
         std::fprintf(written ? stdout : stderr, "varno: %s\n", report.c_str());
         return written ? 0 : 1;
+    }
+    if (options.listDistricts) {
+        for (const std::string& line : DistrictListLines(15)) std::printf("%s\n", line.c_str());
+        return 0;
     }
     keylogFile = options.keylog;
     toneChoice = options.tone;

@@ -25,6 +25,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "contest/prefix_table.h"
 #include "contest/rules.h"
@@ -39,6 +40,9 @@ DistrictList ListOfDistrict(std::string_view code);
 std::string_view CountryPrefixOf(DistrictList list);
 // The district list of a country of the prefix table, by its name.
 DistrictList DistrictListOfCountry(std::string_view country);
+// Both lists as the operator reads them: "OK districts (86):", the codes `perRow` to a line
+// with a blank between, an empty line, then the OM list the same way.
+std::vector<std::string> DistrictListLines(size_t perRow);
 
 // What a contact with one call gives one station.
 struct Call2024 {
