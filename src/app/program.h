@@ -44,6 +44,7 @@ struct ProgramOptions {
     RigTarget rig;                        // --rig, --rigctld
     std::vector<DatagramTarget> broadcasts;  // --broadcast
     std::string scorePostUrl;             // --score-post
+    std::string importCty;                // --import-cty: the country file to build VARNOC.DAT from
 };
 // One option of the command line: its names, the name of its value (null for a switch),
 // its help text (lines split by \n) and what it sets.

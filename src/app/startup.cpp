@@ -17,8 +17,10 @@
 #include "config/operator_config.h"
 #include "config/status_panel.h"
 #include "config/time_adjust.h"
+#include "contest/call_history.h"
 #include "contest/prefix_table.h"
 #include "contest/rules.h"
+#include "contest/super_check.h"
 #include "keyer/keyer.h"
 #include "log/log_file.h"
 #include "log/log_window.h"
@@ -158,7 +160,15 @@ static void PrepareRun() {
     if (!FileExists("VARNOC.DAT"))
         EndEarly("File VARNOC.DAT missing - proram aborted...", true, prefixTableMissingStatus);
     LoadPrefixTable();
+    std::vector<std::string> lines = LoadSuperCheck(installedSuperCheckFiles);
+    lines.insert(lines.begin(), LoadCallHistory());
+    for (const std::string& line : lines) {
+        WriteText(line);
+        EndLine();
+    }
 }
+
+std::vector<std::string> installedSuperCheckFiles;
 
 void ResetRunState() {
     firstRun = false;
@@ -182,6 +192,8 @@ void ResetRunState() {
     SetClockOffsetMicros(0);
     prefixTable = PrefixTable{};
     prefixFound = false;
+    callHistory = CallHistory{};
+    superCheck = SuperCheck{};
     UseRulesEdition(RulesEdition::classic);
     CreateNotebook();
     ResetKeyer();
@@ -265,6 +277,21 @@ static void ShowScreen() {
     UseLogWindow();
 }
 
+// The contest's data files that are not there, said once on the second message bar: the
+// features they feed are off for this run, and nothing else is held up.
+static void SayDataFilesOff() {
+    std::string text;
+    if (!callHistory.present && !superCheck.present)
+        text = "No " + std::string(callHistoryFileName) + ", " + superCheckFileName + ": off";
+    else if (!callHistory.present)
+        text = "No " + std::string(callHistoryFileName) + ": call history off";
+    else if (!superCheck.present)
+        text = "No " + std::string(superCheckFileName) + ": Super Check off";
+    if (text.empty()) return;
+    ShowMessageBar(secondMessageBarRow, text);
+    UseLogWindow();
+}
+
 void RunStartup(const StartupOptions& options) {
     ResetRunState();
     std::string name;
@@ -282,6 +309,7 @@ void RunStartup(const StartupOptions& options) {
     LoadContest();
     ShowScreen();
     SayNotebookTail();
+    SayDataFilesOff();
     InstallKeyer();  // the tick starts only now: every early end above leaves it untouched
     RunEntryCycle();
 }
