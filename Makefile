@@ -4,7 +4,8 @@ ASAN_BUILD   ?= build-asan
 JOBS         ?= $(shell nproc)
 DEB_PACKAGES := cmake g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev \
                 libbenchmark-dev libasound2-dev libcw-dev tmux groff-base libhamlib-dev \
-                libhamlib-utils libssl-dev iproute2 nftables
+                libhamlib-utils hamradio-files libcurl4-openssl-dev libxml2-dev libssl-dev \
+                iproute2 nftables
 ARGS         ?= TEST
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60

@@ -5,6 +5,8 @@
 #include "app/hot_keys.h"
 #include "app/rig_follow.h"
 #include "app/station_net.h"
+#include "app/station_outputs.h"
+#include "contest/super_check.h"
 #include "platform/news.h"
 #include "keyer/keyer.h"
 #include "log/qso_log.h"
@@ -12,29 +14,32 @@
 #include "platform/rig.h"
 
 // After a change of the call: the keyer's %1 follows it, the partial check runs once the
-// log has contacts and the call two characters, and the call's country shows on the log
-// window's frame.
+// log has contacts (or Super Check Partial its calls) and the call two characters, and the
+// call's country shows on the log window's frame.
 static void CallChanged(const FieldEdit& edit) {
     NoteContactCall(edit.text);
-    if (qsoLog.nextQso > 1 && edit.text.size() > 1) ShowPartialMatches(edit.text);
+    if ((qsoLog.nextQso > 1 || superCheck.present) && edit.text.size() > 1) ShowPartialMatches(edit.text);
     ShowTypedCallCountry(edit.text);
 }
 
 // After a change of the report sent: the keyer's %2 follows it.
 static void RstSentChanged(const FieldEdit& edit) { NoteContactRstSent(edit.text); }
 
-// The radio's news reaches the entry line only while a radio is in use; without one the
-// editors wait for keys exactly as they always did.
-// With the station network, its news is filed first (it may end the turn for a rebuilt
-// log), then the radio's reading is taken as ever.
-static uint16_t RigAndStationNews(const FieldEdit& edit) {
-    bool news = TakeNews();  // taken before the inbox: later news is posted again
+// The radio's news and the outputs' reach the entry line only while a radio or an output
+// is in use; without them the editors wait for keys exactly as they always did. With the
+// station network, the radio and the outputs take the news first as ever, then the
+// station's inbox is filed (it may end the turn for a rebuilt log).
+static uint16_t StationAndOtherNews(const FieldEdit& edit) {
+    uint16_t other = 0;
+    if (StationOutputsOn()) other = OutputsNews(edit);
+    else if (RigInUse()) other = RigNews(edit);
+    else TakeNews();
     uint16_t key = StationNews(edit);
-    uint16_t rigKey = RigInUse() ? RigNewsTaken(edit, news) : 0;
-    return key ? key : rigKey;
+    return key ? key : other;
 }
 static NewsHook EntryNews() {
-    if (StationNetOn()) return RigAndStationNews;
+    if (StationNetOn()) return StationAndOtherNews;
+    if (StationOutputsOn()) return OutputsNews;
     return RigInUse() ? RigNews : nullptr;
 }
 
@@ -57,8 +62,9 @@ uint8_t EditRstSentField(int column, const uint8_t& row, int width, std::string&
     return RunFieldEditor(edit, FindHotKey, RstSentChanged);
 }
 
-uint8_t EditNrrField(int column, const uint8_t& row, int width, std::string& text) {
+uint8_t EditNrrField(int column, const uint8_t& row, int width, std::string& text, std::string_view hint) {
     FieldEdit edit{FieldKind::nrr, column, row, width, text};
     edit.news = EntryNews();
+    if (text.empty()) edit.hint = std::string(hint);
     return RunFieldEditor(edit, FindHotKey, nullptr);
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/station_net.h"
-
+#include "platform/datagram.h"
 #include "platform/ports.h"
 #include "platform/rig.h"
 
@@ -43,6 +43,9 @@ struct ProgramOptions {
     std::string tone = "auto";
     std::string keylog;
     RigTarget rig;                        // --rig, --rigctld
+    std::vector<DatagramTarget> broadcasts;  // --broadcast
+    std::string scorePostUrl;             // --score-post
+    std::string importCty;                // --import-cty: the country file to build VARNOC.DAT from
     StationNetSettings net;               // --node, --net-key, --net-port, ...
 };
 // One option of the command line: its names, the name of its value (null for a switch),

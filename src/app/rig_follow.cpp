@@ -24,10 +24,7 @@ static int BandOfReading(const RigReading& reading) {
 }
 
 uint16_t RigNews(const FieldEdit& edit) {
-    return RigNewsTaken(edit, TakeNews());  // taken before the reading: a later change posts news again
-}
-
-uint16_t RigNewsTaken(const FieldEdit& edit, bool news) {
+    bool news = TakeNews();  // taken before the reading: a later change posts news again
     RigReading reading = ReadRig();
     if (news) ShowRigStatus(reading);
     int band = BandOfReading(reading);

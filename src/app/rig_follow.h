@@ -26,8 +26,6 @@ void ResetRigFollowing();
 // The entry-line editors' news hook (set only while a radio is in use): keyRigBand when
 // the band is to follow the radio now, else 0.
 uint16_t RigNews(const FieldEdit& edit);
-// The same once the news flag has been taken by the caller (news: whether there was any).
-uint16_t RigNewsTaken(const FieldEdit& edit, bool news);
 // keyRigBand's action: the band of new contacts becomes the radio's.
 void FollowRigBand();
 // The frequency in Hz that a contact completed now on `band` keeps: the radio's, when the

@@ -13,13 +13,16 @@
 #include "app/log_load.h"
 #include "app/rig_follow.h"
 #include "app/setup_form.h"
+#include "app/station_outputs.h"
 #include "commands/commands.h"
 #include "config/notebook.h"
 #include "config/operator_config.h"
 #include "config/status_panel.h"
 #include "config/time_adjust.h"
+#include "contest/call_history.h"
 #include "contest/prefix_table.h"
 #include "contest/rules.h"
+#include "contest/super_check.h"
 #include "keyer/keyer.h"
 #include "log/log_file.h"
 #include "log/log_window.h"
@@ -159,7 +162,15 @@ static void PrepareRun() {
     if (!FileExists("VARNOC.DAT"))
         EndEarly("File VARNOC.DAT missing - proram aborted...", true, prefixTableMissingStatus);
     LoadPrefixTable();
+    std::vector<std::string> lines = LoadSuperCheck(installedSuperCheckFiles);
+    lines.insert(lines.begin(), LoadCallHistory());
+    for (const std::string& line : lines) {
+        WriteText(line);
+        EndLine();
+    }
 }
+
+std::vector<std::string> installedSuperCheckFiles;
 
 void ResetRunState() {
     firstRun = false;
@@ -183,6 +194,8 @@ void ResetRunState() {
     SetClockOffsetMicros(0);
     prefixTable = PrefixTable{};
     prefixFound = false;
+    callHistory = CallHistory{};
+    superCheck = SuperCheck{};
     UseRulesEdition(RulesEdition::classic);
     CreateNotebook();
     ResetKeyer();
@@ -258,6 +271,7 @@ static void ShowScreen() {
     ChooseKeyLine(station.portRegister);
     foregroundWakeHook = ShowKeyerNotices;  // a failing key line is said on the bar
     StartRigFollowing();                    // the radio, when one is named
+    StartStationOutputs();                  // the broadcasts and the score posts, when named
     DrawStatusPanel(KeyerPortName(), "DEFAULT.SET");
     if (firstRun) RunCommand("HELP");
     ShowWorkedBefore(CheckDupe("", ""));  // the empty worked-before panel
@@ -265,6 +279,21 @@ static void ShowScreen() {
     if (firstRun) CheckClock();
     if (KeyerPortName().empty())
         ShowMessageBar(messageBarRow, "CW port " + StoredPortName(station.portRegister) + " absent - no key line");
+    UseLogWindow();
+}
+
+// The contest's data files that are not there, said once on the second message bar: the
+// features they feed are off for this run, and nothing else is held up.
+static void SayDataFilesOff() {
+    std::string text;
+    if (!callHistory.present && !superCheck.present)
+        text = "No " + std::string(callHistoryFileName) + ", " + superCheckFileName + ": off";
+    else if (!callHistory.present)
+        text = "No " + std::string(callHistoryFileName) + ": call history off";
+    else if (!superCheck.present)
+        text = "No " + std::string(superCheckFileName) + ": Super Check off";
+    if (text.empty()) return;
+    ShowMessageBar(secondMessageBarRow, text);
     UseLogWindow();
 }
 
@@ -285,6 +314,7 @@ void RunStartup(const StartupOptions& options) {
     LoadContest();
     ShowScreen();
     SayNotebookTail();
+    SayDataFilesOff();
     InstallKeyer();  // the tick starts only now: every early end above leaves it untouched
     RunEntryCycle();
 }
