@@ -63,7 +63,9 @@ struct Net {
     bool logChanged = false;
     std::map<char, StationPeer> peers;
     std::map<char, int64_t> lastFillAskUs;
+    std::map<char, uint32_t> lastFillTo;      // the end of the range last asked for
     std::map<char, uint32_t> advertisedHigh;  // highest entry of each stream a peer holds
+    std::map<char, char> advertisedBy;        // the peer that said so
     std::string refusal;                      // another computer runs as this node
     std::thread receiver;
     std::atomic<bool> stopping{false};
@@ -167,22 +169,34 @@ void FileEntries(const std::vector<JournalEntry>& entries) {
     net.logChanged = true;
 }
 
-void AskFills(const Packet& summary) {
+// Asks for what this node misses of each stream, of the peer that last said it holds the
+// most of it: one peer per stream, at most every 300 ms, up to 100 packets a time. Asked
+// again as soon as the whole reply has been filed, so a node far behind catches up without
+// waiting for the next summary.
+void AskMissing() {
     int64_t now = NowUs();
-    for (const StreamHigh& stream : summary.streams) {
-        net.advertisedHigh[stream.editor] = std::max(net.advertisedHigh[stream.editor], stream.high);
-        uint32_t held = ContiguousHigh(net.journal, stream.editor);
-        if (stream.high <= held) continue;
-        auto& asked = net.lastFillAskUs[stream.editor];
-        if (asked != 0 && now - asked < 300'000) continue;  // one node asked per stream at a time
+    for (const auto& [editor, high] : net.advertisedHigh) {
+        uint32_t held = ContiguousHigh(net.journal, editor);
+        if (high <= held) continue;
+        auto& asked = net.lastFillAskUs[editor];
+        if (asked != 0 && now - asked < 300'000 && held < net.lastFillTo[editor]) continue;
         asked = now;
         Packet fill = Header(PacketKind::fillRequest);
-        fill.asked = summary.sender;
-        fill.stream = stream.editor;
+        fill.asked = net.advertisedBy[editor];
+        fill.stream = editor;
         fill.from = held + 1;
-        fill.to = std::min<uint32_t>(stream.high, held + 100 * entriesPerPacket);
+        fill.to = std::min<uint32_t>(high, held + 100 * entriesPerPacket);
+        net.lastFillTo[editor] = fill.to;
         Send(fill);
     }
+}
+
+void NoteStreams(const Packet& summary) {
+    for (const StreamHigh& stream : summary.streams)
+        if (stream.high >= net.advertisedHigh[stream.editor]) {
+            net.advertisedHigh[stream.editor] = stream.high;
+            net.advertisedBy[stream.editor] = summary.sender;
+        }
 }
 
 void Handle(const Packet& packet) {
@@ -200,7 +214,7 @@ void Handle(const Packet& packet) {
             peer.node = packet.sender;
             peer.offsetMs = packet.clockMs - ProgramClockMicros() / 1000;
             peer.lastHeardMs = NowUs() / 1000;
-            AskFills(packet);
+            NoteStreams(packet);
             break;
         }
         case PacketKind::fillRequest:
@@ -218,7 +232,10 @@ void TakeInbox() {
         packets.swap(shared.inbox);
     }
     for (const Packet& packet : packets) Handle(packet);
-    if (!packets.empty()) PublishSummary();
+    if (!packets.empty()) {
+        AskMissing();
+        PublishSummary();
+    }
     if (!net.refusal.empty()) throw RunTimeError{"run the station network", "", 0, net.refusal};
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "e2e/program_in_tmux.h"
+#include "log/qso_log.h"
 
 namespace {
 
@@ -69,8 +70,8 @@ protected:
     }
 
     // Waits until both logs hold `records` records and are the same bytes.
-    bool WaitForSameLogs(size_t records) {
-        for (int attempt = 0; attempt < 500; ++attempt) {
+    bool WaitForSameLogs(size_t records, int attempts = 500) {
+        for (int attempt = 0; attempt < attempts; ++attempt) {
             std::string a = FileText(directory + "/TEST.LOG"), b = FileText(second + "/TEST.LOG");
             if (a.size() == records * 61 && a == b) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -132,6 +133,42 @@ TEST_F(StationNetInTmux, ContactsOfBothNodesEndInByteIdenticalLogs) {
     Quit("b");
     EXPECT_EQ(FileText(directory + "/TEST.LOG"), FileText(second + "/TEST.LOG"));
     EXPECT_EQ(FileText(directory + "/TEST.LOG").size(), 5u * 61);
+}
+
+// A log of 3000 contacts on node A, kept before the station network (it becomes A's own);
+// node B starts empty and fetches all of it. The time it took is noted as a figure.
+TEST_F(StationNetInTmux, AnEmptyNodeFetchesAFullLog) {
+    WriteSetups();
+    std::string log;
+    for (int n = 1; n <= 3000; ++n) {
+        QsoRecord record;
+        record.number.Set(NumberText(n));
+        record.date.Set("020127");
+        char time[5];
+        std::snprintf(time, sizeof time, "%02d%02d", n / 60 % 24, n % 60);
+        record.time.Set(time);
+        record.band.Set(BandText(n % 6 + 1));
+        record.call.Set("DL" + std::to_string(n) + "AB");
+        record.rstSent.Set("599");
+        record.rstRcvd.Set("599");
+        record.nrr.Set(std::to_string(n % 1000));
+        record.mode.Set("CW");
+        log.append(reinterpret_cast<const char*>(&record), sizeof record);
+    }
+    std::ofstream(directory + "/TEST.LOG", std::ios::binary) << log;
+    StartNode("a", directory, 'A');
+    ASSERT_TRUE(WaitFor("a", "NODE A PEERS")) << Screen("a");
+    EXPECT_EQ(FileText(directory + "/TEST.NET").size(), 3000u * 94) << "A's contacts are its journal";
+    auto start = std::chrono::steady_clock::now();
+    StartNode("b", second, 'B');
+    ASSERT_TRUE(WaitForSameLogs(3000, 3000)) << Screen("b");
+    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    RecordProperty("catch_up_ms", static_cast<int>(took.count()));
+    std::printf("an empty node took %lld ms (its 1.5 s start-up listen included) to hold 3000 contacts\n",
+                static_cast<long long>(took.count()));
+    EXPECT_EQ(FileText(second + "/TEST.NET").size(), 3000u * 94);
+    Quit("a");
+    Quit("b");
 }
 
 TEST_F(StationNetInTmux, ASecondComputerWithARunningLetterIsRefused) {
