@@ -364,8 +364,10 @@ void StationRecordWritten(int n) {
     const QsoRecord& record = RecordAt(n);
     JournalEntry entry;
     if (n <= static_cast<int>(net.slotContacts.size())) {
+        // A logged contact whose call the operator emptied is wiped: a tombstone, and the
+        // contact leaves the log on every computer.
         entry = EditEntry(net.journal, stationNetSettings.node, net.slotContacts[n - 1],
-                          net.slotVersions[n - 1], record, false);
+                          net.slotVersions[n - 1], record, record.call.Empty());
         net.slotVersions[n - 1] = entry.version;
     } else {
         entry = LogEntry(net.journal, stationNetSettings.node, ++net.ownContacts, record);

@@ -36,7 +36,8 @@ void StartStationNet(const std::string& contest);
 void StopStationNet();
 
 // A record of the log was written by the entry line (a completion or a correction): it
-// becomes this node's new version of that contact, filed and sent at once.
+// becomes this node's new version of that contact, filed and sent at once; a logged
+// contact left with its call emptied becomes a tombstone.
 void StationRecordWritten(int n);
 
 // The entry-line editors' news hook part: files what came in; gives keyStationLog when the

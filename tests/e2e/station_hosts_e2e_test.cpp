@@ -118,6 +118,23 @@ protected:
         ASSERT_TRUE(WaitFor(session, std::string(" 599 599 ") + shown)) << Screen(session);
     }
 
+    // The call of the contact `up` lines above the fresh entry line retyped (empty: wiped),
+    // and the entry line back on the fresh record.
+    void Correct(const Host& host, int up, const std::string& call) {
+        std::string session(1, host.node);
+        for (int i = 0; i < up; ++i) Key(session, "Up");
+        Key(session, "End");
+        for (int i = 0; i < 14; ++i) Key(session, "BSpace");
+        if (call.empty()) {
+            for (int i = 0; i < up; ++i) Key(session, "Down");  // left with the call emptied
+            return;
+        }
+        Type(session, call);
+        ASSERT_TRUE(WaitFor(session, call)) << Screen(session);
+        for (int i = 0; i < 4; ++i) Key(session, "Enter");  // completed again: the line below
+        for (int i = 1; i < up; ++i) Key(session, "Down");
+    }
+
     // Waits until every host's log holds `records` records, all the same bytes.
     bool WaitForOneLog(size_t records) {
         for (int attempt = 0; attempt < 1000; ++attempt) {
@@ -171,6 +188,35 @@ TEST_F(StationHosts, AHostCutOffWhileAllLogIsWholeAgainAfterTheHeal) {
     for (const char* call : {"OK1AAA", "DL1AAA", "OK1CCC", "W1BBB", "OM3CCC"})
         EXPECT_NE(log.find(call), std::string::npos) << call;
     ASSERT_TRUE(WaitFor("C", "FORKS 0")) << Screen("C");
+}
+
+// During a cut, both sides correct the same contact and one side wipes another: after the
+// heal both hold the same log, the higher (counter, letter) version (B wrote two entries
+// in the cut, so its counter is ahead) won on both, both show the fork, and the wiped
+// contact is gone from both.
+TEST_F(StationHosts, CorrectionsAndAWipeOnBothSidesOfACutEndTheSame) {
+    for (char node : {'A', 'B'}) ASSERT_NO_FATAL_FAILURE(AddHost(node));
+    for (const Host& host : hosts) ASSERT_NO_FATAL_FAILURE(StartHost(host));
+    ASSERT_TRUE(WaitFor("A", "PEERS B")) << Screen("A");
+    Log(hosts[0], "OK1AAA", 1);
+    Log(hosts[0], "OK1BBB", 2);
+    ASSERT_TRUE(WaitForOneLog(2)) << Logs();
+    ASSERT_TRUE(WaitFor("B", "OK1BBB")) << Screen("B");
+
+    ASSERT_NO_FATAL_FAILURE(SetFault(hosts[1], Fault::cut));
+    ASSERT_NO_FATAL_FAILURE(Correct(hosts[0], 2, "DL1AAA"));
+    ASSERT_NO_FATAL_FAILURE(Correct(hosts[1], 1, ""));
+    ASSERT_TRUE(WaitForGone("B", "OK1BBB")) << Screen("B");
+    ASSERT_NO_FATAL_FAILURE(Correct(hosts[1], 1, "W1AAA"));
+    EXPECT_NE(Screen("A").find("DL1AAA"), std::string::npos) << Screen("A");
+
+    ASSERT_NO_FATAL_FAILURE(SetFault(hosts[1], Fault::none));
+    ASSERT_TRUE(WaitForOneLog(1)) << Logs();
+    std::string log = FileText(hosts[0].directory + "/TEST.LOG");
+    EXPECT_NE(log.find("W1AAA"), std::string::npos);
+    EXPECT_EQ(log.find("DL1AAA"), std::string::npos);
+    EXPECT_EQ(log.find("OK1BBB"), std::string::npos);
+    for (const char* session : {"A", "B"}) EXPECT_TRUE(WaitFor(session, "FORKS 1")) << Screen(session);
 }
 
 TEST_F(StationHosts, ATenthOfThePacketsLostOnEveryLinkLosesNoContact) {
