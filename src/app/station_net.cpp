@@ -362,20 +362,31 @@ void StopStationNet() {
 void StationRecordWritten(int n) {
     if (!net.on) return;
     const QsoRecord& record = RecordAt(n);
-    JournalEntry entry;
+    std::vector<JournalEntry> written;
     if (n <= static_cast<int>(net.slotContacts.size())) {
-        // A logged contact whose call the operator emptied is wiped: a tombstone, and the
-        // contact leaves the log on every computer.
-        entry = EditEntry(net.journal, stationNetSettings.node, net.slotContacts[n - 1],
-                          net.slotVersions[n - 1], record, record.call.Empty());
-        net.slotVersions[n - 1] = entry.version;
+        ContactKey contact = net.slotContacts[n - 1];
+        const ContactState* forked = nullptr;
+        std::vector<ContactState> states = ContactStates(net.journal);
+        for (const ContactState& state : states)
+            if (state.contact == contact && state.forkOpen) forked = &state;
+        if (forked && !record.call.Empty()) {
+            // The operator's correction of a forked contact resolves the fork: the record
+            // as corrected goes over every version that stood apart.
+            written = ResolveEntries(net.journal, stationNetSettings.node, *forked, record);
+        } else {
+            // A logged contact whose call the operator emptied is wiped: a tombstone, and
+            // the contact leaves the log on every computer.
+            written.push_back(EditEntry(net.journal, stationNetSettings.node, contact,
+                                        net.slotVersions[n - 1], record, record.call.Empty()));
+        }
+        net.slotVersions[n - 1] = written.back().version;
     } else {
-        entry = LogEntry(net.journal, stationNetSettings.node, ++net.ownContacts, record);
-        net.slotContacts.push_back(entry.contact);
-        net.slotVersions.push_back(entry.version);
+        written.push_back(LogEntry(net.journal, stationNetSettings.node, ++net.ownContacts, record));
+        net.slotContacts.push_back(written.back().contact);
+        net.slotVersions.push_back(written.back().version);
     }
-    AppendJournalEntries(net.file, {entry});
-    SendEntries({entry});
+    AppendJournalEntries(net.file, written);
+    SendEntries(written);
     PublishSummary();
     net.logChanged = true;  // its place in the station's order is set by the rebuild
 }
@@ -416,7 +427,14 @@ void ApplyStationLog() {
 StationStatus StationStatusNow() {
     StationStatus status;
     for (const auto& [node, peer] : net.peers) status.peers.push_back(peer);
-    status.forksOpen = OpenForks(net.journal);
+    for (const ContactState& state : ContactStates(net.journal)) {
+        if (!state.forkOpen) continue;
+        ++status.forksOpen;
+        for (size_t slot = 0; slot < net.slotContacts.size(); ++slot)
+            if (net.slotContacts[slot] == state.contact &&
+                (status.firstFork == 0 || static_cast<int>(slot + 1) < status.firstFork))
+                status.firstFork = static_cast<int>(slot + 1);
+    }
     std::lock_guard<std::mutex> hold(shared.lock);
     status.dropped = shared.counts.Dropped();
     return status;
@@ -452,6 +470,7 @@ std::string StationStatusText(const StationStatus& status) {
         text += " " + std::string(1, stationNetSettings.node) + OffsetText(-base);
     if (status.peers.empty()) text += " NONE";
     text += " FORKS " + std::to_string(status.forksOpen);
+    if (status.firstFork) text += " (#" + std::to_string(status.firstFork) + ")";
     if (status.dropped) text += " DROPPED " + std::to_string(status.dropped);
     return text;
 }

@@ -37,7 +37,8 @@ void StopStationNet();
 
 // A record of the log was written by the entry line (a completion or a correction): it
 // becomes this node's new version of that contact, filed and sent at once; a logged
-// contact left with its call emptied becomes a tombstone.
+// contact left with its call emptied becomes a tombstone, and the correction of a forked
+// contact resolves the fork (the corrected record over every version that stood apart).
 void StationRecordWritten(int n);
 
 // The entry-line editors' news hook part: files what came in; gives keyStationLog when the
@@ -56,6 +57,7 @@ struct StationPeer {
 struct StationStatus {
     std::vector<StationPeer> peers;
     int forksOpen = 0;
+    int firstFork = 0;      // the log number of the first forked contact in the log (0: none)
     long dropped = 0;
 };
 StationStatus StationStatusNow();

@@ -105,11 +105,12 @@ TEST(StationNetStatus, ShowsPeersOffsetsForksAndDrops) {
     int64_t now = MonotonicMicros() / 1000;
     status.peers = {{'B', 250, now}, {'C', -3040, now}, {'D', 0, now - 6000}};
     status.forksOpen = 2;
+    status.firstFork = 17;
     status.dropped = 7;
-    EXPECT_EQ(StationStatusText(status), "NODE A PEERS B+0.3s C-3.0s D(LOST) FORKS 2 DROPPED 7");
+    EXPECT_EQ(StationStatusText(status), "NODE A PEERS B+0.3s C-3.0s D(LOST) FORKS 2 (#17) DROPPED 7");
     // With a primary heard, offsets are taken from its clock, this node's own among them.
     stationNetSettings.primary = 'B';
-    EXPECT_EQ(StationStatusText(status), "NODE A PEERS B+0.0s C-3.3s D(LOST) A-0.3s FORKS 2 DROPPED 7");
+    EXPECT_EQ(StationStatusText(status), "NODE A PEERS B+0.0s C-3.3s D(LOST) A-0.3s FORKS 2 (#17) DROPPED 7");
     stationNetSettings = StationNetSettings{};
 }
 

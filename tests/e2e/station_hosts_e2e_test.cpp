@@ -216,7 +216,13 @@ TEST_F(StationHosts, CorrectionsAndAWipeOnBothSidesOfACutEndTheSame) {
     EXPECT_NE(log.find("W1AAA"), std::string::npos);
     EXPECT_EQ(log.find("DL1AAA"), std::string::npos);
     EXPECT_EQ(log.find("OK1BBB"), std::string::npos);
-    for (const char* session : {"A", "B"}) EXPECT_TRUE(WaitFor(session, "FORKS 1")) << Screen(session);
+    for (const char* session : {"A", "B"}) EXPECT_TRUE(WaitFor(session, "FORKS 1 (#1)")) << Screen(session);
+
+    // A's operator corrects the forked contact: the fork is resolved on both, with A's call.
+    ASSERT_NO_FATAL_FAILURE(Correct(hosts[0], 1, "DL1AAB"));
+    for (const char* session : {"A", "B"}) EXPECT_TRUE(WaitFor(session, "FORKS 0")) << Screen(session);
+    ASSERT_TRUE(WaitForOneLog(1)) << Logs();
+    EXPECT_NE(FileText(hosts[1].directory + "/TEST.LOG").find("DL1AAB"), std::string::npos) << Logs();
 }
 
 TEST_F(StationHosts, ATenthOfThePacketsLostOnEveryLinkLosesNoContact) {
