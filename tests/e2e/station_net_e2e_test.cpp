@@ -171,6 +171,30 @@ TEST_F(StationNetInTmux, AnEmptyNodeFetchesAFullLog) {
     Quit("b");
 }
 
+// A computer replaced by an empty one with the same letter: it takes that node's entries
+// from the station before it writes any, so its next contact is the node's next entry
+// (no stream place written twice) and the logs stay one.
+TEST_F(StationNetInTmux, AReplacementComputerTakesOverItsLettersJournal) {
+    ASSERT_NO_FATAL_FAILURE(StartStation());
+    LogContact("b", "DL1ABC", "22", "002");
+    LogContact("b", "DL2ABC", "23", "003");
+    ASSERT_TRUE(WaitForSameLogs(2)) << Screen("a") << Screen("b");
+    Quit("b");
+    Tmux("kill-session -t b");
+    for (const char* name : {"/TEST.NET", "/TEST.LOG"}) ::unlink((second + name).c_str());
+    StartNode("b", second, 'B');
+    ASSERT_TRUE(WaitFor("b", "DL2ABC")) << Screen("b");
+    EXPECT_EQ(FileText(second + "/TEST.NET").size(), 2u * 94) << "B's own two entries came back";
+    LogContact("b", "DL3ABC", "24", "004");
+    ASSERT_TRUE(WaitForSameLogs(3)) << Screen("a") << Screen("b");
+    // Had B written its third contact as its first entry again, A would hold a conflict and
+    // only two of B's entries.
+    EXPECT_EQ(FileText(directory + "/TEST.NET").size(), 3u * 94);
+    EXPECT_EQ(FileText(second + "/TEST.NET").size(), 3u * 94);
+    Quit("a");
+    Quit("b");
+}
+
 TEST_F(StationNetInTmux, ASecondComputerWithARunningLetterIsRefused) {
     WriteSetups();
     StartNode("a", directory, 'A');
