@@ -19,6 +19,7 @@
 #include <map>
 #include <mutex>
 #include <random>
+#include <set>
 #include <thread>
 
 #include "contest/rules.h"
@@ -258,13 +259,23 @@ void RebuildSlots() {
     net.logChanged = false;
 }
 
-// A journal still empty takes the contacts NAME.LOG holds as this node's own.
+// What names a contact whatever its number and score: date, time, band, call, number received.
+std::string ContactName(const QsoRecord& record) {
+    return record.date.Text() + "|" + record.time.Text() + "|" + record.band.Text() + "|" +
+           record.call.Text() + "|" + record.nrr.Text();
+}
+
+// The contacts of NAME.LOG that the journal's log lacks become this node's own: all of
+// them for a journal still empty, and those logged without the network since.
 void AdoptLogFile(const std::string& contest) {
-    if (!net.journal.entries.empty() || !FileExists(contest + ".LOG")) return;
+    if (!FileExists(contest + ".LOG")) return;
+    std::set<std::string> known;
+    for (const RebuiltContact& contact : RebuildLog(net.journal)) known.insert(ContactName(contact.record));
     LoadLogFile();
     std::vector<JournalEntry> own;
     for (int n = 1; n < qsoLog.nextQso; ++n)
-        own.push_back(LogEntry(net.journal, stationNetSettings.node, ++net.ownContacts, RecordAt(n)));
+        if (!known.contains(ContactName(RecordAt(n))))
+            own.push_back(LogEntry(net.journal, stationNetSettings.node, ++net.ownContacts, RecordAt(n)));
     AppendJournalEntries(net.file, own);
 }
 

@@ -28,8 +28,8 @@ bool StationNetOn();
 // Gives the refusal, empty when the settings are usable.
 std::string CheckStationNetSettings(const StationNetSettings& settings);
 
-// Start-up, instead of loading NAME.LOG alone: the journal is read (a journal still empty
-// takes the contacts of NAME.LOG as this node's own), the socket opened, the station heard
+// Start-up, instead of loading NAME.LOG alone: the journal is read (the contacts of
+// NAME.LOG it lacks, logged without the network, become this node's own), the socket opened, the station heard
 // for a moment (another computer running as this node refuses the start; this node's own
 // entries that others hold are fetched first), and the log made from the journal.
 void StartStationNet(const std::string& contest);

@@ -40,9 +40,10 @@ protected:
     // exit status goes to `session`.status, what it says at the end to `session`.err.
     void StartNode(const std::string& session, const std::string& dir, char node) {
         ::unlink((directory + "/" + session + ".status").c_str());
-        std::string options = std::string("--node ") + node + " --net-key '" + keyFile +
-                              "' --net-port " + std::to_string(port) +
-                              " --net-broadcast 127.255.255.255";
+        std::string options = node == 0 ? std::string()  // the program without the network
+                                        : std::string("--node ") + node + " --net-key '" + keyFile +
+                                              "' --net-port " + std::to_string(port) +
+                                              " --net-broadcast 127.255.255.255";
         std::string command = "cd '" + dir + "' && env LC_ALL=C.UTF-8 TERM=xterm-256color '" VARNO_BINARY
                               "' --tone none " + options + " TEST 2> '" + directory + "/" + session +
                               ".err'; echo \\$? > '" + directory + "/" +
@@ -193,6 +194,29 @@ TEST_F(StationNetInTmux, AReplacementComputerTakesOverItsLettersJournal) {
     EXPECT_EQ(FileText(second + "/TEST.NET").size(), 3u * 94);
     Quit("a");
     Quit("b");
+}
+
+// Contacts logged while the program ran without --node are not lost when it runs with it
+// again: the journal takes them as the node's own.
+TEST_F(StationNetInTmux, ContactsLoggedWithoutTheNetworkJoinTheJournal) {
+    WriteSetups();
+    StartNode("a", directory, 'A');
+    ASSERT_TRUE(WaitFor("a", "NODE A PEERS")) << Screen("a");
+    LogContact("a", "OK1ABC", "1", "002");
+    Quit("a");
+    Tmux("kill-session -t a");
+    StartNode("alone", directory, 0);
+    ASSERT_TRUE(WaitFor("alone", "OK1ABC")) << Screen("alone");
+    EXPECT_EQ(Screen("alone").find("NODE A"), std::string::npos) << "no station network without --node";
+    LogContact("alone", "DL1ABC", "22", "003");
+    Quit("alone");
+    Tmux("kill-session -t alone");
+    EXPECT_EQ(FileText(directory + "/TEST.NET").size(), 1u * 94) << "the journal untouched without --node";
+    StartNode("a", directory, 'A');
+    ASSERT_TRUE(WaitFor("a", "DL1ABC")) << Screen("a");
+    EXPECT_EQ(FileText(directory + "/TEST.NET").size(), 2u * 94);
+    EXPECT_EQ(FileText(directory + "/TEST.LOG").size(), 2u * 61);
+    Quit("a");
 }
 
 TEST_F(StationNetInTmux, ASecondComputerWithARunningLetterIsRefused) {
