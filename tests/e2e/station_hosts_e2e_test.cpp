@@ -182,8 +182,12 @@ TEST_F(StationHosts, AHostCutOffWhileAllLogIsWholeAgainAfterTheHeal) {
     // Cut off, C has only its own and what it had before.
     EXPECT_EQ(FileText(hosts[2].directory + "/TEST.LOG").size(), 3u * 61);
 
+    auto heal = std::chrono::steady_clock::now();
     ASSERT_NO_FATAL_FAILURE(SetFault(hosts[2], Fault::none));
     ASSERT_TRUE(WaitForOneLog(5)) << Logs();
+    long long healMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - heal).count();
+    RecordProperty("heal_to_one_log_ms", static_cast<int>(healMs));
+    std::printf("one log on the three hosts %lld ms after the heal\n", healMs);
     std::string log = FileText(hosts[0].directory + "/TEST.LOG");
     for (const char* call : {"OK1AAA", "DL1AAA", "OK1CCC", "W1BBB", "OM3CCC"})
         EXPECT_NE(log.find(call), std::string::npos) << call;
