@@ -12,6 +12,7 @@
 #include "app/rig_follow.h"
 #include "app/setup_form.h"
 #include "commands/commands.h"
+#include "cluster/cluster_client.h"
 #include "config/notebook.h"
 #include "config/operator_config.h"
 #include "config/status_panel.h"
@@ -231,6 +232,14 @@ static void LoadContest() {
     contestFilesLoaded = true;
 }
 
+// The nodes log in with the station's call as the setup holds it.
+static void StartClusterClient() {
+    ClusterSettings settings = clusterSettings;
+    settings.loginCall = station.stationCall;
+    while (!settings.loginCall.empty() && settings.loginCall.back() == ' ') settings.loginCall.pop_back();
+    StartCluster(settings);
+}
+
 // The operator configuration, the key line, the panels, and for a new contest the help
 // and the clock check.
 static void ShowScreen() {
@@ -238,6 +247,7 @@ static void ShowScreen() {
     ChooseKeyLine(station.portRegister);
     foregroundWakeHook = ShowKeyerNotices;  // a failing key line is said on the bar
     StartRigFollowing();                    // the radio, when one is named
+    StartClusterClient();                   // the cluster nodes, when any are named
     DrawStatusPanel(KeyerPortName(), "DEFAULT.SET");
     if (firstRun) RunCommand("HELP");
     ShowWorkedBefore(CheckDupe("", ""));  // the empty worked-before panel

@@ -1,0 +1,213 @@
+// The band map window and the cluster window over the log. Rows are computed first
+// (BandMapRows, from the client's spots and the radio's reading) and drawn from that.
+#include "app/band_map.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "cluster/cluster_client.h"
+#include "contest/statistics.h"
+#include "log/qso_frequency.h"
+#include "log/qso_log.h"
+#include "log/station_setup.h"
+#include "platform/console.h"
+#include "platform/keys.h"
+#include "platform/news.h"
+#include "platform/rig.h"
+#include "screen/layout.h"
+#include "screen/text_helpers.h"
+#include "screen/windows.h"
+
+std::vector<BandMapRow> BandMapRows(const std::vector<StoredSpot>& spots, uint64_t radioHz, int64_t nowSeconds) {
+    std::vector<BandMapRow> rows;
+    bool radioPlaced = radioHz == 0;
+    for (const StoredSpot& stored : spots) {
+        if (!radioPlaced && stored.spot.frequencyHz >= radioHz) {
+            rows.push_back({radioHz, "", SpotMark::needed, 0, ""});
+            radioPlaced = true;
+        }
+        rows.push_back({stored.spot.frequencyHz, stored.spot.call, SpotMarkOf(stored.spot.call, stored.band),
+                        SpotAgeMinutes(stored, nowSeconds), stored.spot.comment});
+    }
+    if (!radioPlaced) rows.push_back({radioHz, "", SpotMark::needed, 0, ""});
+    return rows;
+}
+
+std::string BandMapRowText(const BandMapRow& row, int width) {
+    char text[128];
+    if (row.call.empty())
+        std::snprintf(text, sizeof text, "%7s ----------- radio", FrequencyKhzText(row.frequencyHz).c_str());
+    else
+        std::snprintf(text, sizeof text, "%7s %-12.12s %s %2dm %s", FrequencyKhzText(row.frequencyHz).c_str(),
+                      row.call.c_str(), std::string(SpotMarkText(row.mark)).c_str(), std::min(row.ageMinutes, 99),
+                      row.comment.c_str());
+    std::string line = text;
+    line.resize(static_cast<size_t>(std::max(width, 0)), ' ');
+    return line;
+}
+
+int NearestSpotRow(const std::vector<BandMapRow>& rows, uint64_t hz) {
+    int nearest = -1;
+    uint64_t best = UINT64_MAX;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].call.empty()) continue;
+        if (hz == 0) return static_cast<int>(i);
+        uint64_t distance = rows[i].frequencyHz > hz ? rows[i].frequencyHz - hz : hz - rows[i].frequencyHz;
+        if (distance < best) {
+            best = distance;
+            nearest = static_cast<int>(i);
+        }
+    }
+    return nearest;
+}
+
+// ---- The band map window ------------------------------------------------------------------
+
+constexpr ScreenRect bandMapFrame{1, 2, 61, 18};
+constexpr int bandMapWidth = bandMapFrame.right - bandMapFrame.left - 1;
+constexpr int bandMapHeight = bandMapFrame.bottom - bandMapFrame.top - 1;
+constexpr uint8_t bandMapText = Attribute(colourBlue, colourWhite);
+
+static uint8_t RowAttribute(const BandMapRow& row, bool chosen) {
+    if (chosen) return Attribute(colourLightGrey, colourBlack);
+    if (row.call.empty()) return Attribute(colourCyan, colourBlack);
+    switch (row.mark) {
+        case SpotMark::dupe: return Attribute(colourBlue, colourDarkGrey);
+        case SpotMark::newMultiplier: return Attribute(colourBlue, colourYellow);
+        case SpotMark::needed: return bandMapText;
+    }
+    return bandMapText;
+}
+
+// The radio's frequency when it stands on `band`, else 0.
+static uint64_t RadioOnBand(int band) {
+    RigReading reading = ReadRig();
+    if (reading.link != RigLink::connected) return 0;
+    return BandOfFrequency(reading.frequencyHz) == band ? reading.frequencyHz : 0;
+}
+
+// "20" for band 4: the band's text without its blanks.
+static std::string BandName(int band) {
+    std::string name = BandText(band);
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    return name;
+}
+
+static void DrawBandMap(int band, const std::vector<BandMapRow>& rows, int chosen, int& top) {
+    std::string title = " Band map " + BandName(band) + " m: \x18\x19 choose, \x1B\x1A band, Enter take, Esc ";
+    OpenWindow(bandMapFrame.left, bandMapFrame.top, bandMapFrame.right, bandMapFrame.bottom, title, 15, 15);
+    SetBackground(colourBlue);
+    SetTextColor(colourWhite);
+    ClearWindow();
+    if (chosen >= 0) {
+        if (chosen < top) top = chosen;
+        if (chosen >= top + bandMapHeight) top = chosen - bandMapHeight + 1;
+    }
+    if (rows.empty() || (rows.size() == 1 && rows[0].call.empty()))
+        PutText(2, 1, "No spots on " + BandName(band) + " m.", bandMapText);
+    for (int y = 0; y < bandMapHeight && top + y < static_cast<int>(rows.size()); ++y) {
+        const BandMapRow& row = rows[static_cast<size_t>(top + y)];
+        PutText(1, y + 1, BandMapRowText(row, bandMapWidth), RowAttribute(row, top + y == chosen));
+    }
+}
+
+std::string ShowBandMap() {
+    int band = qsoLog.currentBand;
+    std::string chosenCall;
+    int top = 0;
+    CursorHidden();
+    for (;;) {
+        const uint64_t radioHz = RadioOnBand(band);
+        std::vector<BandMapRow> rows = BandMapRows(ClusterSpotsOnBand(band), radioHz, ClusterNowSeconds());
+        int chosen = -1;
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (!chosenCall.empty() && rows[i].call == chosenCall) chosen = static_cast<int>(i);
+        if (chosen < 0) chosen = NearestSpotRow(rows, radioHz);
+        chosenCall = chosen >= 0 ? rows[static_cast<size_t>(chosen)].call : std::string();
+        DrawBandMap(band, rows, chosen, top);
+        bool key = WaitKeyOrNews();
+        if (!key) {
+            TakeNews();  // the spots or the radio changed: drawn again
+            CloseWindow();
+            continue;
+        }
+        uint16_t code = ReadKeyCode();
+        CloseWindow();
+        auto step = [&](int by) {
+            for (int i = chosen + by; i >= 0 && i < static_cast<int>(rows.size()); i += by)
+                if (!rows[static_cast<size_t>(i)].call.empty()) {
+                    chosenCall = rows[static_cast<size_t>(i)].call;
+                    return;
+                }
+        };
+        if (code == keyEsc) break;
+        if (code == keyUp) step(-1);
+        if (code == keyDown) step(1);
+        if (code == keyLeft || code == keyRight) {
+            band = code == keyLeft ? (band == 1 ? bandCount : band - 1) : (band == bandCount ? 1 : band + 1);
+            chosenCall.clear();
+            top = 0;
+        }
+        if (code == keyEnter && chosen >= 0) {
+            const BandMapRow& row = rows[static_cast<size_t>(chosen)];
+            if (RigInUse())
+                TuneRig(row.frequencyHz);  // the band follows the radio's reading
+            else if (band != qsoLog.currentBand)
+                SetCurrentBand(band);
+            SetBackground(colourGreen);
+            return row.call;
+        }
+    }
+    SetBackground(colourGreen);
+    return {};
+}
+
+// ---- The cluster window -------------------------------------------------------------------
+
+constexpr ScreenRect clusterFrame{1, 2, 80, 18};
+constexpr int clusterWidth = clusterFrame.right - clusterFrame.left - 1;
+constexpr int clusterLineRows = clusterFrame.bottom - clusterFrame.top - 2;
+
+static std::string NodeSummary() {
+    ClusterStatus status = ReadClusterStatus();
+    std::string text;
+    for (const ClusterNodeStatus& node : status.nodes) {
+        const char* link = node.link == ClusterLink::connected ? "connected"
+                           : node.link == ClusterLink::lost    ? "lost"
+                                                               : "connecting";
+        text += " " + node.name + " " + link + ";";
+    }
+    text += " " + std::to_string(status.spotsHeld) + " spots, " + std::to_string(status.counts.badLines) +
+            " bad lines ";
+    return text;
+}
+
+void ShowClusterWindow() {
+    std::string said;
+    for (;;) {
+        OpenWindow(clusterFrame.left, clusterFrame.top, clusterFrame.right, clusterFrame.bottom,
+                   " Cluster: a command and Enter, Esc or an empty line closes ", 15, 15);
+        SetBackground(colourBlack);
+        SetTextColor(colourLightGrey);
+        ClearWindow();
+        std::vector<std::string> lines = ClusterLastLines(static_cast<size_t>(clusterLineRows - 1));
+        if (said.empty())
+            PutText(1, 1, NodeSummary().substr(0, static_cast<size_t>(clusterWidth)),
+                    Attribute(colourBlack, colourLightCyan));
+        else
+            PutText(1, 1, said.substr(0, static_cast<size_t>(clusterWidth)), Attribute(colourBlack, colourLightRed));
+        for (size_t i = 0; i < lines.size(); ++i)
+            PutText(1, static_cast<int>(i) + 2, lines[i].substr(0, static_cast<size_t>(clusterWidth)),
+                    Attribute(colourBlack, colourLightGrey));
+        PutText(1, clusterLineRows + 1, ">", Attribute(colourBlack, colourWhite));
+        SetTextColor(colourWhite);
+        CursorNormal();
+        std::string command = ReadLine(2, clusterLineRows + 1, clusterWidth - 2, "");
+        CloseWindow();
+        if (command.empty()) break;
+        said = SpotCommandProblem(command, station.stationCall);
+        if (said.empty() && !SendClusterCommand(command)) said = "No node is connected: the command was not sent.";
+        if (said.empty()) SleepMs(300);  // the node's answer, most often, to show with the lines
+    }
+    SetBackground(colourGreen);
+}

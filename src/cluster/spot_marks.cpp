@@ -1,0 +1,66 @@
+// The band map's marks through the rules' own checks: the duplicate rule (CheckDupe, which
+// follows the edition in force) and the multiplier status of a contact, asked of a
+// scratch copy of the fresh record that is put back as it was before returning.
+#include "cluster/spot_marks.h"
+
+#include <cctype>
+#include <vector>
+
+#include "contest/prefix_table.h"
+#include "contest/score.h"
+#include "log/qso_log.h"
+
+SpotMark SpotMarkOf(std::string_view call, int band) {
+    const std::string bandText = BandText(band);
+    if (CheckDupe(call, bandText).isDupe) return SpotMark::dupe;
+    // MultiplierStatusOf reads a record: the fresh one lends its slot for the question.
+    const int n = qsoLog.nextQso;
+    QsoRecord& fresh = RecordAt(n);
+    const QsoRecord kept = fresh;
+    const bool keptFound = prefixFound;
+    fresh.call.Set(call);
+    fresh.band.Set(bandText);
+    LookupPrefix(n, false);
+    const MultiplierStatus status = MultiplierStatusOf(n);
+    fresh = kept;
+    prefixFound = keptFound;
+    return status == MultiplierStatus::fresh ? SpotMark::newMultiplier : SpotMark::needed;
+}
+
+std::string_view SpotMarkText(SpotMark mark) {
+    switch (mark) {
+        case SpotMark::dupe: return "dupe";
+        case SpotMark::newMultiplier: return "MULT";
+        case SpotMark::needed: return "need";
+    }
+    return "";
+}
+
+static std::vector<std::string> UpperWords(std::string_view text) {
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : text) {
+        if (c == ' ' || c == '\t') {
+            if (!word.empty()) words.push_back(std::move(word));
+            word.clear();
+        } else {
+            word += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+    }
+    if (!word.empty()) words.push_back(std::move(word));
+    return words;
+}
+
+std::string SpotCommandProblem(std::string_view command, std::string_view ownCall) {
+    std::vector<std::string> words = UpperWords(command);
+    std::vector<std::string> own = UpperWords(ownCall);
+    if (words.size() < 2 || own.empty() || words[0] != "DX") return {};
+    const std::string ownStation = NormalizeCall(own[0]);
+    // DX CALL FREQ and DX FREQ CALL are both taken by the nodes.
+    for (size_t i = 1; i < words.size() && i <= 2; ++i) {
+        if (NormalizeCall(words[i]) == ownStation)
+            return "Self-spotting is against the contest rules: " + own[0] + " may not spot " +
+                   words[i] + ".";
+    }
+    return {};
+}

@@ -1,0 +1,138 @@
+// The band map and the cluster window run headless through the whole program, fed by a
+// node of the tests' own: the marks against the log (dupe, new multiplier, needed), a
+// spot taken into the entry line (and its band when there is no radio), another band
+// shown, the cluster window's command sent and a self-spot refused.
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/band_map.h"
+#include "app/logging_fixture.h"
+#include "cluster/cluster_client.h"
+#include "cluster/local_node.h"
+#include "platform/news.h"
+
+namespace {
+
+// The band map window's interior row r (from 1), trailing blanks cut.
+std::string MapRow(int row) { return Trimmed(ScreenText(2, 2 + row, 59)); }
+
+class BandMapTest : public LoggingTest {
+protected:
+    void TearDown() override {
+        StopCluster();
+        clusterSettings = ClusterSettings{};
+        LoggingTest::TearDown();
+    }
+    // In the key script: waits until the client holds `count` spots in all.
+    void SpotsArrive(size_t count) {
+        PushAction([count] {
+            ASSERT_TRUE(WaitFor([count] { return ReadClusterStatus().spotsHeld == count; }));
+        });
+    }
+};
+
+TEST_F(BandMapTest, MarksTakingASpotAndTheClusterWindow) {
+    std::vector<std::string> heard;
+    std::mutex heardLock;
+    LocalNode node({[&](NodeConnection& c) {
+        c.Send("login: ");
+        for (;;) {
+            auto line = c.ReadLine(20);
+            if (!line) break;
+            std::lock_guard hold(heardLock);
+            heard.push_back(*line);
+            if (heard.size() == 1)
+                c.Send("Hello OK1XYZ\r\n"
+                       "DX de OK1RR: 14010.0 DL1ABC 599 1000Z\r\n"
+                       "DX de DL8LAS-#: 14015.0 DL1XX CW 20 dB 26 WPM CQ 1000Z\r\n"
+                       "DX de OK1RR: 14020.0 DL2XYZ 1000Z\r\n"
+                       "DX de OK1RR: 7012.0 DL1ABC 1000Z\r\n");
+        }
+    }});
+    MakeContest(RecordBytes(MakeRecord(1, "DL1ABC", "20 ", "1000", 1, "DL1")));
+    clusterSettings.nodes = {{"127.0.0.1", node.Port()}};
+
+    SpotsArrive(4);
+    PushKey(keyAltD);
+    PushAction([] {
+        EXPECT_EQ(MapRow(1), "14010.0 DL1ABC       dupe  0m 599");
+        EXPECT_EQ(MapRow(2), "14015.0 DL1XX        need  0m CW 20 dB 26 WPM CQ");
+        EXPECT_EQ(MapRow(3), "14020.0 DL2XYZ       MULT  0m");
+        EXPECT_EQ(MapRow(4), "");
+        EXPECT_EQ(ScreenAttr(2, 3), 0x70) << "the chosen spot: the lowest";
+        EXPECT_EQ(ScreenAttr(2, 4), 0x1F) << "needed: white on blue";
+        EXPECT_EQ(ScreenAttr(2, 5), 0x1E) << "new multiplier: yellow on blue";
+    });
+    PushKey(keyDown);
+    PushAction([] { EXPECT_EQ(ScreenAttr(2, 3), 0x18) << "a dupe not chosen: dark grey"; });
+    PushKey(keyDown);
+    PushKey(keyEnter);
+    PushAction([] {
+        EXPECT_EQ(ScreenText(15, 11, 6), "DL2XYZ") << "the entry line holds the spot's call";
+        EXPECT_EQ(qsoLog.currentBand, 4);
+    });
+    PushKey(keyBackspace);  // the call is the field's text: it can be edited
+    PushKeys("Q");
+    PushAction([] { EXPECT_EQ(ScreenText(15, 11, 6), "DL2XYQ"); });
+    // 40 m, where DL1ABC is not worked yet: without a radio the band becomes the spot's.
+    PushKey(keyAltD);
+    PushKey(keyLeft);
+    PushAction([] { EXPECT_EQ(MapRow(1), " 7012.0 DL1ABC       MULT  0m"); });
+    PushKey(keyEnter);
+    PushAction([] {
+        EXPECT_EQ(ScreenText(15, 11, 6), "DL1ABC");
+        EXPECT_EQ(ScreenText(30, 11, 3), "40 ");
+    });
+    // The cluster window: a self-spot refused, a command sent, an empty line closes it.
+    PushKey(keyAltC);
+    PushKeys("dx OK1XYZ/P 14025\r");
+    PushAction([] {
+        EXPECT_EQ(Trimmed(ScreenText(2, 3, 78)),
+                  "Self-spotting is against the contest rules: OK1XYZ may not spot OK1XYZ/P.");
+    });
+    PushKeys("sh/dx 5\r");
+    PushAction([&] {
+        ASSERT_TRUE(WaitFor([&] {
+            std::lock_guard hold(heardLock);
+            return heard.size() == 2;
+        }));
+        std::lock_guard hold(heardLock);
+        EXPECT_EQ(heard, (std::vector<std::string>{"OK1XYZ", "sh/dx 5"}));
+    });
+    PushKeys("\r");
+    PushAction([] { EXPECT_EQ(ScreenText(15, 11, 6), "DL1ABC") << "the window closed"; });
+    EXPECT_EQ(Run({"TEST"}), scriptEndedStatus);
+    StopCluster();
+}
+
+struct CommandCase {
+    const char* command;
+    bool refused;
+};
+
+TEST(SpotCommand, SelfSpotsAreRefused) {
+    const CommandCase cases[] = {
+        {"dx OK1XYZ 14025.0", true},      {"DX 14025.0 ok1xyz", true},  {"dx OK1XYZ/P 3525", true},
+        {"dx OK1XYZ/QRP 3525", true},     {"dx OK2ABC 14025.0 tnx", false}, {"sh/dx OK1XYZ", false},
+        {"dx 14025.0 OK2ABC OK1XYZ", false}, {"", false},                 {"dx", false},
+    };
+    for (const CommandCase& c : cases) {
+        SCOPED_TRACE(c.command);
+        EXPECT_EQ(!SpotCommandProblem(c.command, "OK1XYZ").empty(), c.refused);
+    }
+}
+
+// The spot nearest the radio, and the rows as written (the age kept to two digits).
+TEST(BandMapRows, TheRadioStandsAmongTheSpots) {
+    auto row = [](uint64_t hz, const char* call) { return BandMapRow{hz, call, SpotMark::needed, 0, ""}; };
+    std::vector<BandMapRow> rows = {row(14'010'000, "DL1ABC"), row(14'020'000, "DL2XYZ"), row(14'030'000, "OM3AB")};
+    EXPECT_EQ(NearestSpotRow(rows, 14'026'000), 2);
+    EXPECT_EQ(NearestSpotRow(rows, 14'014'000), 0);
+    EXPECT_EQ(NearestSpotRow(rows, 0), 0);
+    EXPECT_EQ(NearestSpotRow({row(14'000'000, "")}, 14'000'000), -1);
+    EXPECT_EQ(BandMapRowText(row(14'023'450, ""), 30), "14023.5 ----------- radio     ");
+    EXPECT_EQ(BandMapRowText({7'012'000, "DL1ABC", SpotMark::dupe, 123, "599"}, 29), " 7012.0 DL1ABC       dupe 99m");
+}
+
+}  // namespace
