@@ -14,6 +14,7 @@
 #include "platform/keys.h"
 #include "platform/news.h"
 #include "platform/rig.h"
+#include "platform/video.h"
 #include "screen/layout.h"
 #include "screen/text_helpers.h"
 #include "screen/windows.h"
@@ -111,11 +112,79 @@ static void DrawBandMap(int band, const std::vector<BandMapRow>& rows, int chose
     }
 }
 
+// ---- The docked band map -------------------------------------------------------------------
+
+bool BandMapDocked() { return ClusterInUse() && ShownSideArea().columns >= dockedBandMapColumns; }
+
+// One row of the side area: a separator in its first column, then the text.
+static void PutSideRow(int row, std::string_view text, uint8_t attr, int columns) {
+    std::vector<Cell> cells(static_cast<size_t>(columns), Cell{' ', attr});
+    cells[0] = Cell{0xB3, Attribute(colourBlack, colourLightGrey)};  // the separator
+    for (size_t i = 0; i < text.size() && i + 1 < cells.size(); ++i)
+        cells[i + 1].ch = static_cast<uint8_t>(text[i]);
+    WriteSideCellRun(0, row, columns, cells.data());
+}
+
+// The docked map: a title row, then the rows from `top`; the chosen one highlighted.
+static void DrawDockedBandMap(int band, const std::vector<BandMapRow>& rows, int chosen, int& top, bool choosing) {
+    const SideArea side = ShownSideArea();
+    const int visible = side.rows - 1;
+    if (choosing) {
+        if (chosen >= 0 && chosen < top) top = chosen;
+        if (chosen >= top + visible) top = chosen - visible + 1;
+    } else {
+        // Out of the choosing, the map keeps the radio (or the first spot) near its middle.
+        int middle = 0;
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].call.empty()) middle = static_cast<int>(i);
+        top = std::max(0, std::min(middle - visible / 2, static_cast<int>(rows.size()) - visible));
+    }
+    const auto spots = std::count_if(rows.begin(), rows.end(), [](const BandMapRow& r) { return !r.call.empty(); });
+    std::string title = " " + BandName(band) + " m band map" +
+                        (choosing ? ": \x18\x19 \x1B\x1A Enter, Esc" : ", " + std::to_string(spots) + " spots, Alt-D");
+    PutSideRow(0, title, Attribute(colourBlue, colourYellow), side.columns);
+    for (int y = 0; y < visible; ++y) {
+        const int i = top + y;
+        if (i >= static_cast<int>(rows.size())) {
+            PutSideRow(y + 1, "", bandMapText, side.columns);
+            continue;
+        }
+        const BandMapRow& row = rows[static_cast<size_t>(i)];
+        PutSideRow(y + 1, BandMapRowText(row, side.columns - 1), RowAttribute(row, choosing && i == chosen),
+                   side.columns);
+    }
+}
+
+struct DockedState {
+    int band = 0;
+    SideArea side;
+    int64_t minute = -1;
+    int nextQso = 0;  // a contact logged changes the marks
+};
+static DockedState docked;
+
+void RefreshDockedBandMap(bool news) {
+    if (!BandMapDocked()) return;
+    const DockedState now{qsoLog.currentBand, ShownSideArea(), ClusterNowSeconds() / 60, qsoLog.nextQso};
+    if (!news && SideAreaInUse() && now.band == docked.band && now.side == docked.side &&
+        now.minute == docked.minute && now.nextQso == docked.nextQso)
+        return;
+    docked = now;
+    const uint64_t radioHz = RadioOnBand(now.band);
+    std::vector<BandMapRow> rows = BandMapRows(ClusterSpotsOnBand(now.band), radioHz, ClusterNowSeconds());
+    int top = 0;
+    DrawDockedBandMap(now.band, rows, -1, top, false);
+}
+
+// ---- Choosing a spot ----------------------------------------------------------------------
+
 std::string ShowBandMap() {
     int band = qsoLog.currentBand;
     std::string chosenCall;
     int top = 0;
-    CursorHidden();
+    const bool inSide = BandMapDocked();
+    std::string taken;
+    if (!inSide) CursorHidden();
     for (;;) {
         const uint64_t radioHz = RadioOnBand(band);
         std::vector<BandMapRow> rows = BandMapRows(ClusterSpotsOnBand(band), radioHz, ClusterNowSeconds());
@@ -124,15 +193,18 @@ std::string ShowBandMap() {
             if (!chosenCall.empty() && rows[i].call == chosenCall) chosen = static_cast<int>(i);
         if (chosen < 0) chosen = NearestSpotRow(rows, radioHz);
         chosenCall = chosen >= 0 ? rows[static_cast<size_t>(chosen)].call : std::string();
-        DrawBandMap(band, rows, chosen, top);
+        if (inSide)
+            DrawDockedBandMap(band, rows, chosen, top, true);
+        else
+            DrawBandMap(band, rows, chosen, top);
         bool key = WaitKeyOrNews();
         if (!key) {
             TakeNews();  // the spots or the radio changed: drawn again
-            CloseWindow();
+            if (!inSide) CloseWindow();
             continue;
         }
         uint16_t code = ReadKeyCode();
-        CloseWindow();
+        if (!inSide) CloseWindow();
         auto step = [&](int by) {
             for (int i = chosen + by; i >= 0 && i < static_cast<int>(rows.size()); i += by)
                 if (!rows[static_cast<size_t>(i)].call.empty()) {
@@ -154,12 +226,14 @@ std::string ShowBandMap() {
                 TuneRig(row.frequencyHz);  // the band follows the radio's reading
             else if (band != qsoLog.currentBand)
                 SetCurrentBand(band);
-            SetBackground(colourGreen);
-            return row.call;
+            taken = row.call;
+            break;
         }
     }
-    SetBackground(colourGreen);
-    return {};
+    if (!inSide) SetBackground(colourGreen);
+    docked = DockedState{};  // the docked map shows the current band again, not chosen
+    RefreshDockedBandMap(true);
+    return taken;
 }
 
 // ---- The cluster window -------------------------------------------------------------------

@@ -10,6 +10,11 @@
 // contacts becomes the spot's. Esc closes it. It is drawn afresh whenever the client has
 // news.
 //
+// On a terminal wide enough (at least dockedBandMapColumns beyond column 80) the band map
+// stands docked to the right of the 80 x 25 screen instead, on every row the terminal has,
+// kept up to date while the entry line waits; Alt-D then chooses in it and leaves the log
+// in sight.
+//
 // Alt-C opens the cluster window: the node's last lines and a line for a command to the
 // nodes; a "dx" command that spots the station itself is refused, with the reason.
 #pragma once
@@ -37,6 +42,15 @@ std::vector<BandMapRow> BandMapRows(const std::vector<StoredSpot>& spots, uint64
 std::string BandMapRowText(const BandMapRow& row, int width);
 // The row nearest hz among the spot rows; the first spot row when hz is 0; -1 for none.
 int NearestSpotRow(const std::vector<BandMapRow>& rows, uint64_t hz);
+
+constexpr int dockedBandMapColumns = 30;
+
+// Whether the band map stands docked (a node named, the terminal wide enough).
+bool BandMapDocked();
+// The docked band map drawn again when `news` came, or the band, the side area's size,
+// the minute or the number of contacts changed since it was last drawn; nothing when it
+// is not docked.
+void RefreshDockedBandMap(bool news);
 
 // Alt-D: the band map window. The call taken, when one is (the caller puts it on the
 // entry line).

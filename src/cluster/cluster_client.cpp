@@ -193,6 +193,7 @@ struct Login {
 };
 
 constexpr int commandsAfterMs = 3000;
+constexpr int agesNewsMs = 30'000;
 
 void Answer(Shared& s, Login& login, const std::string& text, std::string& out) {
     std::string lowered = Lowered(text);
@@ -248,8 +249,10 @@ int FlushNews(Shared& s) {
     int dueMs = -1;
     {
         std::lock_guard hold(s.lock);
-        if (!s.newsHeld) return -1;
         int64_t since = now - s.lastNewsMs;
+        // Spots age even when none arrive: the band map hears of it now and then.
+        if (!s.newsHeld && since >= agesNewsMs && !s.store.spots.empty()) s.newsHeld = true;
+        if (!s.newsHeld) return -1;
         if (since >= clusterNewsMs) {
             s.newsHeld = false;
             s.lastNewsMs = now;

@@ -11,31 +11,36 @@
 #include "cluster/cluster_client.h"
 #include "cluster/local_node.h"
 #include "platform/news.h"
+#include "platform/options.h"
+#include "platform/rig.h"
+#include "platform/rig_daemon.h"
+#include "platform/video.h"
 
 namespace {
 
 // The band map window's interior row r (from 1), trailing blanks cut.
 std::string MapRow(int row) { return Trimmed(ScreenText(2, 2 + row, 59)); }
 
-class BandMapTest : public LoggingTest {
-protected:
-    void TearDown() override {
-        StopCluster();
-        clusterSettings = ClusterSettings{};
-        LoggingTest::TearDown();
-    }
-    // In the key script: waits until the client holds `count` spots in all.
-    void SpotsArrive(size_t count) {
-        PushAction([count] {
-            ASSERT_TRUE(WaitFor([count] { return ReadClusterStatus().spotsHeld == count; }));
-        });
-    }
-};
+// Row r (from 0) of the docked band map, after its separator, trailing blanks cut.
+std::string SideRow(int row) {
+    std::string text;
+    for (int column = 1; column < ShownSideArea().columns; ++column)
+        text += static_cast<char>(ReadSideCell(column, row).ch);
+    return Trimmed(text);
+}
 
-TEST_F(BandMapTest, MarksTakingASpotAndTheClusterWindow) {
-    std::vector<std::string> heard;
-    std::mutex heardLock;
-    LocalNode node({[&](NodeConnection& c) {
+// The whole 80 x 25 screen, cells and attributes.
+std::string MainScreen() {
+    std::string cells;
+    for (int row = 1; row <= 25; ++row)
+        for (int column = 1; column <= 80; ++column)
+            cells += ScreenText(column, row, 1) + static_cast<char>(ScreenAttr(column, row));
+    return cells;
+}
+
+// A node that asks for the call, then sends four spots: three on 20 m, one on 40 m.
+LocalNode::Script FourSpots(std::vector<std::string>& heard, std::mutex& heardLock) {
+    return [&heard, &heardLock](NodeConnection& c) {
         c.Send("login: ");
         for (;;) {
             auto line = c.ReadLine(20);
@@ -49,7 +54,31 @@ TEST_F(BandMapTest, MarksTakingASpotAndTheClusterWindow) {
                        "DX de OK1RR: 14020.0 DL2XYZ 1000Z\r\n"
                        "DX de OK1RR: 7012.0 DL1ABC 1000Z\r\n");
         }
-    }});
+    };
+}
+
+class BandMapTest : public LoggingTest {
+protected:
+    void TearDown() override {
+        StopCluster();
+        StopRig();
+        rigTarget = RigTarget{};
+        clusterSettings = ClusterSettings{};
+        SetShownSideArea(0, 0);
+        LoggingTest::TearDown();
+    }
+    // In the key script: waits until the client holds `count` spots in all.
+    void SpotsArrive(size_t count) {
+        PushAction([count] {
+            ASSERT_TRUE(WaitFor([count] { return ReadClusterStatus().spotsHeld == count; }));
+        });
+    }
+};
+
+TEST_F(BandMapTest, MarksTakingASpotAndTheClusterWindow) {
+    std::vector<std::string> heard;
+    std::mutex heardLock;
+    LocalNode node({FourSpots(heard, heardLock)});
     MakeContest(RecordBytes(MakeRecord(1, "DL1ABC", "20 ", "1000", 1, "DL1")));
     clusterSettings.nodes = {{"127.0.0.1", node.Port()}};
 
@@ -104,6 +133,96 @@ TEST_F(BandMapTest, MarksTakingASpotAndTheClusterWindow) {
     PushAction([] { EXPECT_EQ(ScreenText(15, 11, 6), "DL1ABC") << "the window closed"; });
     EXPECT_EQ(Run({"TEST"}), scriptEndedStatus);
     StopCluster();
+}
+
+// On a terminal 120 x 40 the band map stands docked right of the screen, drawn while the
+// entry line waits; Alt-D chooses in it with the log in sight, and the 80 x 25 screen is
+// the same as on a terminal without room for it.
+TEST_F(BandMapTest, DockedOnAWideTerminal) {
+    std::vector<std::string> heard, heardAgain;
+    std::mutex heardLock;
+    LocalNode node({FourSpots(heard, heardLock), FourSpots(heardAgain, heardLock)});
+    MakeContest(RecordBytes(MakeRecord(1, "DL1ABC", "20 ", "1000", 1, "DL1")));
+    clusterSettings.nodes = {{"127.0.0.1", node.Port()}};
+
+    // The same keys at 80 x 25 first: the screen to compare with.
+    std::string narrow;
+    SpotsArrive(4);
+    PushPause();
+    PushKeys("OK");
+    PushAction([&] { narrow = MainScreen(); });
+    EXPECT_EQ(Run({"TEST"}), scriptEndedStatus);
+    StopCluster();
+    ASSERT_FALSE(narrow.empty());
+
+    SetShownSideArea(40, 40);
+    SpotsArrive(4);
+    PushPause();  // the news reaches the waiting entry line
+    PushKeys("OK");
+    PushAction([&] {
+        EXPECT_EQ(MainScreen(), narrow) << "the 80 x 25 screen as it is without the side area";
+        EXPECT_EQ(SideRow(0), " 20 m band map, 3 spots, Alt-D");
+        EXPECT_EQ(SideRow(1), "14010.0 DL1ABC       dupe  0m 599");
+        EXPECT_EQ(SideRow(2), "14015.0 DL1XX        need  0m CW 20 dB");
+        EXPECT_EQ(SideRow(3), "14020.0 DL2XYZ       MULT  0m");
+        EXPECT_EQ(SideRow(4), "");
+        EXPECT_EQ(SideRow(39), "");
+        EXPECT_EQ(ReadSideCell(1, 3).attr, 0x1E);
+    });
+    PushKey(keyAltD);
+    PushAction([] {
+        EXPECT_EQ(ReadSideCell(1, 1).attr, 0x70) << "choosing: the lowest spot first";
+        EXPECT_EQ(ScreenText(15, 11, 2), "OK") << "the entry line stays in sight";
+    });
+    PushKey(keyDown);
+    PushKey(keyEnter);
+    PushAction([] {
+        EXPECT_EQ(ScreenText(15, 11, 6), "DL1XX ");
+        EXPECT_EQ(ReadSideCell(1, 2).attr, 0x1F) << "chosen no more";
+        EXPECT_EQ(SideRow(0), " 20 m band map, 3 spots, Alt-D");
+    });
+    EXPECT_EQ(Run({"TEST"}), scriptEndedStatus);
+    StopCluster();
+}
+
+// With a radio (Hamlib's dummy behind rigctld), the radio's frequency stands among the
+// spots, the spot taken first is the one nearest the radio, and taking a spot on another
+// band moves the radio there; the band follows the radio.
+TEST_F(BandMapTest, TakingASpotTunesTheRadioAndTheBandFollows) {
+    if (!RigSupportBuilt()) GTEST_SKIP() << "built without Hamlib";
+    ASSERT_TRUE(RigToolsInstalled()) << "rigctld and rigctl come with libhamlib-utils (make deps)";
+    RigDaemon daemon;
+    ASSERT_TRUE(daemon.Start());
+    ASSERT_TRUE(daemon.Set("M CW 500"));
+    ASSERT_TRUE(daemon.Set("F 14018000"));
+    std::vector<std::string> heard;
+    std::mutex heardLock;
+    LocalNode node({FourSpots(heard, heardLock)});
+    MakeContest(RecordBytes(MakeRecord(1, "DL1ABC", "20 ", "1000", 1, "DL1")));
+    clusterSettings.nodes = {{"127.0.0.1", node.Port()}};
+    rigTarget = daemon.Target();
+
+    SpotsArrive(4);
+    PushAction([] { ASSERT_TRUE(WaitFor([] { return ReadRig().frequencyHz == 14'018'000; })); });
+    PushPause();
+    PushKey(keyAltD);
+    PushAction([] {
+        EXPECT_EQ(MapRow(3), "14018.0 ----------- radio");
+        EXPECT_EQ(MapRow(4), "14020.0 DL2XYZ       MULT  0m");
+        EXPECT_EQ(ScreenAttr(2, 6), 0x70) << "the spot nearest the radio is chosen";
+    });
+    PushKey(keyLeft);
+    PushKey(keyEnter);
+    PushAction([] { ASSERT_TRUE(WaitFor([] { return ReadRig().frequencyHz == 7'012'000; })); });
+    PushPause();  // the radio's news reaches the fresh call field: the band follows
+    PushAction([] {
+        EXPECT_EQ(ScreenText(15, 11, 6), "DL1ABC");
+        EXPECT_EQ(ScreenText(30, 11, 3), "40 ");
+        EXPECT_EQ(qsoLog.currentBand, 3);
+    });
+    EXPECT_EQ(Run({"TEST"}), scriptEndedStatus);
+    StopCluster();
+    StopRig();
 }
 
 struct CommandCase {
