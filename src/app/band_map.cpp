@@ -27,7 +27,7 @@ std::vector<BandMapRow> BandMapRows(const std::vector<StoredSpot>& spots, uint64
             rows.push_back({radioHz, "", SpotMark::needed, 0, ""});
             radioPlaced = true;
         }
-        rows.push_back({stored.spot.frequencyHz, stored.spot.call, SpotMarkOf(stored.spot.call, stored.band),
+        rows.push_back({stored.spot.frequencyHz, stored.spot.call, SpotMark::needed,
                         SpotAgeMinutes(stored, nowSeconds), stored.spot.comment});
     }
     if (!radioPlaced) rows.push_back({radioHz, "", SpotMark::needed, 0, ""});
@@ -87,6 +87,13 @@ static uint64_t RadioOnBand(int band) {
     return BandOfFrequency(reading.frequencyHz) == band ? reading.frequencyHz : 0;
 }
 
+// A row with its mark. Marks are asked for the rows drawn only: the duplicate rule reads
+// the whole log, and a band in a flood holds hundreds of spots.
+static BandMapRow MarkedRow(BandMapRow row, int band) {
+    if (!row.call.empty()) row.mark = SpotMarkOf(row.call, band);
+    return row;
+}
+
 // "20" for band 4: the band's text without its blanks.
 static std::string BandName(int band) {
     std::string name = BandText(band);
@@ -107,7 +114,7 @@ static void DrawBandMap(int band, const std::vector<BandMapRow>& rows, int chose
     if (rows.empty() || (rows.size() == 1 && rows[0].call.empty()))
         PutText(2, 1, "No spots on " + BandName(band) + " m.", bandMapText);
     for (int y = 0; y < bandMapHeight && top + y < static_cast<int>(rows.size()); ++y) {
-        const BandMapRow& row = rows[static_cast<size_t>(top + y)];
+        const BandMapRow row = MarkedRow(rows[static_cast<size_t>(top + y)], band);
         PutText(1, y + 1, BandMapRowText(row, bandMapWidth), RowAttribute(row, top + y == chosen));
     }
 }
@@ -149,7 +156,7 @@ static void DrawDockedBandMap(int band, const std::vector<BandMapRow>& rows, int
             PutSideRow(y + 1, "", bandMapText, side.columns);
             continue;
         }
-        const BandMapRow& row = rows[static_cast<size_t>(i)];
+        const BandMapRow row = MarkedRow(rows[static_cast<size_t>(i)], band);
         PutSideRow(y + 1, BandMapRowText(row, side.columns - 1), RowAttribute(row, choosing && i == chosen),
                    side.columns);
     }

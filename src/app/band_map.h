@@ -35,7 +35,7 @@ struct BandMapRow {
 };
 
 // The rows of `spots` (one band, lowest first) with the radio's row in its place
-// (radioHz 0: none), marked against the log as it stands.
+// (radioHz 0: none); their marks are left for the drawing to ask (SpotMarkOf).
 std::vector<BandMapRow> BandMapRows(const std::vector<StoredSpot>& spots, uint64_t radioHz, int64_t nowSeconds);
 // A row as the band map writes it, `width` characters:
 // "14025.0 OK2ABC       MULT  3m up 2" or "14023.4 ----------- radio".

@@ -1,0 +1,211 @@
+// What a cluster flood costs. The spot-line reader and the store at its capacity, per
+// spot; and the real program at 120 x 40 on a pseudo-terminal of its own, fed by a node
+// of the bench's own with 0 or 100 spots a second for a minute while the call field is
+// typed into: the time from a key written to the terminal until the program has drawn it,
+// keys lost, and the program's resident memory before and after the minute.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "cluster/local_node.h"
+#include "cluster/spot_line.h"
+#include "cluster/spot_store.h"
+#include "platform/headless.h"
+
+namespace {
+
+// A distinct skimmer spot line for each i: 17576 calls, frequencies all over 20 m.
+std::string FloodLine(int i) {
+    char line[120];
+    std::snprintf(line, sizeof line, "DX de SK%d-#: %d.%d K%d%c%c%c CW %d dB 25 WPM CQ 1200Z", i % 7,
+                  14000 + i / 10 % 340, i % 10, i % 10, 'A' + i % 26, 'A' + i / 26 % 26, 'A' + i / 676 % 26,
+                  i % 30);
+    return line;
+}
+
+void BM_ParseSpotLine(benchmark::State& state) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 1000; ++i) lines.push_back(FloodLine(i));
+    size_t i = 0;
+    Spot spot;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ParseSpotLine(lines[i++ % lines.size()], spot));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ParseSpotLine);
+
+// Every spot a new call while the store is full: the search, the age-out and the oldest
+// pushed out, the dearest path.
+void BM_AddSpotToAFullStore(benchmark::State& state) {
+    SpotStore store;
+    store.capacity = static_cast<size_t>(state.range(0));
+    std::vector<Spot> spots(20000);
+    for (size_t i = 0; i < spots.size(); ++i) ParseSpotLine(FloodLine(static_cast<int>(i)), spots[i]);
+    size_t i = 0;
+    int64_t now = 0;
+    for (auto _ : state) {
+        AddSpot(store, spots[i++ % spots.size()], now / 100);
+        ++now;
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["held"] = static_cast<double>(store.spots.size());
+}
+BENCHMARK(BM_AddSpotToAFullStore)->Arg(2000)->Arg(10000);
+
+// ---- The real program under a flood -------------------------------------------------------
+
+struct Program {
+    pid_t pid = -1;
+    int fd = -1;
+    std::string output;  // everything drawn since the last Take
+
+    bool Start(const std::string& directory, int port) {
+        winsize size{};
+        size.ws_row = 40;
+        size.ws_col = 120;
+        pid = forkpty(&fd, nullptr, nullptr, &size);
+        if (pid < 0) return false;
+        if (pid == 0) {
+            if (chdir(directory.c_str()) != 0) _exit(127);
+            setenv("TERM", "xterm-256color", 1);
+            setenv("LC_ALL", "C.UTF-8", 1);
+            std::string cluster = "127.0.0.1:" + std::to_string(port);
+            execl(VARNO_BUILD_DIR "/varno", "varno", "--tone", "none", "--cluster", cluster.c_str(), "TEST", nullptr);
+            _exit(127);
+        }
+        return true;
+    }
+    // Reads what the program drew for up to ms; true when `wanted` arrived.
+    bool ReadUntil(char wanted, int ms) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            if (output.find(wanted) != std::string::npos) return true;
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+            if (left <= 0) return false;
+            pollfd watch{fd, POLLIN, 0};
+            if (poll(&watch, 1, static_cast<int>(left)) <= 0) continue;
+            char bytes[65536];
+            ssize_t count = read(fd, bytes, sizeof bytes);
+            if (count <= 0) return false;
+            output.append(bytes, static_cast<size_t>(count));
+        }
+    }
+    bool ReadUntilText(const std::string& wanted, int ms) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (output.find(wanted) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            ReadUntil('\x01', 20);
+        }
+        return true;
+    }
+    void Write(const std::string& bytes) { (void)!write(fd, bytes.data(), bytes.size()); }
+    long ResidentKb() const {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+        return -1;
+    }
+    ~Program() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            int status = 0;
+            waitpid(pid, &status, 0);
+        }
+        if (fd >= 0) close(fd);
+    }
+};
+
+// The flood: `perSecond` spots a second in bursts every 10 ms, until told to stop.
+LocalNode::Script Flood(int perSecond, std::atomic<bool>& stop, std::atomic<int>& sent) {
+    return [perSecond, &stop, &sent](NodeConnection& c) {
+        c.Send("login: ");
+        if (!c.ReadLine()) return;
+        auto next = std::chrono::steady_clock::now();
+        int i = 0;
+        while (!stop) {
+            next += std::chrono::milliseconds(10);
+            std::string burst;
+            for (int due = (i + 1) * perSecond / 100 - i * perSecond / 100; due > 0; --due)
+                burst += FloodLine(sent++) + "\r\n";
+            ++i;
+            if (!burst.empty()) c.Send(burst);
+            std::this_thread::sleep_until(next);
+        }
+    };
+}
+
+// A minute of typing into the call field: '?' (which nothing else on the screen shows)
+// and Backspace, a key every 50 ms; each '?' timed from its write to its arrival.
+void BM_KeyToScreenUnderFlood(benchmark::State& state) {
+    const int perSecond = static_cast<int>(state.range(0));
+    std::string directory = MakeScratchDirectory("bench-cluster");
+    {
+        std::ofstream setup(directory + "/TEST.PAR", std::ios::binary);
+        for (const char* line : {"OK1XYZ", "", "PRA", "JAN NOVAK", "NADRAZNI 1", "CHATA 2", "SINGLE-OP", "890"})
+            setup << line << "\r\n";
+        for (int n = 1; n <= 12; ++n) setup << "MESSAGE " << n << "\r\n";
+        setup << "0\r\n";
+        std::ifstream shipped(VARNO_SOURCE_DIR "/data/VARNOC.DAT", std::ios::binary);
+        std::ofstream(directory + "/VARNOC.DAT", std::ios::binary) << shipped.rdbuf();
+    }
+    std::atomic<bool> stop{false};
+    std::atomic<int> sent{0};
+    LocalNode node({Flood(perSecond, stop, sent)});
+    for (auto _ : state) {
+        Program program;
+        if (!program.Start(directory, node.Port()) || !program.ReadUntilText("band map", 20000)) {
+            state.SkipWithError("the program did not start");
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        const long residentBefore = program.ResidentKb();
+        std::vector<double> latenciesMs;
+        int lost = 0;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < end) {
+            program.output.clear();
+            auto written = std::chrono::steady_clock::now();
+            program.Write("?");
+            if (program.ReadUntil('?', 2000))
+                latenciesMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - written).count());
+            else
+                ++lost;
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            program.Write("\x08");
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            program.ReadUntil('\x01', 0);
+        }
+        const long residentAfter = program.ResidentKb();
+        std::sort(latenciesMs.begin(), latenciesMs.end());
+        auto at = [&](double q) {
+            return latenciesMs.empty() ? 0.0 : latenciesMs[static_cast<size_t>(q * static_cast<double>(latenciesMs.size() - 1))];
+        };
+        state.counters["keys"] = static_cast<double>(latenciesMs.size());
+        state.counters["lost"] = lost;
+        state.counters["p50_ms"] = at(0.5);
+        state.counters["p99_ms"] = at(0.99);
+        state.counters["max_ms"] = at(1.0);
+        state.counters["spots_sent"] = sent.load();
+        state.counters["rss_kb_start"] = static_cast<double>(residentBefore);
+        state.counters["rss_kb_end"] = static_cast<double>(residentAfter);
+    }
+    stop = true;
+}
+BENCHMARK(BM_KeyToScreenUnderFlood)->Arg(0)->Arg(100)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
