@@ -6,10 +6,10 @@
 #include <cstdio>
 
 #include "cluster/cluster_client.h"
-#include "contest/statistics.h"
 #include "log/qso_frequency.h"
 #include "log/qso_log.h"
 #include "log/station_setup.h"
+#include "panels/statistics.h"
 #include "platform/console.h"
 #include "platform/keys.h"
 #include "platform/news.h"

@@ -6,9 +6,9 @@
 #include "app/hot_keys.h"
 #include "app/rig_follow.h"
 #include "cluster/cluster_client.h"
-#include "contest/call_search.h"
 #include "keyer/keyer.h"
 #include "log/qso_log.h"
+#include "panels/call_search.h"
 #include "platform/news.h"
 #include "platform/rig.h"
 

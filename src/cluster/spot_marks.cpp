@@ -1,30 +1,18 @@
-// The band map's marks through the rules' own checks: the duplicate rule (CheckDupe, which
-// follows the edition in force) and the multiplier status of a contact, asked of a
-// scratch copy of the fresh record that is put back as it was before returning.
+// The band map's marks from the rules' own query, which finds a contact's worth without
+// drawing and without changing any tally.
 #include "cluster/spot_marks.h"
 
 #include <cctype>
 #include <vector>
 
-#include "contest/prefix_table.h"
-#include "contest/score.h"
+#include "contest/rules.h"
+#include "contest/tallies.h"
 #include "log/qso_log.h"
 
 SpotMark SpotMarkOf(std::string_view call, int band) {
-    const std::string bandText = BandText(band);
-    if (CheckDupe(call, bandText).isDupe) return SpotMark::dupe;
-    // MultiplierStatusOf reads a record: the fresh one lends its slot for the question.
-    const int n = qsoLog.nextQso;
-    QsoRecord& fresh = RecordAt(n);
-    const QsoRecord kept = fresh;
-    const bool keptFound = prefixFound;
-    fresh.call.Set(call);
-    fresh.band.Set(bandText);
-    LookupPrefix(n, false);
-    const MultiplierStatus status = MultiplierStatusOf(n);
-    fresh = kept;
-    prefixFound = keptFound;
-    return status == MultiplierStatus::fresh ? SpotMark::newMultiplier : SpotMark::needed;
+    const ContactQuery found = QueryContact(call, BandText(band));
+    if (found.dupe) return SpotMark::dupe;
+    return found.IsNew() ? SpotMark::newMultiplier : SpotMark::needed;
 }
 
 std::string_view SpotMarkText(SpotMark mark) {
