@@ -41,8 +41,19 @@ ClusterSettings clusterSettings;
 
 bool ParseClusterValue(std::string_view value, ClusterNode& node, std::string& error) {
     node = ClusterNode{};
-    size_t colon = value.rfind(':');
+    // An IPv6 address stands in brackets ("[::1]:7300"); any other colon ends the host.
+    size_t hostEnd = value.starts_with('[') ? value.find(']') : 0;
+    if (hostEnd == std::string_view::npos) {
+        error = "--cluster: '" + std::string(value) + "' lacks its closing ']'";
+        return false;
+    }
+    size_t colon = value.find(':', hostEnd);
+    if (hostEnd > 0 && hostEnd + 1 < value.size() && colon != hostEnd + 1) {
+        error = "--cluster wants [ADDRESS]:PORT, not '" + std::string(value) + "'";
+        return false;
+    }
     std::string_view host = colon == std::string_view::npos ? value : value.substr(0, colon);
+    if (hostEnd > 0) host = value.substr(1, hostEnd - 1);
     if (colon != std::string_view::npos) {
         std::string_view port = value.substr(colon + 1);
         int number = 0;

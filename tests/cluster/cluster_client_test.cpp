@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,12 @@ TEST(ClusterOption, HostAndPortAreRead) {
         {"host:7x", false, "", 0},
         {"host:", false, "", 0},
         {":7300", false, "", 0},
+        {"[::1]:7300", true, "::1", 7300},
+        {"[::1]", true, "::1", 7373},
+        {"[::1", false, "", 0},
+        {"[::1]x:7300", false, "", 0},
+        {"[::1]x", false, "", 0},
+        {"[]:7300", false, "", 0},
     };
     for (const ParsePortCase& c : cases) {
         SCOPED_TRACE(c.value);
@@ -223,8 +230,32 @@ TEST_F(ClusterClientTest, APauseThatGrowsWhileTheNodeIsDown) {
     EXPECT_FALSE(ClusterInUse());
 }
 
-// A node that stalls after the prompt, and a node that floods: neither keeps the client
-// from stopping, and a flood of distinct spots stays within the capacity.
+// A node that stalls in the middle of a line after the login: the connection stands, the
+// half line shows nowhere, the foreground's questions are answered at once, a command is
+// still sent, and the stop closes the connection without waiting for the node.
+TEST_F(ClusterClientTest, AStalledNodeHoldsNothingUp) {
+    std::atomic<bool> commandHeard{false}, closedByClient{false};
+    LocalNode node({[&](NodeConnection& c) {
+        c.Send("login: ");
+        c.ReadLine();
+        c.Send("DX de OK1RR: 14025.0 OK2ABC 12");  // and then nothing more
+        auto line = c.ReadLine();
+        commandHeard = line && *line == "sh/dx";
+        c.ReadLine();
+        closedByClient = c.PeerClosed();
+    }});
+    StartCluster(SettingsFor(node.Port()));
+    ASSERT_TRUE(WaitFor([] { return ReadClusterStatus().nodes[0].link == ClusterLink::connected; }));
+    ASSERT_TRUE(WaitFor([] { return HasLine("login: "); })) << "the prompt, a line of its own";
+    ASSERT_TRUE(SendClusterCommand("sh/dx"));
+    ASSERT_TRUE(WaitFor([&] { return commandHeard.load(); }));
+    EXPECT_TRUE(ClusterSpotsOnBand(4).empty()) << "a half line is no spot";
+    EXPECT_FALSE(HasLine("DX de OK1RR: 14025.0 OK2ABC 12"));
+    StopCluster();
+    EXPECT_TRUE(WaitFor([&] { return closedByClient.load(); })) << "the stop closes the connection";
+}
+
+// A node that floods: a burst of distinct spots stays within the capacity.
 TEST_F(ClusterClientTest, AFloodStaysWithinTheCapacity) {
     LocalNode node({[](NodeConnection& c) {
         c.Send("login: ");

@@ -57,14 +57,21 @@ public:
             if (poll(&watch, 1, static_cast<int>(left)) <= 0) continue;
             char bytes[512];
             ssize_t count = recv(fd, bytes, sizeof bytes, 0);
-            if (count <= 0) return std::nullopt;
+            if (count <= 0) {
+                closed = count == 0;
+                return std::nullopt;
+            }
             pending.append(bytes, static_cast<size_t>(count));
         }
     }
 
+    // Whether the client closed the connection (seen by a ReadLine).
+    bool PeerClosed() const { return closed; }
+
 private:
     int fd;
     std::string pending;
+    bool closed = false;
 };
 
 class LocalNode {
