@@ -229,10 +229,11 @@ std::string ShowBandMap() {
         }
         if (code == keyEnter && chosen >= 0) {
             const BandMapRow& row = rows[static_cast<size_t>(chosen)];
-            if (RigInUse())
-                TuneRig(row.frequencyHz);  // the band follows the radio's reading
-            else if (band != qsoLog.currentBand)
-                SetCurrentBand(band);
+            // The band is the spot's at once, radio or not: a contact completed before the
+            // radio's next reading arrives is logged on the band it was worked on. The
+            // radio's reading of that band then changes nothing.
+            if (band != qsoLog.currentBand) SetCurrentBand(band);
+            if (RigInUse()) TuneRig(row.frequencyHz);
             taken = row.call;
             break;
         }

@@ -5,9 +5,8 @@
 // multiplier, needed) and its age, and the radio's frequency among them. Alt-D opens it
 // as a window over the log on the current band: Up and Down choose a spot (the one
 // nearest the radio, or the lowest, to begin with), Left and Right show the band below or
-// above, Enter takes the chosen spot into the fresh record's call and, with a radio, tunes
-// the radio to it (the band then follows the radio); without a radio the band of new
-// contacts becomes the spot's. Esc closes it. It is drawn afresh whenever the client has
+// above, Enter takes the chosen spot into the fresh record's call, makes the spot's band
+// the band of new contacts at once and, with a radio, tunes the radio to it. Esc closes it. It is drawn afresh whenever the client has
 // news.
 //
 // On a terminal wide enough (at least dockedBandMapColumns beyond column 80) the band map

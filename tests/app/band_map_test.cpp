@@ -213,13 +213,28 @@ TEST_F(BandMapTest, TakingASpotTunesTheRadioAndTheBandFollows) {
     });
     PushKey(keyLeft);
     PushKey(keyEnter);
-    PushAction([] { ASSERT_TRUE(WaitFor([] { return ReadRig().frequencyHz == 7'012'000; })); });
-    PushPause();  // the radio's news reaches the fresh call field: the band follows
     PushAction([] {
         EXPECT_EQ(ScreenText(15, 11, 6), "DL1ABC");
+        EXPECT_EQ(ScreenText(30, 11, 3), "40 ") << "the spot's band before the radio answers";
+    });
+    // Completed at once, before the radio's reading of 40 m can reach the entry line: the
+    // contact is logged on the band it is worked on.
+    PushKeys("\r\r\r5\r");
+    PushAction([] {
+        EXPECT_EQ(RecordAt(2).call.View(), "DL1ABC");
+        EXPECT_EQ(RecordAt(2).band.View(), "40 ");
+        ASSERT_TRUE(WaitFor([] { return ReadRig().frequencyHz == 7'012'000; }));
+    });
+    PushPause();  // the radio's reading of the band it is on changes nothing
+    PushAction([] {
         EXPECT_EQ(ScreenText(30, 11, 3), "40 ");
         EXPECT_EQ(qsoLog.currentBand, 3);
     });
+    // The radio turned to 20 m by hand: the band follows it again.
+    PushAction([&daemon] { ASSERT_TRUE(daemon.Set("F 14030000")); });
+    PushAction([] { ASSERT_TRUE(WaitFor([] { return ReadRig().frequencyHz == 14'030'000; })); });
+    PushPause();
+    PushAction([] { EXPECT_EQ(qsoLog.currentBand, 4); });
     EXPECT_EQ(Run({"TEST"}), scriptEndedStatus);
     StopCluster();
     StopRig();
