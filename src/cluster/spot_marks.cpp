@@ -9,8 +9,19 @@
 #include "contest/tallies.h"
 #include "log/qso_log.h"
 
+// The exchange the station gave in its latest logged contact (empty when never worked):
+// a spot carries none, but a district heard on one band is the station's on every band.
+static std::string ExchangeFromTheLog(std::string_view call) {
+    const std::string station = NormalizeCall(call);
+    for (int qso = qsoLog.nextQso - 1; qso >= 1; --qso) {
+        const QsoRecord& record = RecordAt(qso);
+        if (!record.nrr.Empty() && NormalizeCall(record.call.View()) == station) return record.nrr.Text();
+    }
+    return {};
+}
+
 SpotMark SpotMarkOf(std::string_view call, int band) {
-    const ContactQuery found = QueryContact(call, BandText(band));
+    const ContactQuery found = QueryContact(call, BandText(band), ExchangeFromTheLog(call));
     if (found.dupe) return SpotMark::dupe;
     return found.IsNew() ? SpotMark::newMultiplier : SpotMark::needed;
 }

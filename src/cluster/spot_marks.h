@@ -13,8 +13,10 @@ enum class SpotMark : uint8_t {
 };
 
 // The mark of `call` on `band` (BandIndex 1..6) against the log as it stands. The one
-// place the band map asks the rules; under the 2024 rules an OK or OM station's district
-// is not in a spot, so only its country counts as a multiplier here.
+// place the band map asks the rules. A spot carries no exchange: the station's latest
+// logged one stands in for it (under the 2024 rules an OK or OM station's district, so a
+// district worked on another band shows as new on this one); a station never worked
+// counts by its country alone.
 SpotMark SpotMarkOf(std::string_view call, int band);
 // The mark as the band map writes it ("dupe", "MULT", "need").
 std::string_view SpotMarkText(SpotMark mark);

@@ -47,9 +47,23 @@ TEST_F(Rules2024Test, SpotMarksUnderThe2024Rules) {
         {"DL2XYZ", 3, SpotMark::needed},           // Germany is worked on 40 m
         {"JA1ABC", 3, SpotMark::newMultiplier},
         {"DL2XYZ", 2, SpotMark::newMultiplier},    // 80 m
-        // A spot carries no district: an OK or OM station counts by its country alone,
-        // which for the station's own country is no multiplier.
+        // A spot carries no district: an OK or OM station never worked counts by its
+        // country alone, worked on 40 m.
         {"OK1ABC", 3, SpotMark::needed},
+        // One worked before: new on 80 m (the country, the district), a dupe on 40 m.
+        {"OK2ABC", 2, SpotMark::newMultiplier},
+        {"OK2ABC/P", 2, SpotMark::newMultiplier},  // the same station
+        {"OK2ABC", 3, SpotMark::dupe},
+    });
+    // Another station of that district worked on 80 m, and OK with another district on
+    // 20 m: BPZ is worked on 80 m now; on 20 m only the district is new.
+    EnterLive({"OK1DEF", "80 ", "BPZ", 2, "OKBPZ", false});
+    EnterLive({"OK1GHI", "20 ", "APA", 2, "OKAPA", false});
+    ExpectMarks({
+        {"OK2ABC", 2, SpotMark::needed},
+        {"OK1DEF", 3, SpotMark::needed},
+        {"OK1DEF", 4, SpotMark::newMultiplier},
+        {"OK1ZZZ", 4, SpotMark::needed},  // never worked: no district, and OK is worked
     });
 }
 
