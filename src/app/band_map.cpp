@@ -191,6 +191,7 @@ std::string ShowBandMap() {
     int top = 0;
     const bool inSide = BandMapDocked();
     std::string taken;
+    bool newsTaken = false;
     if (!inSide) CursorHidden();
     for (;;) {
         const uint64_t radioHz = RadioOnBand(band);
@@ -206,7 +207,7 @@ std::string ShowBandMap() {
             DrawBandMap(band, rows, chosen, top);
         bool key = WaitKeyOrNews();
         if (!key) {
-            TakeNews();  // the spots or the radio changed: drawn again
+            newsTaken = TakeNews() || newsTaken;  // the spots or the radio changed: drawn again
             if (!inSide) CloseWindow();
             continue;
         }
@@ -241,6 +242,7 @@ std::string ShowBandMap() {
     if (!inSide) SetBackground(colourGreen);
     docked = DockedState{};  // the docked map shows the current band again, not chosen
     RefreshDockedBandMap(true);
+    if (newsTaken) PostNews();  // the radio's news too: the entry line shows its reading
     return taken;
 }
 
@@ -264,32 +266,56 @@ static std::string NodeSummary() {
     return text;
 }
 
+// The window's contents: the node's summary (or what was said of the last command), the
+// last lines, and the command being typed.
+static void DrawClusterWindow(const std::string& said, const std::string& command) {
+    SetBackground(colourBlack);
+    SetTextColor(colourLightGrey);
+    ClearWindow();
+    std::vector<std::string> lines = ClusterLastLines(static_cast<size_t>(clusterLineRows - 1));
+    if (said.empty())
+        PutText(1, 1, NodeSummary().substr(0, static_cast<size_t>(clusterWidth)),
+                Attribute(colourBlack, colourLightCyan));
+    else
+        PutText(1, 1, said.substr(0, static_cast<size_t>(clusterWidth)), Attribute(colourBlack, colourLightRed));
+    for (size_t i = 0; i < lines.size(); ++i)
+        PutText(1, static_cast<int>(i) + 2, lines[i].substr(0, static_cast<size_t>(clusterWidth)),
+                Attribute(colourBlack, colourLightGrey));
+    PutText(1, clusterLineRows + 1, "> " + command + "_", Attribute(colourBlack, colourWhite));
+}
+
+// The window stays open over the log while commands are typed, its lines drawn again at
+// each news from the client; Enter on a command sends it, Enter on an empty line or Esc
+// closes the window.
 void ShowClusterWindow() {
-    std::string said;
+    std::string said, command;
+    bool newsTaken = false;
+    CursorHidden();
+    OpenWindow(clusterFrame.left, clusterFrame.top, clusterFrame.right, clusterFrame.bottom,
+               " Cluster: a command and Enter, Esc or an empty line closes ", 15, 15);
     for (;;) {
-        OpenWindow(clusterFrame.left, clusterFrame.top, clusterFrame.right, clusterFrame.bottom,
-                   " Cluster: a command and Enter, Esc or an empty line closes ", 15, 15);
-        SetBackground(colourBlack);
-        SetTextColor(colourLightGrey);
-        ClearWindow();
-        std::vector<std::string> lines = ClusterLastLines(static_cast<size_t>(clusterLineRows - 1));
-        if (said.empty())
-            PutText(1, 1, NodeSummary().substr(0, static_cast<size_t>(clusterWidth)),
-                    Attribute(colourBlack, colourLightCyan));
-        else
-            PutText(1, 1, said.substr(0, static_cast<size_t>(clusterWidth)), Attribute(colourBlack, colourLightRed));
-        for (size_t i = 0; i < lines.size(); ++i)
-            PutText(1, static_cast<int>(i) + 2, lines[i].substr(0, static_cast<size_t>(clusterWidth)),
-                    Attribute(colourBlack, colourLightGrey));
-        PutText(1, clusterLineRows + 1, ">", Attribute(colourBlack, colourWhite));
-        SetTextColor(colourWhite);
-        CursorNormal();
-        std::string command = ReadLine(2, clusterLineRows + 1, clusterWidth - 2, "");
-        CloseWindow();
-        if (command.empty()) break;
-        said = SpotCommandProblem(command, station.stationCall);
-        if (said.empty() && !SendClusterCommand(command)) said = "No node is connected: the command was not sent.";
-        if (said.empty()) SleepMs(300);  // the node's answer, most often, to show with the lines
+        DrawClusterWindow(said, command);
+        if (!WaitKeyOrNews()) {
+            newsTaken = TakeNews() || newsTaken;  // new lines or a link's change: drawn again
+            continue;
+        }
+        const uint8_t key = ReadKeyByte();
+        if (key == 0) {
+            ReadKeyByte();  // an extended key's scan code: no such key here
+            continue;
+        }
+        if (key == 27 || (key == 13 && command.empty())) break;
+        if (key == 8) {
+            if (!command.empty()) command.pop_back();
+        } else if (key == 13) {
+            said = SpotCommandProblem(command, station.stationCall);
+            if (said.empty() && !SendClusterCommand(command)) said = "No node is connected: the command was not sent.";
+            command.clear();
+        } else if (key >= 32 && command.size() + 4 < static_cast<size_t>(clusterWidth)) {
+            command += static_cast<char>(key);
+        }
     }
+    CloseWindow();
     SetBackground(colourGreen);
+    if (newsTaken) PostNews();  // the radio's news too: the entry line shows its reading
 }

@@ -14,8 +14,9 @@
 // kept up to date while the entry line waits; Alt-D then chooses in it and leaves the log
 // in sight.
 //
-// Alt-C opens the cluster window: the node's last lines and a line for a command to the
-// nodes; a "dx" command that spots the station itself is refused, with the reason.
+// Alt-C opens the cluster window: the node's last lines, drawn again as they come, and a
+// line for a command to the nodes; a "dx" command that spots the station itself is
+// refused, with the reason.
 #pragma once
 #include <cstdint>
 #include <string>

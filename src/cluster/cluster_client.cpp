@@ -227,7 +227,6 @@ void Answer(Shared& s, Login& login, const std::string& text, std::string& out) 
 // Takes the session's complete lines: spots into the store, every line into the list.
 void TakeLines(Shared& s, std::vector<std::string>& lines, const TelnetInput& input,
                uint64_t& droppedSeen, uint64_t& overLongSeen) {
-    bool newSpots = false;
     std::vector<std::pair<SpotLineKind, Spot>> parsed(lines.size());
     for (size_t i = 0; i < lines.size(); ++i)
         parsed[i].first = ParseSpotLine(lines[i], parsed[i].second);
@@ -240,7 +239,7 @@ void TakeLines(Shared& s, std::vector<std::string>& lines, const TelnetInput& in
     for (size_t i = 0; i < lines.size(); ++i) {
         ++s.linesRead;
         switch (parsed[i].first) {
-            case SpotLineKind::spot: newSpots = AddSpot(s.store, parsed[i].second, now) || newSpots; break;
+            case SpotLineKind::spot: AddSpot(s.store, parsed[i].second, now); break;
             case SpotLineKind::other: break;
             default: ++s.store.counts.badLines; break;
         }
@@ -248,7 +247,8 @@ void TakeLines(Shared& s, std::vector<std::string>& lines, const TelnetInput& in
         s.lines.push_back(std::move(lines[i]));
         if (s.lines.size() > clusterLinesKept) s.lines.pop_front();
     }
-    if (newSpots) s.newsHeld = true;
+    // News of spots for the band map, of any line for the cluster window.
+    s.newsHeld = true;
     lines.clear();
 }
 

@@ -6,9 +6,9 @@
 //
 // Shared between the node threads and the foreground: the store, the last lines, each
 // node's link state and the commands waiting to be sent, all behind the client's one lock,
-// which is held only to copy or to add (never during a network call). New spots raise the
-// news flag of platform/news.h at most every clusterNewsMs, so a flood wakes the foreground
-// a few times a second, not a hundred. The foreground never touches a socket.
+// which is held only to copy or to add (never during a network call). New lines (spots or
+// any other) raise the news flag of platform/news.h at most every clusterNewsMs, so a flood
+// wakes the foreground a few times a second, not a hundred. The foreground never touches a socket.
 #pragma once
 #include <cstdint>
 #include <string>

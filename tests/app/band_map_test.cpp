@@ -47,6 +47,7 @@ LocalNode::Script FourSpots(std::vector<std::string>& heard, std::mutex& heardLo
             if (!line) break;
             std::lock_guard hold(heardLock);
             heard.push_back(*line);
+            if (heard.size() > 1) c.Send("answer to " + *line + "\r\n");
             if (heard.size() == 1)
                 c.Send("Hello OK1XYZ\r\n"
                        "DX de OK1RR: 14010.0 DL1ABC 599 1000Z\r\n"
@@ -128,6 +129,13 @@ TEST_F(BandMapTest, MarksTakingASpotAndTheClusterWindow) {
         }));
         std::lock_guard hold(heardLock);
         EXPECT_EQ(heard, (std::vector<std::string>{"OK1XYZ", "sh/dx 5"}));
+        ASSERT_TRUE(WaitFor([] { return ClusterLastLines(1) == std::vector<std::string>{"answer to sh/dx 5"}; }));
+        ASSERT_TRUE(WaitFor(NewsPosted));
+    });
+    PushPause();  // the news reaches the open window: the node's answer is drawn, no key
+    PushAction([] {
+        EXPECT_EQ(Trimmed(ScreenText(2, 10, 78)), "answer to sh/dx 5");
+        EXPECT_EQ(Trimmed(ScreenText(2, 17, 78)), "> _") << "the command line, empty again";
     });
     PushKeys("\r");
     PushAction([] { EXPECT_EQ(ScreenText(15, 11, 6), "DL1ABC") << "the window closed"; });
@@ -137,23 +145,27 @@ TEST_F(BandMapTest, MarksTakingASpotAndTheClusterWindow) {
 
 // On a terminal 120 x 40 the band map stands docked right of the screen, drawn while the
 // entry line waits; Alt-D chooses in it with the log in sight, and the 80 x 25 screen is
-// the same as on a terminal without room for it.
+// the same as on a terminal without room for it, and as without a node.
 TEST_F(BandMapTest, DockedOnAWideTerminal) {
     std::vector<std::string> heard, heardAgain;
     std::mutex heardLock;
     LocalNode node({FourSpots(heard, heardLock), FourSpots(heardAgain, heardLock)});
     MakeContest(RecordBytes(MakeRecord(1, "DL1ABC", "20 ", "1000", 1, "DL1")));
-    clusterSettings.nodes = {{"127.0.0.1", node.Port()}};
 
-    // The same keys at 80 x 25 first: the screen to compare with.
-    std::string narrow;
+    // The same keys without a node, then with one at 80 x 25: the screens to compare with.
+    std::string plain, narrow;
+    PushKeys("OK");
+    PushAction([&] { plain = MainScreen(); });
+    EXPECT_EQ(Run({"TEST"}), scriptEndedStatus);
+    ASSERT_FALSE(plain.empty());
+    clusterSettings.nodes = {{"127.0.0.1", node.Port()}};
     SpotsArrive(4);
     PushPause();
     PushKeys("OK");
     PushAction([&] { narrow = MainScreen(); });
     EXPECT_EQ(Run({"TEST"}), scriptEndedStatus);
     StopCluster();
-    ASSERT_FALSE(narrow.empty());
+    EXPECT_EQ(narrow, plain) << "a node with spots changes nothing at 80 x 25 until Alt-D";
 
     SetShownSideArea(40, 40);
     SpotsArrive(4);
