@@ -1,8 +1,9 @@
 // What a cluster flood costs. The spot-line reader and the store at its capacity, per
-// spot; and the real program at 120 x 40 on a pseudo-terminal of its own, fed by a node
-// of the bench's own with 0 or 100 spots a second for a minute while the call field is
-// typed into: the time from a key written to the terminal until the program has drawn it,
-// keys lost, and the program's resident memory before and after the minute.
+// spot; and the real program at 120 x 40 on a pseudo-terminal of its own (read directly,
+// so the figures are the program's, not a terminal multiplexer's), fed by a node of the
+// bench's own with 0 or 100 spots a second for a minute while contacts are typed: the
+// time from a key written to the terminal until the program has drawn it, keys lost, the
+// contacts the log holds whole, and the program's resident memory before and after.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -25,15 +26,6 @@
 #include "platform/headless.h"
 
 namespace {
-
-// A distinct skimmer spot line for each i: 17576 calls, frequencies all over 20 m.
-std::string FloodLine(int i) {
-    char line[120];
-    std::snprintf(line, sizeof line, "DX de SK%d-#: %d.%d K%d%c%c%c CW %d dB 25 WPM CQ 1200Z", i % 7,
-                  14000 + i / 10 % 340, i % 10, i % 10, 'A' + i % 26, 'A' + i / 26 % 26, 'A' + i / 676 % 26,
-                  i % 30);
-    return line;
-}
 
 void BM_ParseSpotLine(benchmark::State& state) {
     std::vector<std::string> lines;
@@ -103,15 +95,44 @@ struct Program {
             output.append(bytes, static_cast<size_t>(count));
         }
     }
+    // Reads what the program draws for ms (at least what is waiting now), so that its
+    // writes never wait for the terminal.
+    void Drain(int ms) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+            pollfd watch{fd, POLLIN, 0};
+            if (poll(&watch, 1, static_cast<int>(std::max<int64_t>(left, 0))) <= 0) {
+                if (left <= 0) return;
+                continue;
+            }
+            char bytes[65536];
+            ssize_t count = read(fd, bytes, sizeof bytes);
+            if (count <= 0) return;
+            output.append(bytes, static_cast<size_t>(count));
+        }
+    }
     bool ReadUntilText(const std::string& wanted, int ms) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (output.find(wanted) == std::string::npos) {
             if (std::chrono::steady_clock::now() > deadline) return false;
-            ReadUntil('\x01', 20);
+            Drain(20);
         }
         return true;
     }
     void Write(const std::string& bytes) { (void)!write(fd, bytes.data(), bytes.size()); }
+    // Waits up to ms for the program to end by itself; true when it did.
+    bool Wait(int ms) {
+        for (int waited = 0; waited < ms; waited += 20) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                return true;
+            }
+            Drain(20);
+        }
+        return false;
+    }
     long ResidentKb() const {
         std::ifstream status("/proc/" + std::to_string(pid) + "/status");
         for (std::string line; std::getline(status, line);)
@@ -128,27 +149,32 @@ struct Program {
     }
 };
 
-// The flood: `perSecond` spots a second in bursts every 10 ms, until told to stop.
-LocalNode::Script Flood(int perSecond, std::atomic<bool>& stop, std::atomic<int>& sent) {
-    return [perSecond, &stop, &sent](NodeConnection& c) {
-        c.Send("login: ");
-        if (!c.ReadLine()) return;
-        auto next = std::chrono::steady_clock::now();
-        int i = 0;
-        while (!stop) {
-            next += std::chrono::milliseconds(10);
-            std::string burst;
-            for (int due = (i + 1) * perSecond / 100 - i * perSecond / 100; due > 0; --due)
-                burst += FloodLine(sent++) + "\r\n";
-            ++i;
-            if (!burst.empty()) c.Send(burst);
-            std::this_thread::sleep_until(next);
-        }
-    };
+// The contacts typed during the minute: DL2AA, DL2AB, ... with numbers 001, 002, ...
+std::string BenchCall(int n) { return std::string("DL2") + char('A' + n / 26 % 26) + char('A' + n % 26); }
+std::string BenchNumber(int n) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%03d", n % 1000);
+    return text;
 }
 
-// A minute of typing into the call field: '?' (which nothing else on the screen shows)
-// and Backspace, a key every 50 ms; each '?' timed from its write to its arrival.
+// How many of the contacts typed the log holds whole, in order: call, number, band.
+int ContactsLoggedWhole(const std::string& log, int typed, const std::string& band) {
+    int whole = 0;
+    for (int n = 0; n < typed && static_cast<size_t>(n + 1) * 61 <= log.size(); ++n) {
+        const std::string record = log.substr(static_cast<size_t>(n) * 61, 61);
+        const std::string call = BenchCall(n), number = BenchNumber(n + 1);
+        if (record.substr(21, 1 + call.size()) == std::string(1, char(call.size())) + call &&
+            record.substr(44, 4) == "\x03" + number && record.substr(17, 4) == "\x03" + band)
+            ++whole;
+    }
+    return whole;
+}
+
+// A minute of contest work: a contact typed a key every 40 ms (call, Enter through the
+// reports, the number, Enter), then five probes in its fresh call field, '?' (which
+// nothing else on the screen shows) and Backspace, each '?' timed from its write to its
+// arrival on the terminal. At the end the program is left with Alt-X and the log is
+// read: every contact typed must be there whole.
 void BM_KeyToScreenUnderFlood(benchmark::State& state) {
     const int perSecond = static_cast<int>(state.range(0));
     std::string directory = MakeScratchDirectory("bench-cluster");
@@ -163,37 +189,60 @@ void BM_KeyToScreenUnderFlood(benchmark::State& state) {
     }
     std::atomic<bool> stop{false};
     std::atomic<int> sent{0};
-    LocalNode node({Flood(perSecond, stop, sent)});
+    // With a flood the store is filled to its capacity at once, then fed 100 a second.
+    LocalNode node({Flood(perSecond, perSecond > 0 ? 3000 : 0, stop, sent)});
     for (auto _ : state) {
         Program program;
         if (!program.Start(directory, node.Port()) || !program.ReadUntilText("band map", 20000)) {
             state.SkipWithError("the program did not start");
             break;
         }
-        std::this_thread::sleep_for(std::chrono::seconds(2));
+        program.Drain(2000);
         const long residentBefore = program.ResidentKb();
         std::vector<double> latenciesMs;
-        int lost = 0;
+        int lost = 0, contacts = 0, keys = 0;
+        auto typeKey = [&](const std::string& key) {
+            program.Write(key);
+            ++keys;
+            program.Drain(40);
+        };
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < end) {
-            program.output.clear();
-            auto written = std::chrono::steady_clock::now();
-            program.Write("?");
-            if (program.ReadUntil('?', 2000))
-                latenciesMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - written).count());
-            else
-                ++lost;
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-            program.Write("\x08");
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-            program.ReadUntil('\x01', 0);
+            for (char c : BenchCall(contacts)) typeKey(std::string(1, c));
+            for (int i = 0; i < 3; ++i) typeKey("\r");
+            for (char c : BenchNumber(contacts + 1)) typeKey(std::string(1, c));
+            typeKey("\r");
+            ++contacts;
+            program.Drain(100);
+            for (int probe = 0; probe < 5; ++probe) {
+                program.Drain(0);
+                program.output.clear();
+                auto written = std::chrono::steady_clock::now();
+                program.Write("?");
+                ++keys;
+                if (program.ReadUntil('?', 2000))
+                    latenciesMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - written).count());
+                else
+                    ++lost;
+                program.Drain(25);
+                typeKey("\x08");
+            }
         }
         const long residentAfter = program.ResidentKb();
+        program.Write("\x1bx");  // Alt-X, then Y: the orderly end
+        program.ReadUntilText("Are you sure", 5000);
+        program.Write("y");
+        program.Wait(10000);
         std::sort(latenciesMs.begin(), latenciesMs.end());
         auto at = [&](double q) {
             return latenciesMs.empty() ? 0.0 : latenciesMs[static_cast<size_t>(q * static_cast<double>(latenciesMs.size() - 1))];
         };
-        state.counters["keys"] = static_cast<double>(latenciesMs.size());
+        std::ifstream logFile(directory + "/TEST.LOG", std::ios::binary);
+        const std::string log((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
+        state.counters["keys"] = keys;
+        state.counters["contacts"] = contacts;
+        state.counters["logged_whole"] = ContactsLoggedWhole(log, contacts, "20 ");
+        state.counters["probes"] = static_cast<double>(latenciesMs.size());
         state.counters["lost"] = lost;
         state.counters["p50_ms"] = at(0.5);
         state.counters["p99_ms"] = at(0.99);

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -127,3 +128,34 @@ private:
     std::atomic<int> accepted{0};
     std::thread server;
 };
+
+// A distinct skimmer spot line for each i: 17576 calls on 3400 frequencies all over 20 m
+// (K1AAA..., never a call the tests log).
+inline std::string FloodLine(int i) {
+    char line[120];
+    std::snprintf(line, sizeof line, "DX de SK%d-#: %d.%d K%d%c%c%c CW %d dB 25 WPM CQ 1200Z", i % 7,
+                  14000 + i / 10 % 340, i % 10, i % 10, 'A' + i % 26, 'A' + i / 26 % 26, 'A' + i / 676 % 26,
+                  i % 30);
+    return line;
+}
+
+// A node that floods once the client has answered its login prompt: `burst` spots at
+// once, then `perSecond` a second in bursts every 10 ms, until `stop`; `sent` counts them.
+inline LocalNode::Script Flood(int perSecond, int burst, std::atomic<bool>& stop, std::atomic<int>& sent) {
+    return [perSecond, burst, &stop, &sent](NodeConnection& c) {
+        c.Send("login: ");
+        if (!c.ReadLine()) return;
+        std::string first;
+        while (sent < burst) first += FloodLine(sent++) + "\r\n";
+        c.Send(first);
+        auto next = std::chrono::steady_clock::now();
+        for (int i = 0; !stop; ++i) {
+            next += std::chrono::milliseconds(10);
+            std::string lines;
+            for (int due = (i + 1) * perSecond / 100 - i * perSecond / 100; due > 0; --due)
+                lines += FloodLine(sent++) + "\r\n";
+            if (!lines.empty()) c.Send(lines);
+            std::this_thread::sleep_until(next);
+        }
+    };
+}

@@ -2,6 +2,8 @@
 // behind rigctld), in tmux at 120 x 40 and at 80 x 25: the band map's marks after a
 // contact (dupe, new multiplier, worked multiplier), the radio's row among the spots, a
 // spot taken into the entry line, the radio tuned to it and the band following.
+#include <atomic>
+
 #include "cluster/local_node.h"
 #include "e2e/radio_in_tmux.h"
 
@@ -118,6 +120,41 @@ TEST_F(ClusterInTmux, BandMapWindowAt80x25) {
     Key("run", "Enter");
     ASSERT_TRUE(WaitForGone("run", "Cluster:")) << Screen("run");
     Quit();
+}
+
+// A node flooding the program at 120 x 40 (its store filled to the capacity at once, then
+// 100 spots a second) while contacts are typed with no pause for the screen: every key
+// reaches its field, every contact is logged whole on the band it was typed on, and the
+// program ends at once.
+TEST_F(ClusterInTmux, ContactsTypedThroughAFloodAreLoggedWhole) {
+    std::atomic<bool> stop{false};
+    std::atomic<int> sent{0};
+    LocalNode node({Flood(100, 3000, stop, sent)});
+    Start(node, 120, 40);
+    ASSERT_TRUE(WaitFor("run", "20 m band map, 2000 spots")) << "the store at its capacity\n" << Screen("run");
+    const int typed = 30;
+    auto callOf = [](int n) { return std::string("DL2") + char('A' + n / 26) + char('A' + n % 26); };
+    auto numberOf = [](int n) { return std::string(n < 10 ? "00" : "0") + std::to_string(n); };
+    for (int n = 0; n < typed; ++n) {
+        Type("run", callOf(n));
+        Key("run", "Enter Enter Enter");
+        Type("run", numberOf(n + 1));
+        Key("run", "Enter");
+    }
+    ASSERT_TRUE(WaitFor("run", "║    " + numberOf(typed + 2) + " ")) << Screen("run");
+    EXPECT_GT(sent.load(), 3000) << "the flood ran on while the contacts were typed";
+    stop = true;
+    Quit();
+    const std::string log = FileText(directory + "/TEST.LOG");
+    ASSERT_EQ(log.size(), static_cast<size_t>(typed + 1) * 61);
+    for (int n = 0; n < typed; ++n) {
+        SCOPED_TRACE("contact " + std::to_string(n + 2));
+        const std::string record = log.substr(static_cast<size_t>(n + 1) * 61, 61);
+        const std::string call = callOf(n);
+        EXPECT_EQ(record.substr(21, 1 + call.size()), std::string(1, static_cast<char>(call.size())) + call);
+        EXPECT_EQ(record.substr(44, 4), "\x03" + numberOf(n + 1));
+        EXPECT_EQ(record.substr(17, 4), "\x03" "20 ");
+    }
 }
 
 }  // namespace
