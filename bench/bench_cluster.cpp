@@ -201,6 +201,7 @@ void BM_KeyToScreenUnderFlood(benchmark::State& state) {
         const long residentBefore = program.ResidentKb();
         std::vector<double> latenciesMs;
         int lost = 0, contacts = 0, keys = 0;
+        int slowAfterContact = 0;  // probes over 10 ms that were the first after a contact
         auto typeKey = [&](const std::string& key) {
             program.Write(key);
             ++keys;
@@ -220,9 +221,10 @@ void BM_KeyToScreenUnderFlood(benchmark::State& state) {
                 auto written = std::chrono::steady_clock::now();
                 program.Write("?");
                 ++keys;
-                if (program.ReadUntil('?', 2000))
+                if (program.ReadUntil('?', 2000)) {
                     latenciesMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - written).count());
-                else
+                    if (probe == 0 && latenciesMs.back() > 10) ++slowAfterContact;
+                } else
                     ++lost;
                 program.Drain(25);
                 typeKey("\x08");
@@ -247,6 +249,9 @@ void BM_KeyToScreenUnderFlood(benchmark::State& state) {
         state.counters["p50_ms"] = at(0.5);
         state.counters["p99_ms"] = at(0.99);
         state.counters["max_ms"] = at(1.0);
+        state.counters["over_10ms"] = static_cast<double>(
+            std::count_if(latenciesMs.begin(), latenciesMs.end(), [](double ms) { return ms > 10; }));
+        state.counters["over_10ms_first_after_contact"] = slowAfterContact;
         state.counters["spots_sent"] = sent.load();
         state.counters["rss_kb_start"] = static_cast<double>(residentBefore);
         state.counters["rss_kb_end"] = static_cast<double>(residentAfter);

@@ -198,8 +198,9 @@ const ProgramOption programOptions[] = {
      [](const std::string& v, ProgramOptions& o, std::string& e) { return TakeRig(v, true, o, e); },
      true},
     {"--cluster", nullptr, "HOST[:PORT]",
-     "a DX cluster or RBN node over telnet (port 7373 unless given);\n"
-     "may be given several times; logs in with the station's call,\n"
+     "a DX cluster or RBN node over telnet (port 7373 unless given,\n"
+     "an IPv6 address in brackets: [::1]:7300); may be given several\n"
+     "times; logs in with the station's call,\n"
      "and its spots fill the band map (Alt-D) and the cluster window\n"
      "(Alt-C)",
      AddClusterNode},

@@ -102,7 +102,10 @@ TEST(ClusterOption, HostAndPortAreRead) {
 class ClusterClientTest : public ::testing::Test {
 protected:
     void SetUp() override { UseSystemClock(); TakeNews(); }
-    void TearDown() override { StopCluster(); }
+    void TearDown() override {
+        StopCluster();
+        UseSystemClock();
+    }
 
     static ClusterSettings SettingsFor(int port) {
         ClusterSettings settings;
@@ -253,6 +256,33 @@ TEST_F(ClusterClientTest, AStalledNodeHoldsNothingUp) {
     EXPECT_FALSE(HasLine("DX de OK1RR: 14025.0 OK2ABC 12"));
     StopCluster();
     EXPECT_TRUE(WaitFor([&] { return closedByClient.load(); })) << "the stop closes the connection";
+}
+
+// The ages of the settings reach the store: on the program's clock a skimmer's spot goes
+// after its minutes, a human's after its own, and each shows its age meanwhile.
+TEST_F(ClusterClientTest, SpotsAgeOutAfterTheMinutesOfTheSettings) {
+    UseFakeClock(EpochMicros(2027, 1, 2, 12, 0, 0));
+    LocalNode node({[](NodeConnection& c) {
+        c.Send("login: ");
+        c.ReadLine();
+        c.Send("DX de DL8LAS-#: 14015.0 DL1XX CW 20 dB 26 WPM CQ 1200Z\r\n"
+               "DX de OK1RR: 14020.0 DL2XYZ 1200Z\r\n");
+        c.ReadLine();
+    }});
+    ClusterSettings settings = SettingsFor(node.Port());
+    settings.skimmerMaxAgeMinutes = 2;
+    settings.humanMaxAgeMinutes = 5;
+    StartCluster(settings);
+    ASSERT_TRUE(WaitFor([] { return CallsOn(4).size() == 2; }));
+    AdvanceFakeClock(2 * 60 * 1'000'000LL);
+    EXPECT_EQ(CallsOn(4), (std::vector<std::string>{"DL1XX", "DL2XYZ"})) << "two minutes: not older yet";
+    EXPECT_EQ(ClusterSpotAgeMinutes(ClusterSpotsOnBand(4)[0]), 2);
+    AdvanceFakeClock(1'000'000);
+    EXPECT_EQ(CallsOn(4), std::vector<std::string>{"DL2XYZ"});
+    AdvanceFakeClock(3 * 60 * 1'000'000LL);
+    EXPECT_TRUE(CallsOn(4).empty());
+    EXPECT_EQ(ReadClusterStatus().counts.agedOut, 2u);
+    StopCluster();
 }
 
 // A node that floods: a burst of distinct spots stays within the capacity.
