@@ -220,7 +220,7 @@ std::string ShowBandMap() {
                     return;
                 }
         };
-        if (code == keyEsc) break;
+        if (code == keyEsc || code == keyAltD) break;  // the key that opened it closes it too
         if (code == keyUp) step(-1);
         if (code == keyDown) step(1);
         if (code == keyLeft || code == keyRight) {
@@ -285,8 +285,8 @@ static void DrawClusterWindow(const std::string& said, const std::string& comman
 }
 
 // The window stays open over the log while commands are typed, its lines drawn again at
-// each news from the client; Enter on a command sends it, Enter on an empty line or Esc
-// closes the window.
+// each news from the client; Enter on a command sends it, Enter on an empty line, Esc or
+// Alt-C closes the window.
 void ShowClusterWindow() {
     std::string said, command;
     bool newsTaken = false;
@@ -301,7 +301,8 @@ void ShowClusterWindow() {
         }
         const uint8_t key = ReadKeyByte();
         if (key == 0) {
-            ReadKeyByte();  // an extended key's scan code: no such key here
+            // An extended key: Alt-C, which opened the window, closes it; no other acts.
+            if (ReadKeyByte() == keyAltC >> 8) break;
             continue;
         }
         if (key == 27 || (key == 13 && command.empty())) break;

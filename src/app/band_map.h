@@ -6,7 +6,8 @@
 // as a window over the log on the current band: Up and Down choose a spot (the one
 // nearest the radio, or the lowest, to begin with), Left and Right show the band below or
 // above, Enter takes the chosen spot into the fresh record's call, makes the spot's band
-// the band of new contacts at once and, with a radio, tunes the radio to it. Esc closes it. It is drawn afresh whenever the client has
+// the band of new contacts at once and, with a radio, tunes the radio to it. Esc or Alt-D
+// closes it. It is drawn afresh whenever the client has
 // news.
 //
 // On a terminal wide enough (at least dockedBandMapColumns beyond column 80) the band map

@@ -84,6 +84,17 @@ TEST_F(BandMapTest, MarksTakingASpotAndTheClusterWindow) {
     clusterSettings.nodes = {{"127.0.0.1", node.Port()}};
 
     SpotsArrive(4);
+    // The key that opens each window closes it again.
+    std::string before;
+    PushAction([&] { before = MainScreen(); });
+    PushKey(keyAltD);
+    PushAction([&] { EXPECT_NE(MainScreen(), before); });
+    PushKey(keyAltD);
+    PushAction([&] { EXPECT_EQ(MainScreen(), before) << "the band map closed by Alt-D"; });
+    PushKey(keyAltC);
+    PushAction([&] { EXPECT_NE(MainScreen(), before); });
+    PushKey(keyAltC);
+    PushAction([&] { EXPECT_EQ(MainScreen(), before) << "the cluster window closed by Alt-C"; });
     PushKey(keyAltD);
     PushAction([] {
         EXPECT_EQ(MapRow(1), "14010.0 DL1ABC       dupe  0m 599");
