@@ -19,9 +19,15 @@ static void TakeTextByte(TelnetInput& input, uint8_t byte, size_t longestLine,
     }
     if (byte == '\r') return;
     if (byte == '\t') byte = ' ';
-    if (byte < 0x20 || byte >= 0x7F) {
+    if (byte == 0 || byte == '\a') {  // the NUL after a bare CR, a node's beep: nothing
         ++input.droppedBytes;
         return;
+    }
+    if (byte < 0x20 || byte >= 0x7F) {
+        // Any other control or 8-bit byte stands as '?', which no call nor frequency
+        // holds: "OK2\xC1BC" is refused, not read as OK2BC, and two fields never merge.
+        ++input.droppedBytes;
+        byte = '?';
     }
     if (input.overLong) return;
     if (input.partial.size() >= longestLine) {
@@ -45,8 +51,8 @@ void FeedTelnet(TelnetInput& input, std::string_view bytes, size_t longestLine,
                     TakeTextByte(input, byte, longestLine, lines);
                 break;
             case State::command:
-                if (byte == iac) {  // an escaped 255: an 8-bit byte, dropped
-                    ++input.droppedBytes;
+                if (byte == iac) {  // an escaped 255: an 8-bit byte of the text
+                    TakeTextByte(input, byte, longestLine, lines);
                     input.state = State::text;
                 } else if (byte >= will && byte <= dont) {
                     input.verb = byte;

@@ -1,7 +1,7 @@
 // The telnet side of a node's byte stream: negotiation (IAC sequences) taken out and
-// answered with a refusal, so the node falls back to a plain line-mode stream; control
-// and 8-bit bytes dropped; the text cut into lines at LF (CR ignored), an over-long line
-// counted and skipped whole.
+// answered with a refusal, so the node falls back to a plain line-mode stream; NUL and
+// BEL dropped, every other control or 8-bit byte replaced by '?'; the text cut into lines
+// at LF (CR ignored), an over-long line counted and skipped whole.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -14,7 +14,7 @@ struct TelnetInput {
     uint8_t verb = 0;          // WILL, WONT, DO or DONT waiting for its option byte
     std::string partial;       // the line not ended yet
     bool overLong = false;     // the line being read passed the limit: skipped to its end
-    uint64_t droppedBytes = 0; // control and 8-bit bytes taken out
+    uint64_t droppedBytes = 0; // control and 8-bit bytes taken out or replaced
     uint64_t overLongLines = 0;
 };
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cluster/cluster_client.h"
+#include "cluster/spot_line.h"
 #include "cluster/telnet.h"
 #include "local_node.h"
 #include "platform/clock.h"
@@ -34,8 +35,8 @@ TEST(Telnet, NegotiationAndControlBytesAreTakenOut) {
          {}, iac + "\xFC\x01" + iac + "\xFE\x03", "login: "},
         {"a command split between reads", {"a" + iac, "\xFD", "\x18" "b\n"}, {"ab"}, iac + "\xFC\x18"},
         {"subnegotiation skipped whole", {"x" + iac + "\xFA\x18\x01" + "junk" + iac, "\xF0" "y\n"}, {"xy"}, ""},
-        {"BEL, NUL, 8-bit and an escaped 255 dropped, TAB a blank",
-         {std::string("DX\a de\0", 7) + "\xE9\tK1\n" + iac + iac + "z\n"}, {"DX de K1", "z"}, ""},
+        {"BEL and NUL dropped, other control and 8-bit bytes '?', TAB a blank",
+         {std::string("DX\a de\0", 7) + "\xE9\tK1\x1B\n" + iac + iac + "z\n"}, {"DX de? K1?", "?z"}, ""},
         {"other commands (NOP, GA) ignored", {"a" + iac + "\xF1" + "b" + iac + "\xF9" + "c\n"}, {"abc"}, ""},
     };
     for (const TelnetCase& c : cases) {
@@ -47,6 +48,36 @@ TEST(Telnet, NegotiationAndControlBytesAreTakenOut) {
         EXPECT_EQ(lines, c.lines);
         EXPECT_EQ(reply, c.reply);
         EXPECT_EQ(input.partial, c.partial);
+    }
+}
+
+// Through the filter into the reader: a byte inside a call or between two fields makes
+// the spot a bad one, never another call or frequency; one in the comment does no harm.
+TEST(Telnet, ABinaryByteNeverMakesAnotherSpot) {
+    struct Case {
+        const char* bytes;
+        SpotLineKind kind;
+        const char* call;
+    };
+    const Case cases[] = {
+        {"DX de OK1RR: 14025.0 OK2\xC1" "BC 1200Z\n", SpotLineKind::badCall, ""},
+        {"DX de OK1RR: 14025.0 OK2\x01" "ABC 1200Z\n", SpotLineKind::badCall, ""},
+        {"DX de OK1RR: 14025.0\x02OK2ABC 1200Z\n", SpotLineKind::badFrequency, ""},
+        {"DX de OK1RR: 140\xFF\xFF" "25.0 OK2ABC 1200Z\n", SpotLineKind::badFrequency, ""},
+        {"DX de OK1RR: 14025.0 OK2ABC Zden\xC4\x9Bk\a 1200Z\n", SpotLineKind::spot, "OK2ABC"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        TelnetInput input;
+        std::vector<std::string> lines;
+        std::string reply;
+        FeedTelnet(input, c.bytes, 250, lines, reply);
+        ASSERT_EQ(lines.size(), 1u);
+        Spot spot;
+        EXPECT_EQ(ParseSpotLine(lines[0], spot), c.kind);
+        if (c.kind == SpotLineKind::spot) {
+            EXPECT_EQ(spot.call, c.call);
+        }
     }
 }
 
