@@ -1,6 +1,7 @@
 // Telnet input. The client agrees to no option: DO x is answered WONT x, WILL x is answered
-// DONT x (a refusal is always allowed and ends the negotiation, RFC 854/855); WONT and DONT
-// need no answer. Subnegotiation (IAC SB ... IAC SE) is skipped whole.
+// DONT x (a refusal is always allowed and ends the negotiation, RFC 854/855), once per
+// option and session (a request for the state already in force is not answered); WONT and
+// DONT need no answer. Subnegotiation (IAC SB ... IAC SE) is skipped whole.
 #include "cluster/telnet.h"
 
 constexpr uint8_t iac = 255, dont = 254, doOption = 253, wont = 252, will = 251, sb = 250,
@@ -62,8 +63,14 @@ void FeedTelnet(TelnetInput& input, std::string_view bytes, size_t longestLine,
                 }
                 break;
             case State::option:
-                if (input.verb == doOption) reply += {char(iac), char(wont), c};
-                if (input.verb == will) reply += {char(iac), char(dont), c};
+                if (input.verb == doOption && !input.refusedDo[byte]) {
+                    reply += {char(iac), char(wont), c};
+                    input.refusedDo[byte] = true;
+                }
+                if (input.verb == will && !input.refusedWill[byte]) {
+                    reply += {char(iac), char(dont), c};
+                    input.refusedWill[byte] = true;
+                }
                 input.state = State::text;
                 break;
             case State::subnegotiation:

@@ -1,6 +1,7 @@
 // A node's byte stream on any bytes, cut in pieces by the input's first byte: the telnet
 // filter and the spot reader take everything into the store. Every line handed on is
-// printable and within the limit, every reply a three-byte refusal, every spot read has a
+// printable and within the limit, every reply a three-byte refusal (each option refused
+// once, so the answers stay bounded however the node repeats), every spot read has a
 // plausible call and a frequency in range, and the store never passes its capacity.
 #include <string>
 #include <vector>
@@ -18,11 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SpotStore store;
     store.capacity = 8;
     int64_t now = 0;
+    size_t replied = 0;
     for (size_t at = 0; at < input.size(); at += piece) {
         std::vector<std::string> lines;
         std::string reply;
         FeedTelnet(telnet, input.substr(at, piece), 64, lines, reply);
         FUZZ_CHECK(reply.size() % 3 == 0);
+        replied += reply.size();
+        FUZZ_CHECK(replied <= 2 * 256 * 3);  // each option refused once at most
         for (size_t i = 0; i < reply.size(); i += 3)
             FUZZ_CHECK(static_cast<uint8_t>(reply[i]) == 255 &&
                        (static_cast<uint8_t>(reply[i + 1]) == 252 || static_cast<uint8_t>(reply[i + 1]) == 254));
