@@ -422,12 +422,21 @@ std::vector<std::string> ClusterLastLines(size_t count) {
     return {shared->lines.begin() + static_cast<std::ptrdiff_t>(first), shared->lines.end()};
 }
 
+// Whether the command posts a spot: its first word is "dx".
+static bool PostsASpot(std::string_view command) {
+    size_t start = command.find_first_not_of(' ');
+    if (start == std::string_view::npos) return false;
+    std::string first = Lowered(command.substr(start, command.find(' ', start) - start));
+    return first == "dx";
+}
+
 bool SendClusterCommand(std::string_view command) {
     if (!shared) return false;
     std::lock_guard hold(shared->lock);
+    const bool once = PostsASpot(command);
     bool queued = false;
     for (NodeState& node : shared->nodes) {
-        if (node.status.link != ClusterLink::connected) continue;
+        if (node.status.link != ClusterLink::connected || (once && queued)) continue;
         node.outbox.emplace_back(command);
         Wake(node.wakeFd);
         queued = true;

@@ -76,7 +76,9 @@ std::vector<StoredSpot> ClusterSpotsOnBand(int band);
 int ClusterSpotAgeMinutes(const StoredSpot& spot);
 // The last `count` lines from the nodes, oldest first.
 std::vector<std::string> ClusterLastLines(size_t count);
-// Queues a command line for every connected node; false when no node is connected.
+// Queues a command line for every connected node, a spot ("dx ...") for the first
+// connected one only (the nodes of one network would post it twice); false when no node
+// is connected.
 bool SendClusterCommand(std::string_view command);
 ClusterStatus ReadClusterStatus();
 // Seconds on the client's clock (monotonic; the fake clock in tests).

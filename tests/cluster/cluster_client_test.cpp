@@ -292,6 +292,44 @@ TEST_F(ClusterClientTest, AStalledNodeHoldsNothingUp) {
     EXPECT_TRUE(WaitFor([&] { return closedByClient.load(); })) << "the stop closes the connection";
 }
 
+// Two nodes: a command goes to both, a spot to the first connected one only (two nodes of
+// one network would post it twice), each node's commands in the order given.
+TEST_F(ClusterClientTest, ASpotGoesToOneNodeOtherCommandsToAll) {
+    std::mutex heardLock;
+    std::vector<std::string> heard[2];
+    auto script = [&](int which) {
+        return [&, which](NodeConnection& c) {
+            c.Send("login: ");
+            while (auto line = c.ReadLine()) {
+                std::lock_guard hold(heardLock);
+                heard[which].push_back(*line);
+                if (*line == "sh/ver") break;
+            }
+            c.ReadLine();
+        };
+    };
+    LocalNode first({script(0)}), second({script(1)});
+    ClusterSettings settings = SettingsFor(first.Port());
+    settings.nodes.push_back({"127.0.0.1", second.Port()});
+    settings.commands.clear();
+    StartCluster(settings);
+    ASSERT_TRUE(WaitFor([] {
+        ClusterStatus status = ReadClusterStatus();
+        return status.nodes[0].link == ClusterLink::connected && status.nodes[1].link == ClusterLink::connected;
+    }));
+    ASSERT_TRUE(SendClusterCommand("sh/dx 3"));
+    ASSERT_TRUE(SendClusterCommand("  DX DL1ABC 14025.0 tnx"));
+    ASSERT_TRUE(SendClusterCommand("sh/ver"));
+    ASSERT_TRUE(WaitFor([&] {
+        std::lock_guard hold(heardLock);
+        return !heard[0].empty() && heard[0].back() == "sh/ver" && !heard[1].empty() && heard[1].back() == "sh/ver";
+    }));
+    StopCluster();  // before the nodes: their scripts wait for the client to go
+    std::lock_guard hold(heardLock);
+    EXPECT_EQ(heard[0], (std::vector<std::string>{"OK1XYZ", "sh/dx 3", "  DX DL1ABC 14025.0 tnx", "sh/ver"}));
+    EXPECT_EQ(heard[1], (std::vector<std::string>{"OK1XYZ", "sh/dx 3", "sh/ver"}));
+}
+
 // The ages of the settings reach the store: on the program's clock a skimmer's spot goes
 // after its minutes, a human's after its own, and each shows its age meanwhile.
 TEST_F(ClusterClientTest, SpotsAgeOutAfterTheMinutesOfTheSettings) {
