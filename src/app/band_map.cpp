@@ -185,6 +185,48 @@ void RefreshDockedBandMap(bool news) {
 
 // ---- Choosing a spot ----------------------------------------------------------------------
 
+// The last spot taken, where Ctrl-G goes on from without a radio.
+static struct {
+    int band = 0;
+    uint64_t frequencyHz = 0;
+} lastTaken;
+
+// A spot taken: its band becomes the current one at once, radio or not, so a contact
+// completed before the radio's next reading arrives is logged on the band it was worked
+// on (the radio's reading of that band then changes nothing); the radio is tuned to it.
+// Gives the spot's call.
+static std::string TakeSpot(const BandMapRow& row, int band) {
+    if (band != qsoLog.currentBand) SetCurrentBand(band);
+    if (RigInUse()) TuneRig(row.frequencyHz);
+    lastTaken = {band, row.frequencyHz};
+    return row.call;
+}
+
+void ResetBandMap() {
+    lastTaken = {};
+    docked = DockedState{};
+}
+
+std::string TakeNearestSpot() {
+    const int band = qsoLog.currentBand;
+    const uint64_t radioHz = RadioOnBand(band);
+    const std::vector<BandMapRow> rows = BandMapRows(ClusterSpotsOnBand(band), 0, ClusterNowSeconds());
+    int row = -1;
+    if (radioHz != 0) {
+        row = NearestSpotRow(rows, radioHz);
+    } else if (!rows.empty()) {
+        // The next spot above the last one taken on this band; the lowest after the top.
+        const uint64_t from = lastTaken.band == band ? lastTaken.frequencyHz : 0;
+        row = 0;
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].frequencyHz > from) {
+                row = static_cast<int>(i);
+                break;
+            }
+    }
+    return row < 0 ? std::string() : TakeSpot(rows[static_cast<size_t>(row)], band);
+}
+
 std::string ShowBandMap() {
     int band = qsoLog.currentBand;
     std::string chosenCall;
@@ -229,13 +271,7 @@ std::string ShowBandMap() {
             top = 0;
         }
         if (code == keyEnter && chosen >= 0) {
-            const BandMapRow& row = rows[static_cast<size_t>(chosen)];
-            // The band is the spot's at once, radio or not: a contact completed before the
-            // radio's next reading arrives is logged on the band it was worked on. The
-            // radio's reading of that band then changes nothing.
-            if (band != qsoLog.currentBand) SetCurrentBand(band);
-            if (RigInUse()) TuneRig(row.frequencyHz);
-            taken = row.call;
+            taken = TakeSpot(rows[static_cast<size_t>(chosen)], band);
             break;
         }
     }

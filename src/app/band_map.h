@@ -56,5 +56,13 @@ void RefreshDockedBandMap(bool news);
 // Alt-D: the band map window. The call taken, when one is (the caller puts it on the
 // entry line).
 std::string ShowBandMap();
+// Ctrl-G: a spot of the current band taken without the window, as Enter takes it there.
+// With a radio on the band it is the spot nearest the radio's frequency (the station
+// tuned in); without one, the next spot above the one Ctrl-G took last, so that repeated
+// presses walk up the band (after the top, the lowest again). The call taken; empty when
+// the band has no spots.
+std::string TakeNearestSpot();
+// The start of a run: no spot taken yet, the docked map not drawn yet.
+void ResetBandMap();
 // Alt-C: the cluster window.
 void ShowClusterWindow();

@@ -113,15 +113,23 @@ static void NotebookKey(FieldEdit& edit, uint16_t) {
     if (qsoLog.currentQso == qsoLog.nextQso) edit.text = fresh.call.Text();
 }
 
-// Alt-D: the band map; a spot taken goes into the fresh record as the notebook's call does.
-static void BandMapKey(FieldEdit& edit, uint16_t) {
-    std::string call = ShowBandMap();
-    SetEditCursor();
+// A spot's call goes into the fresh record as the notebook's call does.
+static void TakeSpotCall(FieldEdit& edit, const std::string& call) {
     if (call.empty()) return;
     QsoRecord& fresh = RecordAt(qsoLog.nextQso);
     fresh.call.Set(call);
     if (qsoLog.currentQso == qsoLog.nextQso) edit.text = fresh.call.Text();
 }
+
+// Alt-D: the band map.
+static void BandMapKey(FieldEdit& edit, uint16_t) {
+    std::string call = ShowBandMap();
+    SetEditCursor();
+    TakeSpotCall(edit, call);
+}
+
+// Ctrl-G: the nearest spot, or the next one up, without the band map.
+static void NearestSpotKey(FieldEdit& edit, uint16_t) { TakeSpotCall(edit, TakeNearestSpot()); }
 
 static void ClusterWindowKey(FieldEdit&, uint16_t) {
     ShowClusterWindow();
@@ -220,6 +228,7 @@ static const HotKey callKeys[] = {
     {keyAltN, keyAltN, nullptr, NotebookKey, editRedraw},
     {keyAltD, keyAltD, ClusterRuns, BandMapKey, editPage},
     {keyAltC, keyAltC, ClusterRuns, ClusterWindowKey, editRedraw},
+    {keyCtrlG, keyCtrlG, ClusterRuns, NearestSpotKey, editPage},
     {keyAltH, keyAltH, nullptr, HelpKey, editRedraw},
     {keyAltI, keyAltI, nullptr, InsertModeKey, goOn},
     {keyAltM, keyAltM, nullptr, ScreenSaverKey, goOn},

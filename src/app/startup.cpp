@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/band_map.h"
 #include "app/entry_cycle.h"
 #include "app/field_editor.h"
 #include "app/log_load.h"
@@ -187,6 +188,7 @@ void ResetRunState() {
     logWriteProblem.clear();
     ClearQsoFrequencies();
     ResetRigFollowing();
+    ResetBandMap();
     ClearScore();
     restartNeeded = false;
     SetClockOffsetMicros(0);

@@ -2,6 +2,7 @@
 // node of the tests' own: the marks against the log (dupe, new multiplier, needed), a
 // spot taken into the entry line (and its band when there is no radio), another band
 // shown, the cluster window's command sent and a self-spot refused.
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -38,17 +39,19 @@ std::string MainScreen() {
     return cells;
 }
 
-// A node that asks for the call, then sends four spots: three on 20 m, one on 40 m.
+// A node that asks for the call, then sends four spots: three on 20 m, one on 40 m; each
+// later line it hears it answers. What it hears goes to `heard`.
 LocalNode::Script FourSpots(std::vector<std::string>& heard, std::mutex& heardLock) {
     return [&heard, &heardLock](NodeConnection& c) {
         c.Send("login: ");
-        for (;;) {
+        for (bool loggedIn = false;; loggedIn = true) {
             auto line = c.ReadLine(20);
             if (!line) break;
             std::lock_guard hold(heardLock);
             heard.push_back(*line);
-            if (heard.size() > 1) c.Send("answer to " + *line + "\r\n");
-            if (heard.size() == 1)
+            if (loggedIn)
+                c.Send("answer to " + *line + "\r\n");
+            else
                 c.Send("Hello OK1XYZ\r\n"
                        "DX de OK1RR: 14010.0 DL1ABC 599 1000Z\r\n"
                        "DX de DL8LAS-#: 14015.0 DL1XX CW 20 dB 26 WPM CQ 1000Z\r\n"
@@ -68,6 +71,31 @@ protected:
         SetShownSideArea(0, 0);
         LoggingTest::TearDown();
     }
+    // A node of FourSpots for `sessions` connections, and the contest of the tests:
+    // DL1ABC worked on 20 m, its multiplier DL1 with it.
+    void StartNodeAndContest(size_t sessions = 1) {
+        node = std::make_unique<LocalNode>(std::vector<LocalNode::Script>(sessions, FourSpots(heard, heardLock)));
+        MakeContest(RecordBytes(MakeRecord(1, "DL1ABC", "20 ", "1000", 1, "DL1")));
+    }
+    // The node named for the next run.
+    void NameNode() { clusterSettings.nodes = {{"127.0.0.1", node->Port()}}; }
+    // Both, and the radio of the run (Hamlib's dummy behind rigctld, on 14018 kHz in CW);
+    // the key script first waits for the spots and the radio's reading.
+    void StartNodeAndRadio() {
+        ASSERT_TRUE(RigToolsInstalled()) << "rigctld and rigctl come with libhamlib-utils (make deps)";
+        ASSERT_TRUE(daemon.Start());
+        ASSERT_TRUE(daemon.Set("M CW 500"));
+        ASSERT_TRUE(daemon.Set("F 14018000"));
+        rigTarget = daemon.Target();
+        StartNodeAndContest();
+        NameNode();
+        SpotsArrive(4);
+        PushAction([] { ASSERT_TRUE(WaitFor([] { return ReadRig().frequencyHz == 14'018'000; })); });
+    }
+    RigDaemon daemon;
+    std::vector<std::string> heard;  // what the node heard, every session
+    std::mutex heardLock;
+    std::unique_ptr<LocalNode> node;
     // In the key script: waits until the client holds `count` spots in all.
     void SpotsArrive(size_t count) {
         PushAction([count] {
@@ -77,11 +105,8 @@ protected:
 };
 
 TEST_F(BandMapTest, MarksTakingASpotAndTheClusterWindow) {
-    std::vector<std::string> heard;
-    std::mutex heardLock;
-    LocalNode node({FourSpots(heard, heardLock)});
-    MakeContest(RecordBytes(MakeRecord(1, "DL1ABC", "20 ", "1000", 1, "DL1")));
-    clusterSettings.nodes = {{"127.0.0.1", node.Port()}};
+    StartNodeAndContest();
+    NameNode();
 
     SpotsArrive(4);
     // The key that opens each window closes it again.
@@ -158,10 +183,7 @@ TEST_F(BandMapTest, MarksTakingASpotAndTheClusterWindow) {
 // entry line waits; Alt-D chooses in it with the log in sight, and the 80 x 25 screen is
 // the same as on a terminal without room for it, and as without a node.
 TEST_F(BandMapTest, DockedOnAWideTerminal) {
-    std::vector<std::string> heard, heardAgain;
-    std::mutex heardLock;
-    LocalNode node({FourSpots(heard, heardLock), FourSpots(heardAgain, heardLock)});
-    MakeContest(RecordBytes(MakeRecord(1, "DL1ABC", "20 ", "1000", 1, "DL1")));
+    StartNodeAndContest(2);
 
     // The same keys without a node, then with one at 80 x 25: the screens to compare with.
     std::string plain, narrow;
@@ -169,7 +191,7 @@ TEST_F(BandMapTest, DockedOnAWideTerminal) {
     PushAction([&] { plain = MainScreen(); });
     EXPECT_EQ(Run({"TEST"}), scriptEndedStatus);
     ASSERT_FALSE(plain.empty());
-    clusterSettings.nodes = {{"127.0.0.1", node.Port()}};
+    NameNode();
     SpotsArrive(4);
     PushPause();
     PushKeys("OK");
@@ -213,20 +235,7 @@ TEST_F(BandMapTest, DockedOnAWideTerminal) {
 // band moves the radio there; the band follows the radio.
 TEST_F(BandMapTest, TakingASpotTunesTheRadioAndTheBandFollows) {
     if (!RigSupportBuilt()) GTEST_SKIP() << "built without Hamlib";
-    ASSERT_TRUE(RigToolsInstalled()) << "rigctld and rigctl come with libhamlib-utils (make deps)";
-    RigDaemon daemon;
-    ASSERT_TRUE(daemon.Start());
-    ASSERT_TRUE(daemon.Set("M CW 500"));
-    ASSERT_TRUE(daemon.Set("F 14018000"));
-    std::vector<std::string> heard;
-    std::mutex heardLock;
-    LocalNode node({FourSpots(heard, heardLock)});
-    MakeContest(RecordBytes(MakeRecord(1, "DL1ABC", "20 ", "1000", 1, "DL1")));
-    clusterSettings.nodes = {{"127.0.0.1", node.Port()}};
-    rigTarget = daemon.Target();
-
-    SpotsArrive(4);
-    PushAction([] { ASSERT_TRUE(WaitFor([] { return ReadRig().frequencyHz == 14'018'000; })); });
+    ASSERT_NO_FATAL_FAILURE(StartNodeAndRadio());
     PushPause();
     PushKey(keyAltD);
     PushAction([] {
@@ -254,10 +263,51 @@ TEST_F(BandMapTest, TakingASpotTunesTheRadioAndTheBandFollows) {
         EXPECT_EQ(qsoLog.currentBand, 3);
     });
     // The radio turned to 20 m by hand: the band follows it again.
-    PushAction([&daemon] { ASSERT_TRUE(daemon.Set("F 14030000")); });
+    PushAction([this] { ASSERT_TRUE(daemon.Set("F 14030000")); });
     PushAction([] { ASSERT_TRUE(WaitFor([] { return ReadRig().frequencyHz == 14'030'000; })); });
     PushPause();
     PushAction([] { EXPECT_EQ(qsoLog.currentBand, 4); });
+    EXPECT_EQ(Run({"TEST"}), scriptEndedStatus);
+    StopCluster();
+    StopRig();
+}
+
+// Ctrl-G without the window: without a radio each press takes the next spot up the
+// band, the lowest again after the top; on another band it starts from that band's lowest.
+TEST_F(BandMapTest, CtrlGWalksUpTheBandWithoutARadio) {
+    StartNodeAndContest();
+    NameNode();
+    SpotsArrive(4);
+    for (const char* call : {"DL1ABC", "DL1XX ", "DL2XYZ", "DL1ABC"}) {
+        PushKey(keyCtrlG);
+        PushAction([call] { EXPECT_EQ(ScreenText(15, 11, 6), call); });
+    }
+    PushKey(keyAltF2);  // 40 m
+    PushKey(keyCtrlG);
+    PushAction([] {
+        EXPECT_EQ(ScreenText(15, 11, 6), "DL1ABC");
+        EXPECT_EQ(ScreenText(30, 11, 3), "40 ");
+    });
+    EXPECT_EQ(Run({"TEST"}), scriptEndedStatus);
+    StopCluster();
+}
+
+// Ctrl-G with a radio: the spot nearest the radio's frequency, the radio tuned onto it.
+TEST_F(BandMapTest, CtrlGTakesTheSpotNearestTheRadio) {
+    if (!RigSupportBuilt()) GTEST_SKIP() << "built without Hamlib";
+    ASSERT_NO_FATAL_FAILURE(StartNodeAndRadio());
+    PushKey(keyCtrlG);
+    PushAction([this] {
+        EXPECT_EQ(ScreenText(15, 11, 6), "DL2XYZ");
+        ASSERT_TRUE(WaitFor([] { return ReadRig().frequencyHz == 14'020'000; }));
+        ASSERT_TRUE(daemon.Set("F 14013500"));  // turned by hand towards DL1XX
+        ASSERT_TRUE(WaitFor([] { return ReadRig().frequencyHz == 14'013'500; }));
+    });
+    PushKey(keyCtrlG);
+    PushAction([] {
+        EXPECT_EQ(ScreenText(15, 11, 6), "DL1XX ");
+        ASSERT_TRUE(WaitFor([] { return ReadRig().frequencyHz == 14'015'000; }));
+    });
     EXPECT_EQ(Run({"TEST"}), scriptEndedStatus);
     StopCluster();
     StopRig();

@@ -1,7 +1,8 @@
 // The real program with a cluster node of the test's own and a radio (Hamlib's dummy
 // behind rigctld), in tmux at 120 x 40 and at 80 x 25: the band map's marks after a
 // contact (dupe, new multiplier, worked multiplier), the radio's row among the spots, a
-// spot taken into the entry line, the radio tuned to it and the band following.
+// spot taken into the entry line (chosen, or the nearest with Ctrl-G), the radio tuned to
+// it and the band following.
 #include <atomic>
 
 #include "cluster/local_node.h"
@@ -119,6 +120,12 @@ TEST_F(ClusterInTmux, BandMapWindowAt80x25) {
     ASSERT_TRUE(WaitFor("run", "Self-spotting is against the contest rules")) << Screen("run");
     Key("run", "Enter");
     ASSERT_TRUE(WaitForGone("run", "Cluster:")) << Screen("run");
+    // Ctrl-G from the terminal: the spot nearest the radio, turned by hand near DL2XYZ.
+    ASSERT_TRUE(daemon.Set("F 14019500"));
+    ASSERT_TRUE(WaitFor("run", "RIG 14019.5 CW")) << Screen("run");
+    Key("run", "C-g");
+    ASSERT_TRUE(WaitFor("run", "RIG 14020.0 CW")) << Screen("run");
+    EXPECT_TRUE(EntryCallIs("DL2XYZ")) << Screen("run");
     Quit();
 }
 
