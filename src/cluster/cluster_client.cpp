@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -146,6 +147,18 @@ void SetLink(Shared& s, size_t index, ClusterLink link, int retryMs) {
     if (link == ClusterLink::connected) ++status.connections;
 }
 
+// A link that dies without a word (a router's table forgets it, the network goes away)
+// would leave the session waiting for ever: the kernel probes an idle connection after a
+// minute and gives it up after three unanswered probes 10 s apart, and the drop then
+// opens it again as any other.
+void KeepAlive(int fd) {
+    int on = 1, idleSeconds = 60, probeSeconds = 10, probes = 3;
+    setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idleSeconds, sizeof idleSeconds);
+    setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &probeSeconds, sizeof probeSeconds);
+    setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
+}
+
 // A connected socket to the node, or -1; gives up when stopping (checked each second).
 int Connect(Shared& s, const ClusterNode& node, int wakeFd) {
     addrinfo hints{};
@@ -179,6 +192,7 @@ int Connect(Shared& s, const ClusterNode& node, int wakeFd) {
         if (connected != fd) close(fd);
     }
     freeaddrinfo(found);
+    if (connected >= 0) KeepAlive(connected);
     return connected;
 }
 
