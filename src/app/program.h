@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cluster/cluster_client.h"
+#include "platform/datagram.h"
 #include "platform/ports.h"
 #include "platform/rig.h"
 
@@ -43,6 +44,8 @@ struct ProgramOptions {
     std::string keylog;
     RigTarget rig;                        // --rig, --rigctld
     ClusterSettings cluster;              // --cluster and its companions
+    std::vector<DatagramTarget> broadcasts;  // --broadcast
+    std::string scorePostUrl;             // --score-post
     std::string importCty;                // --import-cty: the country file to build VARNOC.DAT from
 };
 // One option of the command line: its names, the name of its value (null for a switch),

@@ -12,6 +12,7 @@
 #include "app/log_load.h"
 #include "app/rig_follow.h"
 #include "app/setup_form.h"
+#include "app/station_outputs.h"
 #include "commands/commands.h"
 #include "cluster/cluster_client.h"
 #include "config/notebook.h"
@@ -277,6 +278,7 @@ static void ShowScreen() {
     foregroundWakeHook = ShowKeyerNotices;  // a failing key line is said on the bar
     StartRigFollowing();                    // the radio, when one is named
     StartClusterClient();                   // the cluster nodes, when any are named
+    StartStationOutputs();                  // the broadcasts and the score posts, when named
     DrawStatusPanel(KeyerPortName(), "DEFAULT.SET");
     if (firstRun) RunCommand("HELP");
     ShowWorkedBefore(CheckDupe("", ""));  // the empty worked-before panel
