@@ -3,6 +3,7 @@
 // terminal back and only then tell the operator how the run ended.
 #include "app/program.h"
 
+#include <syslog.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,6 +14,8 @@
 #include "app/startup.h"
 #include "commands/commands.h"
 #include "keyer/keyer.h"
+#include "log/contest_files.h"
+#include "log/log_file.h"
 #include "platform/console.h"
 #include "platform/line_device.h"
 #include "platform/options.h"
@@ -67,6 +70,19 @@ int RunGuarded(const std::function<void()>& body) {
     } catch (const EndRequested&) {
         status = EndOnRequest();
     }
+    // Any other way out with contacts the disk did not take (the orderly end rescues its
+    // own): once more in place, else the rescue file. A used-up key script stands for a
+    // run stopped where it stands and leaves the files as they are.
+    if (status != scriptEndedStatus && contestFilesLoaded && !unwrittenRecords.empty()) {
+        size_t unsaved = unwrittenRecords.size();
+        try {
+            std::string path = RescueUnwrittenRecords();
+            if (!path.empty()) endReport += "\n" + std::to_string(unsaved) + " QSO the log would not take are in " + path;
+        } catch (const RunTimeError& error) {
+            endReport += "\n" + std::to_string(unsaved) + " QSO NOT SAVED: " + error.Report();
+        }
+    }
+    if (!endReport.empty()) syslog(LOG_ERR, "%s", endReport.c_str());  // the terminal may be gone (SIGHUP)
     ReleaseHardware();
     if (!endReport.empty() && !TerminalPlatformActive())
         std::fprintf(stderr, "%s\n", endReport.c_str());

@@ -3,8 +3,10 @@
 // entry cycle, the orderly end after a confirmed quit and the two early ends.
 #include "app/startup.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/entry_cycle.h"
 #include "app/field_editor.h"
@@ -30,6 +32,8 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "platform/tick.h"
+#include "screen/layout.h"
 #include "screen/text_helpers.h"
 #include "screen/windows.h"
 
@@ -153,8 +157,46 @@ static void PrepareRun() {
     ClearWindow();
     if (!FileExists("VARNOC.DAT"))
         EndEarly("File VARNOC.DAT missing - proram aborted...", true, prefixTableMissingStatus);
+    // A table cut short or empty would make every call "prefix unknown" with 0 points.
+    std::string problem = PrefixFileProblem(ReadWholeFile("VARNOC.DAT"));
+    if (!problem.empty()) EndEarly("File VARNOC.DAT " + problem + " - program aborted...", true, prefixTableMissingStatus);
     LoadPrefixTable();
 }
+
+// Notes of start-up for the message bars, shown once the screen stands.
+static std::vector<std::string> startNotes;
+
+// A file of settings the contest can go on without (the clock correction, the default
+// operator configuration): when its contents are junk it is set aside for the operator
+// and the run goes on with the defaults; a file that cannot be read is said and left.
+static void LoadSettingsFile(const std::string& name, void (*load)()) {
+    try {
+        load();
+    } catch (const RunTimeError& error) {
+        if (error.error != 0) {
+            startNotes.push_back(name + ": " + std::strerror(error.error));
+            return;
+        }
+        try {
+            std::string aside = SetFileAside(name);
+            startNotes.push_back(name + " damaged, kept as " + aside.substr(std::min(name.size(), aside.size())));
+        } catch (const RunTimeError&) {
+            startNotes.push_back(name + " damaged: defaults used");
+        }
+    }
+}
+
+static void ShowStartNotes() {
+    int row = messageBarRow;
+    for (const std::string& note : startNotes) {
+        ShowMessageBar(row, note);
+        row = secondMessageBarRow;
+    }
+    startNotes.clear();
+}
+
+// Whether this run has said that the tick thread ended on a failing clock.
+static bool tickFailureSaid = false;
 
 void ResetRunState() {
     firstRun = false;
@@ -171,6 +213,13 @@ void ResetRunState() {
     logRecordsNotLoaded = 0;
     unwrittenRecords.clear();
     logWriteProblem.clear();
+    logFileBytes.reset();
+    logGrewBehind = false;
+    frequencyWriteProblem.clear();
+    frequencyProblemToSay = false;
+    rulesRescorePending = false;
+    tickFailureSaid = false;
+    startNotes.clear();
     ClearQsoFrequencies();
     ResetRigFollowing();
     ClearScore();
@@ -186,27 +235,62 @@ void ResetRunState() {
     fieldEdited = false;
 }
 
-// Before anything of the contest is read or asked for: what a kill left of an earlier
-// rewrite goes; the contest's files must be plain files, the log and the setup ones that
-// can be written where they stand (they are written back), and the directory must take
-// a new block, so that a full or read-only disk is found before the first contact.
+// The files of the contest whose temporary files a killed rewrite may have left.
+static std::vector<std::string> OwnFileNames() {
+    std::vector<std::string> names;
+    for (const char* extension : {".LOG", ".PAR", ".NOT", ".RUL", ".FRQ", ".CBR", ".ADI", ".RES", ".FIL"})
+        names.push_back(contestName + extension);
+    return names;
+}
+
+// One program holds a contest at a time: a second start is refused before it writes
+// anything, naming the program that holds it.
+static void LockContest() {
+    long holder = LockContestFile(contestName + ".LCK");
+    if (holder == 0) return;
+    std::string who = holder > 0 ? "another program (pid " + std::to_string(holder) + ")" : std::string("another program");
+    throw RunTimeError{"start with", contestName, 0,
+                       "the contest is in use by " + who + "; one program at a time holds a contest"};
+}
+
+// Before anything of the contest is read or asked for: the contest is locked; what a kill
+// left of an earlier rewrite of its files goes (another contest's and the operator's own
+// temporary files stay); the contest's files must be plain files, those that are written
+// back (the log, the setup, the rules edition, the side file of frequencies) writable
+// where they stand, and the directory must take a new block, so that a full or read-only
+// disk is found before the first contact.
 static void CheckContestFiles() {
-    RemoveTemporaryFiles();
-    struct ContestFile {
-        std::string name;
-        bool writtenBack;
-    };
-    for (const ContestFile& file : {ContestFile{contestName + ".LOG", true}, ContestFile{contestName + ".PAR", true},
-                                    ContestFile{contestName + ".NOT", false}}) {
-        WriteObstacle obstacle = ObstacleToWriting(file.name);
-        if (obstacle == WriteObstacle::none || (obstacle == WriteObstacle::readOnly && !file.writtenBack)) continue;
-        throw RunTimeError{"start with", file.name, 0, ObstacleText(obstacle) + ", so the contest is not started"};
-    }
     try {
         CheckDirectoryWritable();
     } catch (RunTimeError& error) {
         error.detail = std::string(std::strerror(error.error)) + ": no contact could be kept, so the contest is not started";
         throw;
+    }
+    LockContest();
+    RememberDirectory();
+    RemoveTemporaryFiles(OwnFileNames());
+    struct ContestFile {
+        std::string name;
+        bool writtenBack;
+    };
+    for (const ContestFile& file : {ContestFile{contestName + ".LOG", true}, ContestFile{contestName + ".PAR", true},
+                                    ContestFile{contestName + ".NOT", false}, ContestFile{contestName + ".RUL", true},
+                                    ContestFile{contestName + ".FRQ", true}}) {
+        WriteObstacle obstacle = ObstacleToWriting(file.name);
+        if (obstacle == WriteObstacle::none || (obstacle == WriteObstacle::readOnly && !file.writtenBack)) continue;
+        throw RunTimeError{"start with", file.name, 0, ObstacleText(obstacle) + ", so the contest is not started"};
+    }
+}
+
+// A rules change that a fault interrupted (the .RUL carries the mark): the log is scored
+// afresh while it loads, then written with those points and the mark taken away. A disk
+// that refuses leaves the mark, and the quit's rewrite finishes it.
+static void FinishRulesChange() {
+    if (!rulesRescorePending) return;
+    try {
+        RewriteLogFile();
+        ClearRescorePending();
+    } catch (const RunTimeError&) {
     }
 }
 
@@ -214,7 +298,7 @@ static void CheckContestFiles() {
 // for a new contest), the log window, then the setup, the rules edition and the log read.
 static void LoadContest() {
     CheckContestFiles();
-    LoadClockCorrection();
+    LoadSettingsFile("VARNO.CLK", LoadClockCorrection);
     CreateNotebook();
     if (FileExists(contestName + ".NOT")) LoadNotebook();
     AllocateLog();
@@ -224,25 +308,44 @@ static void LoadContest() {
     DrawLogWindow();
     if (FileExists(setupFileName)) ReadStationSetup();
     ReadRulesEdition();  // the rules the log is scored by (classic without a .RUL file)
+    if (rulesRescorePending) recheckLog = true;
     if (FileExists(logFileName)) {
         LoadLogFile();
         FillLogWindow();
+    } else {
+        logFileBytes = 0;
     }
+    FinishRulesChange();
     contestFilesLoaded = true;
+}
+
+// What the foreground says when its wait wakes: the keyer's notices, and a tick thread
+// that ended on a failing clock (said once; the key goes up and the keyer stays stopped,
+// the logging goes on).
+static void ShowForegroundNotices() {
+    ShowKeyerNotices();
+    int failure = TickFailure();
+    if (failure == 0 || tickFailureSaid) return;
+    tickFailureSaid = true;
+    StopSending();
+    ConsoleState before = console;
+    ShowMessageBar(messageBarRow, std::string("KEYER STOPPED: ") + std::strerror(failure));
+    console = before;
 }
 
 // The operator configuration, the key line, the panels, and for a new contest the help
 // and the clock check.
 static void ShowScreen() {
-    LoadDefaultConfig();
+    LoadSettingsFile("DEFAULT.SET", LoadDefaultConfig);
     ChooseKeyLine(station.portRegister);
-    foregroundWakeHook = ShowKeyerNotices;  // a failing key line is said on the bar
+    foregroundWakeHook = ShowForegroundNotices;  // a failing key line or tick is said on the bar
     StartRigFollowing();                    // the radio, when one is named
     DrawStatusPanel(KeyerPortName(), "DEFAULT.SET");
     if (firstRun) RunCommand("HELP");
     ShowWorkedBefore(CheckDupe("", ""));  // the empty worked-before panel
     ShowStatistics(qsoLog.nextQso - 1);
     if (firstRun) CheckClock();
+    ShowStartNotes();
     UseLogWindow();
 }
 

@@ -4,7 +4,9 @@
 #include "contest/prefix_table.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "contest/score2024.h"
 #include "log/log_window.h"
@@ -84,6 +86,17 @@ void ParsePrefixFile(std::string_view contents, bool echo) {
         }
         if (IsDataLine(line)) ScanDataLine(prefixTable, line, gathered);
     }
+}
+
+std::string PrefixFileProblem(std::string_view contents) {
+    std::vector<std::string> lines = SplitLines(contents);
+    bool lineEnded = !contents.empty() && (contents.back() == '\n' || contents.back() == '\r');
+    if (!lines.empty() && !lineEnded && IsDataLine(lines.back()) && lines.back().back() != ',')
+        return "stops inside line " + std::to_string(lines.size());
+    bool anyPrefix = false;
+    for (const std::string& line : lines) anyPrefix = anyPrefix || (IsDataLine(line) && line.find(',') != std::string::npos);
+    if (!anyPrefix) return "holds no prefix (" + std::to_string(lines.size()) + " lines)";
+    return {};
 }
 
 void LoadPrefixTable() {

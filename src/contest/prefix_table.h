@@ -28,6 +28,10 @@ extern bool prefixFound;
 void AddPrefixEntry(PrefixTable& table, PrefixEntry entry);
 // Reads VARNOC.DAT from the contest directory, echoing its "#" lines and the count line.
 void LoadPrefixTable();
+// Why the contents of a prefix file cannot be the table, empty when they can: a file that
+// gives no prefix at all, or one that stops inside a data line (no line end after it and
+// its last prefix not closed by a comma: a file cut short), names the line.
+std::string PrefixFileProblem(std::string_view contents);
 // Parses the text of a prefix file into the table (what LoadPrefixTable does after reading);
 // echo lines are written to the screen when `echo` is set.
 void ParsePrefixFile(std::string_view contents, bool echo);

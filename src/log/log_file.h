@@ -2,6 +2,8 @@
 // contact is written in place and synced; the whole file is replaced at quit.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -11,13 +13,39 @@
 // record is on the disk; false leaves the rest in unwrittenRecords with the reason in
 // logWriteProblem (the contacts stay in memory; the next call tries them again). Each
 // record's frequency entry (log/qso_frequency.h) is written after it.
+// Before any record is written: a contest directory that is no longer the one at its path
+// (platform/files.h DirectoryMoved) or a log that grew behind the program's back (another
+// program appended to it) stops the writes, the records staying in memory: the file is
+// never written over. A side-file entry that fails is said apart (frequencyWriteProblem)
+// and never keeps a record unwritten.
 bool WriteLogRecord(int n);
 // Replaces the file by records 1 .. nextQso - 1 (temporary file, sync, rename). Whole
 // records the file holds beyond the log's capacity (they could not be loaded) are kept
 // behind them; the frequency side file is replaced after it. Throws RunTimeError when
 // a file cannot be replaced; once the log is, nothing is unwritten any more.
+// A log that grew behind the program's back is not replaced (RunTimeError). A failing
+// side file is said in frequencyWriteProblem and never throws.
 void RewriteLogFile();
 
+// The bytes of the log file as this program last read or wrote it (none until start-up
+// has read it or the first write has seen it): more on the disk means another program
+// wrote to it.
+extern std::optional<uint64_t> logFileBytes;
+// True once a write found the log grown behind the program's back; it stays for the run.
+extern bool logGrewBehind;
+// The side file's last failure ("TEST.FRQ: Permission denied"), empty while it is written;
+// and whether it is still to be said on the bar (it is said once).
+extern std::string frequencyWriteProblem;
+extern bool frequencyProblemToSay;
+
+// The way out with records the disk would not take: they are tried once more in place,
+// and what is still unwritten is appended (61-byte records, as in the log) to the rescue
+// file NAME.RESCUE beside the contest, or in the home directory when the contest's
+// directory refuses it. Gives the rescue file's path, empty when nothing needed rescue;
+// throws RunTimeError when neither place takes it.
+std::string RescueUnwrittenRecords();
+// The rescue file's name, contestName + ".RESCUE".
+std::string RescueFileName();
 // Completed records whose writes failed, and the system's reason for the last failure.
 extern std::set<int> unwrittenRecords;
 extern std::string logWriteProblem;

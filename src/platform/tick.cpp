@@ -3,6 +3,8 @@
 // that WakeTickThread can end it early).
 #include "platform/tick.h"
 
+#include "platform/platform.h"
+
 #include <linux/futex.h>
 #include <pthread.h>
 #include <sched.h>
@@ -11,6 +13,8 @@
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <atomic>
 #include <thread>
@@ -23,6 +27,11 @@ static std::atomic<bool> realTime{false};
 static std::atomic<uint32_t> wakeWord{0};
 static std::atomic<bool> realTimeWanted{true};
 static std::atomic<int64_t> runningDeadline{0};
+static std::atomic<int> tickFailure{0};
+
+TickSleepCall tickSleep = clock_nanosleep;
+
+int TickFailure() { return tickFailure.load(); }
 
 static int64_t Nanos(const timespec& t) { return int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; }
 
@@ -53,9 +62,13 @@ static void PrepareTickThread() {
 static bool SleepUntil(int64_t deadline, bool wakeable, uint32_t seenWake) {
     timespec until = Timespec(deadline);
     if (!wakeable) {
-        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) != 0) {
+        for (;;) {
+            int error = tickSleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
+            if (error == 0) return false;
+            if (error == EINTR) continue;
+            tickFailure.store(error);
+            return false;
         }
-        return false;
     }
     while (Now() < deadline) {
         if (wakeWord.load(std::memory_order_acquire) != seenWake) return true;
@@ -79,13 +92,16 @@ static void TickLoop(TickProcedure tick) {
         uint32_t seenWake = wakeWord.load(std::memory_order_acquire);
         int64_t next = deadline + (ahead + 1) * tickPeriodNanos;
         int skipped = ahead;
-        if (SleepUntil(next, ahead > 0, seenWake)) {
+        bool woken = SleepUntil(next, ahead > 0, seenWake);
+        if (tickFailure.load()) break;
+        if (woken) {
             // Woken early: the next regular tick runs; the ticks already past were left
             // out while nothing had changed.
             int64_t passed = (Now() - deadline) / tickPeriodNanos;
             skipped = static_cast<int>(passed < ahead ? passed : ahead);
             next = deadline + (skipped + 1) * tickPeriodNanos;
             SleepUntil(next, false, 0);
+            if (tickFailure.load()) break;
         }
         deadline = next;
         ahead = RunTick(tick, skipped, deadline);
@@ -102,10 +118,12 @@ static void TickLoop(TickProcedure tick) {
             late = Now() - deadline;
         }
     }
+    if (tickFailure.load()) WakeForeground();  // the foreground says it (TickFailure)
 }
 
 void StartTickThread(TickProcedure tick) {
     if (tickRunning.exchange(true)) return;
+    tickFailure.store(0);
     tickThread = std::thread(TickLoop, tick);
 }
 
@@ -115,7 +133,7 @@ void StopTickThread() {
     if (tickThread.joinable()) tickThread.join();
 }
 
-bool TickThreadRunning() { return tickRunning.load(); }
+bool TickThreadRunning() { return tickRunning.load() && tickFailure.load() == 0; }
 
 void WakeTickThread() {
     // Rare (a port change): the wake is sent whether or not the thread sleeps.

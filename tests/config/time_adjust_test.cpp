@@ -2,6 +2,7 @@
 // date edit of one logged contact.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -225,13 +226,23 @@ TEST_F(ClockInTheRunTest, WithoutACorrectionTheWindowShowsNoneAndWritesNothing) 
     EXPECT_FALSE(FileExists("VARNO.CLK"));
 }
 
-TEST_F(ClockInTheRunTest, ACorrectionFileWithoutANumberEndsTheStartNamingIt) {
+// The contest must go on: a junk correction file is set aside for the operator, the bar
+// says so and the contacts are stamped by the uncorrected clock.
+TEST_F(ClockInTheRunTest, AJunkCorrectionFileIsSetAsideAndTheRunGoesOnWithoutACorrection) {
     MakeContest("");
     for (const char* text : {"", "soon\r\n", "99999999999999\r\n"}) {
         SCOPED_TRACE(text);
+        for (const std::string& old : ListFiles("VARNO.CLK*")) std::remove(PathOf(old).c_str());
         WriteBytes("VARNO.CLK", text);
-        EXPECT_EQ(Run({"TEST"}), 1);
-        EXPECT_NE(LastEndReport().find("VARNO.CLK"), std::string::npos) << LastEndReport();
+        SetClockOffsetMicros(0);
+        std::string bar;
+        PushAction([&] { bar = ScreenText(15, 19, 35); });
+        PushKeys("OK1ABC\r\r\r5\r");
+        EXPECT_EQ(Run({"TEST"}), scriptEndedStatus) << LastEndReport();
+        EXPECT_EQ(RecordAt(qsoLog.nextQso - 1).time, "1200") << "no correction";
+        EXPECT_FALSE(FileExists("VARNO.CLK"));
+        EXPECT_EQ(ReadBytes("VARNO.CLK.BAD"), text);
+        EXPECT_NE(bar.find("VARNO.CLK DAMAGED, KEPT AS .BAD"), std::string::npos) << bar;
     }
 }
 
