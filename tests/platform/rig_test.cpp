@@ -4,6 +4,9 @@
 // starts again).
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 #include "app/program.h"
 #include "platform/news.h"
 #include "platform/rig.h"
@@ -15,6 +18,35 @@
 extern "C" const char* __lsan_default_suppressions() { return "leak:libhamlib.so\n"; }
 
 namespace {
+
+// A daemon that keeps dropping is opened again after a pause that doubles up to the
+// longest; a link that gave a reading starts over from the first pause.
+TEST(RigRetry, ThePauseDoublesAtEachFailureInARowUpToTheLongest) {
+    struct Row {
+        int failures;
+        int ms;
+    };
+    for (Row row : {Row{1, 1000}, Row{2, 2000}, Row{3, 4000}, Row{5, 16000}, Row{6, 30000}, Row{7, 30000},
+                    Row{1000, 30000}}) {
+        EXPECT_EQ(RigRetryDelayMs(row.failures), row.ms) << row.failures;
+    }
+    // A day of a daemon that drops at once: about 2900 openings, not 86400.
+    int64_t ms = 0, openings = 0;
+    for (int failures = 1; ms < 86'400'000; ++failures, ++openings) ms += RigRetryDelayMs(failures);
+    EXPECT_LT(openings, 3000);
+}
+
+TEST(RigRetry, AnAnswerThatIsNoFrequencyIsNoReading) {
+    struct Row {
+        double hz;
+        uint64_t reading;
+    };
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    for (Row row : {Row{14'025'000.4, 14'025'000}, Row{1'830'500.6, 1'830'501}, Row{inf, 0}, Row{-inf, 0},
+                    Row{nan, 0}, Row{0, 0}, Row{-7'000'000, 0}, Row{9.2e18, 0}, Row{1e300, 0}}) {
+        EXPECT_EQ(FrequencyOfAnswer(row.hz), row.reading) << row.hz;
+    }
+}
 
 TEST(RigOptionValues, TheTargetEachValueNames) {
     struct Row {
