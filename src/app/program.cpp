@@ -312,6 +312,8 @@ std::string UsageText() {
         "  NAME.RUL          the rules edition: 2024 or CLASSIC (none: classic)\n"
         "  *.SET             operator configurations (DEFAULT.SET is read at start)\n"
         "  NAME.FRQ          each contact's frequency, when a radio gave it\n"
+        "  NAME.LCK          the contest's lock: one program holds a contest at a time\n"
+        "  NAME.RESCUE       contacts the disk would not take at the end (else in $HOME)\n"
         "  VARNO.CLK         the clock correction set in the GMT OK? window (Alt-T)\n"
         "  NAME.CBR, NAME.ADI, NAME.RES, NAME.FIL   the exports\n"
         "  VARNOC.DAT        the prefix table, which must be present; an installed copy\n"
@@ -325,7 +327,7 @@ std::string UsageText() {
         "\n"
         "Exit status: 0 after the orderly end (Alt-X) or an end by the operator; 1 after\n"
         "an error (a file operation that failed, no usable terminal); 2 for a command\n"
-        "line that cannot be used; 3 when VARNOC.DAT is missing.\n"
+        "line that cannot be used; 3 when VARNOC.DAT is missing, empty or cut short.\n"
         "\n"
         "The terminal must be at least 80 x 25. See also varno(1).\n";
     return text;

@@ -64,7 +64,7 @@ protected:
     void StartProgram(const std::string& session, const std::string& options = "") {
         std::string command = "cd '" + directory +
                               "' && env LC_ALL=C.UTF-8 TERM=xterm-256color '" VARNO_BINARY
-                              "' --tone none " + options + " TEST; echo $? > '" +
+                              "' --tone none " + options + " TEST; echo \\$? > '" +
                               directory + "/" + session + ".status'";
         Tmux("-f '" + config + "' new-session -d -s " + session + " -x 80 -y 25 \"" + command + "\"");
         started = true;
