@@ -126,6 +126,10 @@ int RigRetryDelayMs(int failures) {
     return static_cast<int>(std::min<int64_t>(delay, rigLongestRetryMs));
 }
 
+int RigFailuresAfterLink(int failures, int64_t linkMs) {
+    return linkMs >= rigSteadyLinkMs ? 1 : failures + 1;
+}
+
 uint64_t FrequencyOfAnswer(double hz) {
     if (!std::isfinite(hz) || hz <= 0 || hz >= 1e12) return 0;
     return static_cast<uint64_t>(std::llround(hz));
@@ -206,8 +210,9 @@ static void SetConf(RIG* rig, const char* name, const std::string& value) {
 }
 
 // The radio's handle for the target, set up but not opened, or none. One handle serves
-// every opening of the run: each rig_init and rig_cleanup costs memory Hamlib never gives
-// back (about 750 bytes a reconnect with its network backend).
+// every opening of the run, set up once. (What Hamlib 4.5 keeps of each opening, 784
+// bytes with its network backend, comes with rig_open whatever the handle: the pauses
+// of RigRetryDelayMs bound it.)
 static RIG* MakeRig(const RigTarget& target) {
     bool daemon = target.kind == RigTarget::Kind::daemon;
     RIG* rig = rig_init(daemon ? RIG_MODEL_NETRIGCTL : static_cast<rig_model_t>(target.model));
@@ -252,21 +257,24 @@ static void PollLoop(const std::shared_ptr<RigWorker>& self) {
     int failures = 0;
     while (true) {
         if (!rig) rig = MakeRig(self->target);
+        int64_t linkMs = 0;
         if (rig && OpenRig(rig)) {
+            auto up = std::chrono::steady_clock::now();
             RigReading reading;
             while (AskRig(rig, reading)) {
-                failures = 0;  // the link gave a reading: the next loss waits the first pause
                 Publish(*self, reading);
                 if (PauseOrStop(*self, rigPollMs)) break;
             }
             rig_close(rig);
+            linkMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - up).count();
         }
         {
             std::lock_guard hold(self->stopLock);
             if (self->stop) break;
         }
         Publish(*self, RigReading{RigLink::lost, 0, ""});
-        if (PauseOrStop(*self, RigRetryDelayMs(++failures))) break;
+        failures = RigFailuresAfterLink(failures, linkMs);
+        if (PauseOrStop(*self, RigRetryDelayMs(failures))) break;
     }
     if (rig) rig_cleanup(rig);
 }

@@ -30,10 +30,28 @@ TEST(RigRetry, ThePauseDoublesAtEachFailureInARowUpToTheLongest) {
                     Row{1000, 30000}}) {
         EXPECT_EQ(RigRetryDelayMs(row.failures), row.ms) << row.failures;
     }
-    // A day of a daemon that drops at once: about 2900 openings, not 86400.
+}
+
+// A link that stays up starts over from the first pause; one that drops within the minute
+// (a daemon that answers once and drops) counts on, as a refused opening does.
+TEST(RigRetry, OnlyASteadyLinkStartsTheCountAgain) {
+    struct Row {
+        int failures;
+        int64_t linkMs;
+        int after;
+    };
+    for (Row row : {Row{0, 0, 1}, Row{3, 0, 4}, Row{3, 250, 4}, Row{3, 59'999, 4}, Row{3, 60'000, 1},
+                    Row{9, 3'600'000, 1}}) {
+        EXPECT_EQ(RigFailuresAfterLink(row.failures, row.linkMs), row.after) << row.failures << " " << row.linkMs;
+    }
+    // A day against a daemon that answers one reading and drops: about 2900 openings, not
+    // one a second (86400), so the 784 bytes Hamlib keeps of each stay near 2 MB.
     int64_t ms = 0, openings = 0;
-    for (int failures = 1; ms < 86'400'000; ++failures, ++openings) ms += RigRetryDelayMs(failures);
-    EXPECT_LT(openings, 3000);
+    for (int failures = 0; ms < 86'400'000; ++openings) {
+        failures = RigFailuresAfterLink(failures, rigPollMs);
+        ms += rigPollMs + RigRetryDelayMs(failures);
+    }
+    EXPECT_LT(openings * 784, 3'000'000) << openings << " openings";
 }
 
 TEST(RigRetry, AnAnswerThatIsNoFrequencyIsNoReading) {
