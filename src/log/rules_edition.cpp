@@ -75,7 +75,7 @@ bool ChangeRulesEdition(RulesEdition chosen, void (*rescore)(), void (*rewriteLo
     try {
         rewriteLog();
     } catch (const RunTimeError& error) {
-        problem = "LOG NOT RE-SCORED ON DISK - " + Why(error);
+        problem = "RE-SCORED, NOT SAVED - " + Why(error);
         return false;
     }
     ClearRescorePending();

@@ -15,8 +15,12 @@
 #include "platform/platform.h"
 
 static std::string fileDirectory = ".";
+static std::string directoryPath;  // RememberDirectory's, empty until it ran for this directory
 
-void SetFileDirectory(const std::string& directory) { fileDirectory = directory; }
+void SetFileDirectory(const std::string& directory) {
+    fileDirectory = directory;
+    directoryPath.clear();  // another directory: its identity is not known yet
+}
 const std::string& FileDirectory() { return fileDirectory; }
 
 std::string PathOf(std::string_view name) { return fileDirectory + "/" + std::string(name); }
@@ -391,7 +395,6 @@ void UnlockContestFile() {
 
 static dev_t directoryDevice = 0;
 static ino_t directoryInode = 0;
-static std::string directoryPath;
 
 void RememberDirectory() {
     struct stat info {};

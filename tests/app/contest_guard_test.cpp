@@ -171,6 +171,23 @@ TEST_F(ContestGuardTest, AFailingFrequencyFileIsSaidApartAndHoldsNeitherTheLogNo
     }
 }
 
+// The side files written back are checked at start as the log is: a read-only one would
+// fail at every contact.
+TEST_F(ContestGuardTest, AReadOnlyFrequencyOrRulesFileIsFoundAtStart) {
+    for (const char* name : {"TEST.FRQ", "TEST.RUL"}) {
+        SCOPED_TRACE(name);
+        SetUp();
+        MakeContest(LogOf(2));
+        WriteBytes(name, std::string(name) == "TEST.RUL" ? "CLASSIC\r\n" : "");
+        ASSERT_EQ(chmod(PathOf(name).c_str(), 0444), 0);
+        PushKeys("OK1ABC\r\r\r5\r");
+        EXPECT_EQ(Run({"TEST"}), 1);
+        EXPECT_NE(LastEndReport().find(std::string(name) + ": it is read-only"), std::string::npos) << LastEndReport();
+        EXPECT_EQ(ReadBytes("TEST.LOG"), LogOf(2));
+        TearDown();
+    }
+}
+
 TEST_F(ContestGuardTest, AtTheEndOnRequestWithADiskThatRefusesTheUnsavedContactIsRescued) {
     struct Case {
         const char* refused;  // what the disk refuses

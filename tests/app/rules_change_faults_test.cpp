@@ -72,7 +72,7 @@ TEST_F(RulesChangeFaultsTest, NoRefusedCallOrDeathAtAnyStepLeavesTheLogAndTheRul
             SetUp();
             WatchFileCalls();
             std::string bar;
-            int logged = 0;
+            int logged = 0, seen = 0;
             PushKeys("RULES\r");
             PushAction([&, at, fault] {
                 if (fault == Fault::refused) {
@@ -80,7 +80,6 @@ TEST_F(RulesChangeFaultsTest, NoRefusedCallOrDeathAtAnyStepLeavesTheLogAndTheRul
                                  at, EIO);
                     return;
                 }
-                int seen = 0;
                 fileFaults.onCall = [&seen, at](const NotedCall&) {
                     if (seen++ == at) throw KeyScriptEnded{};  // the run ends inside the call
                 };
@@ -148,7 +147,7 @@ TEST_F(RulesChangeFaultsTest, AFullDiskUnderTheRewriteLosesNothingAndTheQuitFini
     PushKey(keyAltX);
     PushKeys("Y");
     EXPECT_EQ(Run({"TEST"}), 0) << LastEndReport();
-    EXPECT_NE(bar.find("LOG NOT RE-SCORED ON DISK - TEST.LOG"), std::string::npos) << bar;
+    EXPECT_NE(bar.find("RE-SCORED, NOT SAVED - TEST.LOG: No space left on device"), std::string::npos) << bar;
     EXPECT_EQ(ReadBytes("TEST.LOG").size(), 5u * 61) << "the contact of memory is on the disk";
     EXPECT_EQ(ReadBytes("TEST.RUL"), "2024\r\n") << "the quit took the mark away";
     const Loaded plain = Start(false);
