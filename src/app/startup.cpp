@@ -195,8 +195,10 @@ static void ShowStartNotes() {
     startNotes.clear();
 }
 
-// Whether this run has said that the tick thread ended on a failing clock.
+// Whether this run has said that the tick thread ended on a failing clock, and that the
+// contest directory moved.
 static bool tickFailureSaid = false;
+static bool directoryMovedSaid = false;
 
 void ResetRunState() {
     firstRun = false;
@@ -219,6 +221,7 @@ void ResetRunState() {
     frequencyProblemToSay = false;
     rulesRescorePending = false;
     tickFailureSaid = false;
+    directoryMovedSaid = false;
     startNotes.clear();
     ClearQsoFrequencies();
     ResetRigFollowing();
@@ -319,11 +322,16 @@ static void LoadContest() {
     contestFilesLoaded = true;
 }
 
-// What the foreground says when its wait wakes: the keyer's notices, and a tick thread
-// that ended on a failing clock (said once; the key goes up and the keyer stays stopped,
-// the logging goes on).
+// What the foreground says when its wait wakes: the keyer's notices, a contest directory
+// that is no longer the one at its path (said once: the quit writes the whole contest
+// there), and a tick thread that ended on a failing clock (said once; the key goes up and
+// the keyer stays stopped, the logging goes on).
 static void ShowForegroundNotices() {
     ShowKeyerNotices();
+    if (contestFilesLoaded && !directoryMovedSaid && DirectoryMoved()) {
+        directoryMovedSaid = true;
+        ShowLogWarning("DIRECTORY MOVED - Alt-X writes the whole log at its path");
+    }
     int failure = TickFailure();
     if (failure == 0 || tickFailureSaid) return;
     tickFailureSaid = true;

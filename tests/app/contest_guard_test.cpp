@@ -18,6 +18,7 @@
 #include "log/log_file.h"
 #include "platform/clock.h"
 #include "platform/file_faults.h"
+#include "platform/tick.h"
 
 namespace {
 
@@ -231,17 +232,20 @@ TEST_F(ContestGuardTest, ADirectoryDeletedAndMadeAgainIsNoticedAndTheQuitWritesT
     WriteBytes("TEST.PAR", SetupText("OK1XYZ", "APA"));
     WriteBytes("TEST.RUL", "2024\r\n");
     WriteBytes("TEST.LOG", "");
-    std::string bar;
+    std::string bar, barAtOnce;
     PushKeys("OK2ABC\r\r\rBPZ\r");
     PushAction([&] {
         ASSERT_EQ(rename(directory.c_str(), (directory + ".old").c_str()), 0);
         ASSERT_EQ(mkdir(directory.c_str(), 0755), 0);
     });
-    PushKeys("DL1ABC\r\r\r5\r");
+    PushKeys("D");
+    PushAction([&] { barAtOnce = EdgeBar(); });
+    PushKeys("L1ABC\r\r\r5\r");
     PushAction([&] { bar = EdgeBar(); });
     PushKey(keyAltX);
     PushKeys("Y");
     EXPECT_EQ(Run({"TEST"}), 0) << LastEndReport();
+    EXPECT_EQ(barAtOnce, "DIRECTORY MOVED - Alt-X writes the whole log at its path") << "said before the next contact";
     EXPECT_EQ(bar, "LOG NOT WRITTEN: directory moved: Alt-X - 1 QSO unsaved");
     std::string log = ReadBytes("TEST.LOG");
     ASSERT_EQ(log.size(), 2u * 61) << "the whole log at the path";
@@ -294,6 +298,29 @@ TEST_F(ContestGuardTest, AnExportOfADamagedRecordCountsItOnTheBar) {
     EXPECT_EQ(bar, "EXPORT: 1 QSO had control bytes, written as ?");
     EXPECT_EQ(ReadBytes("TEST.ADI").find("OK1\r\n"), std::string::npos);
     EXPECT_NE(ReadBytes("TEST.ADI").find("OK1??QSO"), std::string::npos);
+}
+
+// A tick thread ended by a failing clock is said on the bar; the logging goes on.
+int NoTick(int) { return 0; }
+int FailingSleep(clockid_t, int, const timespec*, timespec*) { return EINVAL; }
+
+TEST_F(ContestGuardTest, AKeyerClockThatFailsIsSaidAndTheLoggingGoesOn) {
+    MakeContest(LogOf(2));
+    tickSleep = FailingSleep;
+    AskForRealTime(false);
+    StartTickThread(NoTick);
+    for (int i = 0; i < 1000 && TickThreadRunning(); ++i) usleep(5000);
+    ASSERT_EQ(TickFailure(), EINVAL);
+    std::string bar;
+    PushKeys("O");
+    PushAction([&] { bar = ScreenText(15, 19, 35); });
+    PushKeys("K1ABC\r\r\r5\r");
+    EXPECT_EQ(Run({"TEST"}), scriptEndedStatus);
+    StopTickThread();
+    tickSleep = clock_nanosleep;
+    AskForRealTime(true);
+    EXPECT_NE(bar.find("KEYER STOPPED: INVALID ARGUMENT"), std::string::npos) << bar;
+    EXPECT_EQ(ReadBytes("TEST.LOG").size(), 3u * 61);
 }
 
 TEST_F(ContestGuardTest, AnEmptyOrCutPrefixTableIsRefusedNamingWhereItStops) {
