@@ -217,7 +217,8 @@ void ResetRunState() {
     unwrittenRecords.clear();
     logWriteProblem.clear();
     logFileBytes.reset();
-    logGrewBehind = false;
+    logNotOurs.clear();
+    contestHeldElsewhere = false;
     frequencyWriteProblem.clear();
     frequencyProblemToSay = false;
     rulesRescorePending = false;
@@ -247,16 +248,6 @@ static std::vector<std::string> OwnFileNames() {
     return names;
 }
 
-// One program holds a contest at a time: a second start is refused before it writes
-// anything, naming the program that holds it.
-static void LockContest() {
-    long holder = LockContestFile(contestName + ".LCK");
-    if (holder == 0) return;
-    std::string who = holder > 0 ? "another program (pid " + std::to_string(holder) + ")" : std::string("another program");
-    throw RunTimeError{"start with", contestName, 0,
-                       "the contest is in use by " + who + "; one program at a time holds a contest"};
-}
-
 // Before anything of the contest is read or asked for: the contest is locked; what a kill
 // left of an earlier rewrite of its files goes (another contest's and the operator's own
 // temporary files stay); the contest's files must be plain files, those that are written
@@ -270,7 +261,7 @@ static void CheckContestFiles() {
         error.detail = std::string(std::strerror(error.error)) + ": no contact could be kept, so the contest is not started";
         throw;
     }
-    LockContest();
+    LockContest();  // a second start is refused before it writes anything, naming the holder
     RememberDirectory();
     RemoveTemporaryFiles(OwnFileNames());
     struct ContestFile {

@@ -312,12 +312,24 @@ bool RunCommand(std::string_view text) {
 // The setup (with the port a COM or LPT command may have chosen) and the whole log written
 // back; throws RunTimeError when the disk refuses either. A contest directory that is no
 // longer the one at its path (deleted or moved, and made again) gets the whole contest
-// written there: setup, log, side file and rules edition.
+// written there: setup, log, side file and rules edition, under the contest's lock taken
+// there. When another program holds the contest there, none of its files is written: the
+// whole log of this run is left to the rescue file.
 static void WriteContestFiles() {
     station.portRegister = KeyerPortRegister();
+    if (contestHeldElsewhere) throw RunTimeError{"write", contestName, 0, logNotOurs};
     bool moved = DirectoryMoved();
     if (moved) {
         UseDirectoryAtPath();
+        try {
+            LockContest();
+        } catch (const RunTimeError&) {
+            logNotOurs = "contest held by another program";
+            contestHeldElsewhere = true;
+            // The records written before the move are in the old directory, which may be gone.
+            for (int n = 1; n < qsoLog.nextQso; ++n) unwrittenRecords.insert(n);
+            throw;
+        }
         logFileBytes.reset();  // the file there is replaced whole below
     }
     WriteStationSetup();
@@ -332,8 +344,8 @@ static std::string endRescuePath;
 // What the end of a run says about side files and rescued contacts, on the cleared screen
 // (its last line is printed when the terminal is back).
 static void SayEndNotes() {
-    if (logGrewBehind) {
-        WriteText(logFileName + " grew behind VARNO's back and was not written over");
+    if (!logNotOurs.empty()) {
+        WriteText(logFileName + ": " + logNotOurs + ", not written over");
         EndLine();
     }
     if (!frequencyWriteProblem.empty()) {
@@ -388,8 +400,9 @@ void OrderlyEnd() {
 
 // A confirmed quit writes the setup and the log back while the run still stands: when the
 // disk refuses either, the quit is refused with a bar that says why, so that no contact
-// held only in memory is lost; the operator can make room and quit again. A log that grew
-// behind the program's back is never written over: the contacts it did not take go to the
+// held only in memory is lost; the operator can make room and quit again. A log that is no
+// longer this program's (it grew behind its back, or another program holds the contest
+// at the directory's path) is never written over: the contacts it did not take go to the
 // rescue file and the quit goes on. Once both are written the orderly end has nothing
 // left to write.
 static bool WriteBackForQuit() {
@@ -397,7 +410,7 @@ static bool WriteBackForQuit() {
     try {
         WriteContestFiles();
     } catch (const RunTimeError& error) {
-        if (!logGrewBehind) {
+        if (logNotOurs.empty()) {
             ShowLogWarning("QUIT REFUSED - " + error.file + ": " + Why(error));
             return false;
         }

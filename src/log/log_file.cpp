@@ -21,7 +21,8 @@ long logRecordsNotLoaded = 0;
 std::set<int> unwrittenRecords;
 std::string logWriteProblem;
 std::optional<uint64_t> logFileBytes;
-bool logGrewBehind = false;
+std::string logNotOurs;
+bool contestHeldElsewhere = false;
 std::string frequencyWriteProblem;
 bool frequencyProblemToSay = false;
 
@@ -35,8 +36,16 @@ static void CheckLogStillOurs(std::string_view operation) {
     if (DirectoryMoved()) throw RunTimeError{std::string(operation), logFileName, 0, movedReason};
     uint64_t onDisk = FileExists(logFileName) ? FileSize(logFileName) : 0;
     if (!logFileBytes) logFileBytes = onDisk;
-    if (onDisk > *logFileBytes) logGrewBehind = true;
-    if (logGrewBehind) throw RunTimeError{std::string(operation), logFileName, 0, grownReason};
+    if (onDisk > *logFileBytes && logNotOurs.empty()) logNotOurs = grownReason;
+    if (!logNotOurs.empty()) throw RunTimeError{std::string(operation), logFileName, 0, logNotOurs};
+}
+
+void LockContest() {
+    long holder = LockContestFile(contestName + ".LCK");
+    if (holder == 0) return;
+    std::string who = holder > 0 ? "another program (pid " + std::to_string(holder) + ")" : std::string("another program");
+    throw RunTimeError{"start with", contestName, 0,
+                       "the contest is in use by " + who + "; one program at a time holds a contest"};
 }
 
 static void NoteFrequencyFailure(const RunTimeError& error) {

@@ -31,8 +31,18 @@ void RewriteLogFile();
 // has read it or the first write has seen it): more on the disk means another program
 // wrote to it.
 extern std::optional<uint64_t> logFileBytes;
-// True once a write found the log grown behind the program's back; it stays for the run.
-extern bool logGrewBehind;
+// Why the log at the contest's path is no longer this program's to write, empty while it
+// is: it grew behind the program's back (another program wrote to it), or the directory
+// made again at the path is held by another program. Once set it stays for the run: the
+// log there is never written over, and the contacts it did not take go to the rescue file.
+extern std::string logNotOurs;
+// Set with logNotOurs when another program holds the contest at the directory's path: none
+// of the contest's files there is written any more.
+extern bool contestHeldElsewhere;
+// Takes the contest's lock (NAME.LCK in the contest directory, platform/files.h
+// LockContestFile); throws RunTimeError naming the holder's pid when another program
+// holds it.
+void LockContest();
 // The side file's last failure ("TEST.FRQ: Permission denied"), empty while it is written;
 // and whether it is still to be said on the bar (it is said once).
 extern std::string frequencyWriteProblem;

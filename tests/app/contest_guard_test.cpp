@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -254,6 +255,34 @@ TEST_F(ContestGuardTest, ADirectoryDeletedAndMadeAgainIsNoticedAndTheQuitWritesT
     EXPECT_EQ(FileLines("TEST.PAR").front(), "OK1XYZ");
     EXPECT_EQ(ReadBytes("TEST.RUL"), "2024\r\n") << "scored by the 2024 rules, so said";
     EXPECT_EQ(ReadPath(directory + ".old/TEST.LOG").size(), 61u) << "the old directory got no write after the move";
+}
+
+// The directory made again is another program's contest by now: its files stand, and the
+// whole log of this run (its earlier records were in the old directory) goes to the rescue
+// file there.
+TEST_F(ContestGuardTest, ADirectoryMadeAgainAndHeldByAnotherProgramIsNeverWrittenOver) {
+    MakeContest(LogOf(2));
+    const std::string theirLog = LogOf(1), theirSetup = SetupText("OK9ZZZ", "APA");
+    std::unique_ptr<LockHolder> other;
+    PushKeys("OK2ABC\r\r\r5\r");
+    PushAction([&] {
+        ASSERT_EQ(rename(directory.c_str(), (directory + ".old").c_str()), 0);
+        ASSERT_EQ(mkdir(directory.c_str(), 0755), 0);
+        WriteBytes("TEST.LOG", theirLog);
+        WriteBytes("TEST.PAR", theirSetup);
+        other = std::make_unique<LockHolder>("TEST.LCK");
+    });
+    PushKeys("DL1ABC\r\r\r5\r");
+    PushKey(keyAltX);
+    PushKeys("Y");
+    EXPECT_EQ(Run({"TEST"}), 0) << LastEndReport();
+    EXPECT_EQ(ReadBytes("TEST.LOG"), theirLog);
+    EXPECT_EQ(ReadBytes("TEST.PAR"), theirSetup);
+    std::string rescue = ReadBytes("TEST.RESCUE");
+    ASSERT_EQ(rescue.size(), 4u * 61) << "the whole log of the run";
+    EXPECT_EQ(rescue.substr(2 * 61 + 21, 7), "\x06OK2ABC");
+    EXPECT_EQ(rescue.substr(3 * 61 + 21, 7), "\x06" "DL1ABC");
+    EXPECT_NE(LastScreenLine().find(directory + "/TEST.RESCUE"), std::string::npos) << LastScreenLine();
 }
 
 TEST_F(ContestGuardTest, StartRemovesOnlyTheContestsOwnTemporaryFiles) {

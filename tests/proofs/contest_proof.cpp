@@ -145,13 +145,15 @@ void KillsInRulesChanges(const std::string& binary, const std::string& shim, con
         kill(pid, SIGKILL);
         WaitForEnd(tmux);
         ++figures.kills;
+        // Inside the change: a file of it in flight, or the .RUL still carrying its mark.
         std::string rulAfter = FileBytes(directory / "TEST.RUL");
-        if (said)
-            ++figures.afterChange;
-        else if (rulAfter == rulBefore && !AnyTemporaryFile(directory))
-            ++figures.beforeChange;
-        else
+        bool inside = AnyTemporaryFile(directory) || rulAfter.find("RESCORE") != std::string::npos;
+        if (inside && !said)
             ++figures.insideChange;
+        else if (said || rulAfter != rulBefore)
+            ++figures.afterChange;
+        else
+            ++figures.beforeChange;
         StartAndQuit(tmux, Command(binary, directory, "", "TEST"), count, "the start after the kill");
         std::string plain = FileBytes(directory / "TEST.LOG"), plainRul = FirstLine(FileBytes(directory / "TEST.RUL"));
         StartAndQuit(tmux, Command(binary, directory, "", "TEST UPD"), count, "the start with UPD");
