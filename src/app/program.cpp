@@ -73,7 +73,7 @@ int RunGuarded(const std::function<void()>& body) {
     // Any other way out with contacts the disk did not take (the orderly end rescues its
     // own): once more in place, else the rescue file. A used-up key script stands for a
     // run stopped where it stands and leaves the files as they are.
-    if (status != scriptEndedStatus && contestFilesLoaded && !unwrittenRecords.empty()) {
+    if (status != scriptEndedStatus && contestFilesLoaded && RecordsToRescue() > 0) {
         size_t unsaved = unwrittenRecords.size();
         try {
             std::string path = RescueUnwrittenRecords();

@@ -366,7 +366,7 @@ static std::string Why(const RunTimeError& error) {
 // error goes on to end the run naming where they are (or, when the rescue file is refused
 // too, that they could not be kept).
 [[noreturn]] static void RescueAndFail(RunTimeError error) {
-    size_t unsaved = unwrittenRecords.size();
+    size_t unsaved = RecordsToRescue();
     try {
         std::string path = RescueUnwrittenRecords();
         if (!path.empty())
@@ -375,6 +375,7 @@ static std::string Why(const RunTimeError& error) {
         error.detail = Why(error) + " - " + std::to_string(unsaved) + " QSO NOT SAVED (" + rescue.file + ": " +
                        Why(rescue) + ")";
     }
+    contestFilesLoaded = false;  // the rescue was made here: the way out does not try again
     throw error;
 }
 

@@ -111,8 +111,16 @@ void RewriteLogFile() {
 
 std::string RescueFileName() { return contestName + ".RESCUE"; }
 
+size_t RecordsToRescue() {
+    // A directory that is no longer the one at its path: the log there holds none of this
+    // run's records, and the old directory may be gone with them, so all of them go.
+    if (DirectoryMoved())
+        for (int n = 1; n < qsoLog.nextQso; ++n) unwrittenRecords.insert(n);
+    return unwrittenRecords.size();
+}
+
 std::string RescueUnwrittenRecords() {
-    if (unwrittenRecords.empty()) return {};
+    if (RecordsToRescue() == 0) return {};
     // Once more in place, where the log is still ours.
     WriteLogRecord(*unwrittenRecords.begin());
     if (unwrittenRecords.empty()) return {};

@@ -49,11 +49,15 @@ extern std::string frequencyWriteProblem;
 extern bool frequencyProblemToSay;
 
 // The way out with records the disk would not take: they are tried once more in place,
-// and what is still unwritten is appended (61-byte records, as in the log) to the rescue
+// and what is still unwritten (every record, when the contest directory is no longer the
+// one at its path) is appended (61-byte records, as in the log) to the rescue
 // file NAME.RESCUE beside the contest, or in the home directory when the contest's
 // directory refuses it. Gives the rescue file's path, empty when nothing needed rescue;
 // throws RunTimeError when neither place takes it.
 std::string RescueUnwrittenRecords();
+// How many records RescueUnwrittenRecords would take (it counts every record once the
+// contest directory is no longer the one at its path).
+size_t RecordsToRescue();
 // The rescue file's name, contestName + ".RESCUE".
 std::string RescueFileName();
 // Completed records whose writes failed, and the system's reason for the last failure.

@@ -285,6 +285,26 @@ TEST_F(ContestGuardTest, ADirectoryMadeAgainAndHeldByAnotherProgramIsNeverWritte
     EXPECT_NE(LastScreenLine().find(directory + "/TEST.RESCUE"), std::string::npos) << LastScreenLine();
 }
 
+// The directory taken away from its path, nothing there in its place, and the terminal
+// closed: the log's records were all in the old directory, which may be gone with them,
+// so the whole log of the run is rescued, once.
+TEST_F(ContestGuardTest, ADirectoryGoneFromItsPathHasTheWholeLogRescuedAtTheEnd) {
+    MakeContest(LogOf(2));
+    const std::string away = directory + ".gone";
+    PushKeys("OK2ABC\r\r\r5\r");
+    PushAction([&] { ASSERT_EQ(rename(directory.c_str(), away.c_str()), 0); });
+    PushAction([] { throw EndRequested{}; });  // SIGHUP
+    const int status = Run({"TEST"});
+    ASSERT_EQ(rename(away.c_str(), directory.c_str()), 0);
+    EXPECT_EQ(status, 1);
+    std::string rescue = ReadPath(home + "/TEST.RESCUE");
+    ASSERT_EQ(rescue.size(), 3u * 61) << "every record of the run, once";
+    EXPECT_EQ(rescue.substr(0, 61), LogOf(1));
+    EXPECT_EQ(rescue.substr(2 * 61 + 21, 7), "\x06OK2ABC");
+    EXPECT_NE(LastEndReport().find("3 QSO saved in " + home + "/TEST.RESCUE"), std::string::npos) << LastEndReport();
+    EXPECT_EQ(LastEndReport().find("would not take"), std::string::npos) << "said once: " << LastEndReport();
+}
+
 TEST_F(ContestGuardTest, StartRemovesOnlyTheContestsOwnTemporaryFiles) {
     MakeContest(LogOf(2));
     for (const char* name : {"TEST.LOG.tmp~", "test.par.tmp~", "TEST.RUL.tmp~", "OTHER.LOG.tmp~", "notes.tmp~",
