@@ -223,7 +223,14 @@ static void SyncDirectory() {
     fileSystem.close(dirFd);
 }
 
+// A contest directory that is no longer the one at its path: a write there by a relative
+// path would land in the old one (deleted, or moved away), where nobody looks for it.
+static void RefuseWhileMoved(std::string_view operation, std::string_view name) {
+    if (DirectoryMoved()) Refuse(operation, name, "directory moved");
+}
+
 void WriteAt(std::string_view name, uint64_t offset, const void* bytes, size_t count) {
+    RefuseWhileMoved("write", name);
     auto found = FindEntry(name);
     bool created = !found;
     std::string path = PathOf(found ? *found : std::string(name));
@@ -287,6 +294,7 @@ static mode_t CheckReplaceable(const std::string& path, std::string_view name, b
 }
 
 void ReplaceFile(std::string_view name, std::string_view contents) {
+    RefuseWhileMoved("replace", name);
     auto found = FindEntry(name);
     std::string finalPath = PathOf(found ? *found : std::string(name));
     mode_t mode = CheckReplaceable(finalPath, name, found.has_value());

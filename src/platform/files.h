@@ -50,6 +50,8 @@ void WriteAt(std::string_view name, uint64_t offset, const void* bytes, size_t c
 // sync, rename, sync directory. The new file keeps the old one's mode; a file that
 // WriteAt would refuse (a link, read-only, no regular file) is not replaced. On any
 // failure the old file stands as it was and the temporary file is gone.
+// Both refuse (RunTimeError, "directory moved") while the contest directory is no longer
+// the one at its path (DirectoryMoved below).
 void ReplaceFile(std::string_view name, std::string_view contents);
 
 // Renames a damaged file out of the program's way, kept for the operator: NAME.BAD, or

@@ -59,6 +59,14 @@ std::string ReadPath(const std::string& path) {
     return bytes;
 }
 
+// Writes a file as another program would, past this program's file calls.
+void WritePath(const std::string& path, const std::string& bytes) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr) << path;
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+}
+
 // A program holding the contest: a child process that takes the lock and waits.
 struct LockHolder {
     pid_t pid = -1;
@@ -243,11 +251,17 @@ TEST_F(ContestGuardTest, ADirectoryDeletedAndMadeAgainIsNoticedAndTheQuitWritesT
     PushAction([&] { barAtOnce = EdgeBar(); });
     PushKeys("L1ABC\r\r\r5\r");
     PushAction([&] { bar = EdgeBar(); });
+    std::string exportBar;
+    PushKeys("ADIF\r");  // an export would land in the old directory: refused and said
+    PushAction([&] { exportBar = ScreenText(15, 19, 35); });
     PushKey(keyAltX);
     PushKeys("Y");
     EXPECT_EQ(Run({"TEST"}), 0) << LastEndReport();
     EXPECT_EQ(barAtOnce, "DIRECTORY MOVED - Alt-X writes the whole log at its path") << "said before the next contact";
     EXPECT_EQ(bar, "LOG NOT WRITTEN: directory moved: Alt-X - 1 QSO unsaved");
+    EXPECT_NE(exportBar.find("TEST.ADI: DIRECTORY MOVED"), std::string::npos) << exportBar;
+    EXPECT_FALSE(FileExists("TEST.ADI"));
+    EXPECT_EQ(ReadPath(directory + ".old/TEST.ADI"), "") << "nothing written where nobody looks";
     std::string log = ReadBytes("TEST.LOG");
     ASSERT_EQ(log.size(), 2u * 61) << "the whole log at the path";
     EXPECT_EQ(log.substr(21, 7), "\x06OK2ABC");
@@ -268,8 +282,8 @@ TEST_F(ContestGuardTest, ADirectoryMadeAgainAndHeldByAnotherProgramIsNeverWritte
     PushAction([&] {
         ASSERT_EQ(rename(directory.c_str(), (directory + ".old").c_str()), 0);
         ASSERT_EQ(mkdir(directory.c_str(), 0755), 0);
-        WriteBytes("TEST.LOG", theirLog);
-        WriteBytes("TEST.PAR", theirSetup);
+        WritePath(directory + "/TEST.LOG", theirLog);  // the other program's files
+        WritePath(directory + "/TEST.PAR", theirSetup);
         other = std::make_unique<LockHolder>("TEST.LCK");
     });
     PushKeys("DL1ABC\r\r\r5\r");
