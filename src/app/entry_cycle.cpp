@@ -16,6 +16,7 @@
 //   ** with a call; without one the turn starts again and nothing is logged
 #include "app/entry_cycle.h"
 
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -355,15 +356,41 @@ static Step RunStep(Step step, const Turn& turn) {
     return Step::start;
 }
 
+// A logged contact that the turn changed and left without completing it (a move of the
+// entry line, Tab back to the call, Alt-F, Ctrl-P, Alt-Del): written through and synced at
+// once, as a completion writes it, so that no correction waits for the quit. The log is
+// scored again when the call, band or exchange changed, or when the call check gave the
+// contact a multiplier text (only the re-score knows whether it is a new one); a score
+// reset with Alt-Del stays. The entry line may stand elsewhere by now: no cell is drawn.
+static void KeepLeftContact(const Turn& turn, const QsoRecord& before) {
+    if (turn.isNew || turn.qso >= qsoLog.nextQso) return;
+    const QsoRecord& record = *turn.record;
+    if (std::memcmp(&before, &record, sizeof before) == 0) return;
+    bool multiplierGiven = !record.multiplier.Empty() && before.multiplier != record.multiplier.View();
+    if (before.call != record.call.View() || before.band != record.band.View() ||
+        before.nrr != record.nrr.View() || multiplierGiven) {
+        RecountScore();
+        TellFullLists();
+        ShowStatistics(qsoLog.nextQso - 1);
+    }
+    bool wasUnwritten = !unwrittenRecords.empty();
+    if (!WriteLogRecord(turn.qso) || wasUnwritten) ShowLogWriteState();
+    UseLogWindow();
+}
+
 [[noreturn]] void RunEntryCycle() {
     for (;;) {
         Turn turn = StartTurn();
+        const QsoRecord before = *turn.record;
+        bool completed = false;
         Step step = Step::call;
         while (step != Step::start) {
+            completed = completed || step == Step::complete;
             step = RunStep(step, turn);
             // A hot key that moved the entry line ends the turn: the next one shows the
             // record now on the entry line.
             if (step != Step::start && qsoLog.currentQso != turn.qso) step = Step::start;
         }
+        if (!completed) KeepLeftContact(turn, before);
     }
 }

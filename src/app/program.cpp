@@ -13,6 +13,7 @@
 
 #include "app/startup.h"
 #include "commands/commands.h"
+#include "contest/rules2024.h"
 #include "keyer/keyer.h"
 #include "log/contest_files.h"
 #include "log/log_file.h"
@@ -153,6 +154,13 @@ const ProgramOption programOptions[] = {
     {"--list-ports", nullptr, nullptr, "list the serial and parallel keying ports and end",
      [](const std::string&, ProgramOptions& o, std::string&) {
          o.listPorts = true;
+         return true;
+     }},
+    {"--list-districts", nullptr, nullptr,
+     "list the OK and OM districts of the 2024 rules (the district\n"
+     "the setup form asks for) and end",
+     [](const std::string&, ProgramOptions& o, std::string&) {
+         o.listDistricts = true;
          return true;
      }},
     {"--com", nullptr, "N=DEVICE",
@@ -408,6 +416,10 @@ int RunProgram(int argc, char** argv) {
     }
     if (options.version) {
         std::printf("varno %s\n", versionPlain);
+        return 0;
+    }
+    if (options.listDistricts) {
+        for (const std::string& line : DistrictListLines(15)) std::printf("%s\n", line.c_str());
         return 0;
     }
     keylogFile = options.keylog;

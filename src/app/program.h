@@ -34,6 +34,7 @@ struct ProgramOptions {
     bool help = false;
     bool version = false;
     bool listPorts = false;
+    bool listDistricts = false;
     bool listRigs = false;
     std::vector<std::string> parameters;  // NAME and UPD
     std::vector<PortPin> pins;            // --com, --lpt

@@ -33,6 +33,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "platform/ports.h"
 #include "platform/tick.h"
 #include "screen/layout.h"
 #include "screen/text_helpers.h"
@@ -46,9 +47,9 @@ constexpr int nameRefusedStatus = 2;
 // The contest name
 
 bool ContestNameFromParameter(std::string_view parameter, std::string& name, std::string& error) {
-    // Every character counts, also those past the eighth: a name is never cut inside a
-    // character, and a path or a shell character refuses it whole.
-    bool kept = !parameter.empty();
+    // Every character counts: a name longer than eight is refused, not cut (two long names
+    // must never share one file set), and a path or a shell character refuses it whole.
+    bool kept = !parameter.empty() && parameter.size() <= contestNameLimit;
     for (char c : parameter) kept = kept && IsFileNameCharacter(c);
     std::string cut = UpperText(parameter.substr(0, std::min(parameter.size(), contestNameLimit)));
     if (!kept || !IsTypedFileName(cut)) {
@@ -238,6 +239,7 @@ void ResetRunState() {
     insertMode = false;
     fieldCursor = 1;
     fieldEdited = false;
+    ForgetHandedKey();
 }
 
 // The files of the contest whose temporary files a killed rewrite may have left.
@@ -334,8 +336,18 @@ static void ShowForegroundNotices() {
     console = before;
 }
 
+// The PC name of a stored port register (COM1-COM4, LPT1-LPT3), else the number itself.
+static std::string StoredPortName(uint16_t portRegister) {
+    for (int n = 0; n < maxSerialPorts; ++n)
+        if (serialPortBases[n] + 4 == portRegister) return "COM" + std::to_string(n + 1);
+    for (int n = 0; n < maxParallelPorts; ++n)
+        if (parallelPortBases[n] + 2 == portRegister) return "LPT" + std::to_string(n + 1);
+    return std::to_string(portRegister);
+}
+
 // The operator configuration, the key line, the panels, and for a new contest the help
-// and the clock check.
+// and the clock check. A setup whose port this machine lacks starts without a key line
+// and the bar says so; the setup keeps its port for the machine it came from.
 static void ShowScreen() {
     LoadSettingsFile("DEFAULT.SET", LoadDefaultConfig);
     ChooseKeyLine(station.portRegister);
@@ -346,6 +358,8 @@ static void ShowScreen() {
     ShowWorkedBefore(CheckDupe("", ""));  // the empty worked-before panel
     ShowStatistics(qsoLog.nextQso - 1);
     if (firstRun) CheckClock();
+    if (KeyerPortName().empty())
+        startNotes.insert(startNotes.begin(), "CW port " + StoredPortName(station.portRegister) + " absent - no key line");
     ShowStartNotes();
     UseLogWindow();
 }

@@ -12,6 +12,7 @@
 #include "config/time_adjust.h"
 #include "contest/prefix_table.h"
 #include "contest/rules.h"
+#include "contest/rules2024.h"
 #include "export/adif.h"
 #include "export/cabrillo.h"
 #include "export/equipment.h"
@@ -69,6 +70,28 @@ static void AdifCommand(std::string_view) {
 static void TimeCommand(std::string_view) { CheckClock(); }
 
 static void MultCommand(std::string_view) { ShowMultiplierList(); }
+
+// The districts an OK or OM station sends under the 2024 rules, both lists whole in one
+// window, in the order of the rules; any key closes it.
+static void DistrictsCommand(std::string_view) {
+    OpenWindow(2, 5, 79, 21, " DISTRICTS ", 11, 12);
+    ClearWindow();
+    SetTextColor(15);
+    int row = 1;
+    for (const std::string& line : DistrictListLines(18)) {
+        MoveCursor(2, row++);
+        WriteText(line);
+    }
+    ++row;
+    MoveCursor(2, row);
+    WriteText("Any key: back to the log");
+    CursorHidden();
+    ReadKeyCode();
+    CloseWindow();
+    SetEditCursor();
+    SetBackground(2);
+    UseLogWindow();
+}
 
 // The free slots of the log, on row 25.
 static void MemCommand(std::string_view) {
@@ -142,7 +165,8 @@ static void PortCommand(std::string_view text, bool serial) {
     }
     char c = text[3];
     ReleaseForPortChange(serial);
-    if (c > '0' + count) {
+    // A number beyond the count, or one no device took (below a pinned one), is no port here.
+    if (c > '0' + count || (c >= '1' && !PortOnMachine(serial, c - '0'))) {
         RowNotice(std::string("  No ") + kind + c + "on this machine...");
         return;
     }
@@ -280,6 +304,7 @@ static const Command commands[] = {
     {"ADIF", Recognised::exactly, AdifCommand},
     {"TIME", Recognised::exactly, TimeCommand},
     {"MULT", Recognised::exactly, MultCommand},
+    {"DISTRICTS", Recognised::exactly, DistrictsCommand},
     {"CQCQ", Recognised::byFirstCharacters, CqLoopCommand},
     {"COM", Recognised::byFirstCharacters, ComCommand},
     {"LPT", Recognised::byFirstCharacters, LptCommand},
@@ -440,8 +465,12 @@ void ConfirmQuit() {
         StopSending();
         if (WriteBackForQuit()) OrderlyEnd();
     }
+    // The entry line goes on showing what its record holds: the call stays where the
+    // record keeps it (a QUIT typed as a command is emptied by the entry cycle after).
     UseLogWindow();
+    std::string call = RecordAt(qsoLog.currentQso).call.Text();
+    call.resize(14, ' ');
     MoveCursor(14, qsoLog.entryRow);
-    WriteText(std::string(14, ' '));
+    WriteText(call);
     MoveCursor(14, qsoLog.entryRow);
 }

@@ -69,6 +69,22 @@ std::string_view CountryPrefixOf(DistrictList list) {
     return {};
 }
 
+std::vector<std::string> DistrictListLines(size_t perRow) {
+    std::vector<std::string> lines;
+    for (DistrictList list : {DistrictList::ok, DistrictList::om}) {
+        if (!lines.empty()) lines.emplace_back();
+        std::span<const std::string_view> codes = DistrictsOf(list);
+        lines.push_back(std::string(CountryPrefixOf(list)) + " districts (" + std::to_string(codes.size()) + "):");
+        for (size_t first = 0; first < codes.size(); first += perRow) {
+            std::string line;
+            for (size_t k = first; k < std::min(codes.size(), first + perRow); ++k)
+                line += (k == first ? "" : " ") + std::string(codes[k]);
+            lines.push_back(std::move(line));
+        }
+    }
+    return lines;
+}
+
 DistrictList DistrictListOfCountry(std::string_view name) {
     for (const DistrictCountry& country : districtCountries)
         if (country.country == name) return country.list;
@@ -135,6 +151,7 @@ static bool AllDigits(std::string_view text) {
 
 std::string ExchangeProblem2024(const Call2024& found, std::string_view call, std::string_view nrr) {
     if (found.districts == DistrictList::none) {
+        if (nrr.empty()) return "Number expected from " + std::string(call);
         if (AllDigits(nrr)) return {};
         return "Serial number expected from " + std::string(call);
     }

@@ -161,6 +161,15 @@ static void StepBack() {
         RedrawLogWindow(Anchor::top);
 }
 
+// The bar while the entry line stands on a found contact: the one key that searches on.
+static void SayFound() {
+    ShowMessageBar(messageBarRow, "QSO " + std::to_string(qsoLog.currentQso) + " found - Alt-S: search on");
+    UseLogWindow();
+}
+
+// The search stops on each contact found. Only Alt-S searches on from there; Esc stays,
+// and any other key is the first key of the found contact's call field, so that what the
+// operator types next edits the contact the entry line shows.
 void FindInLog() {
     std::string text;
     if (!AskSearchText(text)) return;
@@ -175,9 +184,19 @@ void FindInLog() {
             FlushKeys();
         }
         if (qsoLog.currentQso <= 1) break;
+        SayFound();
         MoveCursor(14, qsoLog.entryRow);
-        if (ReadKeyCode() == keyEsc) break;
+        uint16_t key = ReadKeyCode();
+        if (key == keyAltS) continue;
+        if (key != keyEsc) HandKeyToNextEdit(key);
+        break;
     }
+    // A search that found nothing ends on contact 1, which it does not test: the bar says
+    // so, and that the keys now edit contact 1.
+    if (qsoLog.currentQso == 1 && !MatchesSearch(1, text))
+        ShowMessageBar(messageBarRow, "Not found - keys edit QSO 1");
+    else if (qsoLog.currentQso < qsoLog.nextQso)
+        SayEditedContact();
     SetBackground(colourGreen);
     SetEditCursor();
     UseLogWindow();

@@ -13,8 +13,10 @@ void ShowTypedCallCountry(std::string_view call);
 // Alt-P: every earlier contact whose call holds the typed text, page by page below the
 // log (a key turns the page, Esc stops); the keys typed ahead are dropped after.
 void ShowCallHistory(std::string_view call);
-// Alt-S: asks for a call or a contact number and moves the entry line back to each earlier
-// contact that matches (a key searches on, Esc stays there); the log window is redrawn.
+// Alt-S: asks for a call or a contact number and moves the entry line back to the earlier
+// contact that matches; the bar says that Alt-S searches on from there. Esc stays on it,
+// and any other key is handed to its call field (HandKeyToNextEdit); the log window is
+// redrawn and the bar says which contact the keys now edit.
 void FindInLog();
 // Contact qso matches the search text: its number (blanks left out) is the text, or its
 // call holds it (the text cut to its most).

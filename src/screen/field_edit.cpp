@@ -12,6 +12,14 @@
 uint8_t fieldCursor = 1;
 bool insertMode = false;
 bool fieldEdited = false;
+static uint16_t handedKey = 0;  // 0: none
+
+void HandKeyToNextEdit(uint16_t key) {
+    if (key >= 'a' && key <= 'z') key = static_cast<uint16_t>(key - 'a' + 'A');
+    handedKey = key;
+}
+
+void ForgetHandedKey() { handedKey = 0; }
 
 // The longest text each kind of field stores.
 static size_t LimitOf(FieldKind kind) {
@@ -67,13 +75,22 @@ static void ShowField(const FieldEdit& edit) {
 }
 
 // A character of the field's set: refused when the field is full (call, form) or the
-// cursor stands beyond the width (RST, NRR); overwrite removes the character under the
-// cursor first, and the form field always overwrites.
+// cursor stands beyond the width (RST, NRR), but for a report typed whole; overwrite
+// removes the character under the cursor first, and the form field always overwrites.
 void TypeKey(FieldEdit& edit, uint16_t key) {
     const size_t length = edit.text.size();
     const bool byLength = edit.kind == FieldKind::call || edit.kind == FieldKind::form;
-    if (byLength ? length >= static_cast<size_t>(edit.width) : fieldCursor > edit.width) return;
     char ch = static_cast<char>(key);
+    if (byLength ? length >= static_cast<size_t>(edit.width) : fieldCursor > edit.width) {
+        // A whole report typed as the report field opened (its cursor on the S digit): the
+        // third digit makes the three typed the report, so 5 7 9 gives 579, not 557.
+        if (edit.kind == FieldKind::rst && edit.typedRun == 2 && length >= 2) {
+            edit.text = edit.text.substr(length - 2) + ch;
+            PutField(edit, edit.text);
+            edit.changed = true;
+        }
+        return;
+    }
     if (edit.kind == FieldKind::call && ch == '-') ch = '/';
     const size_t position = fieldCursor > 0 ? fieldCursor - 1u : 0u;
     const bool overwrite = edit.kind == FieldKind::form || !insertMode;
@@ -121,9 +138,14 @@ void EndKey(FieldEdit& edit, uint16_t) {
     fieldCursor = static_cast<uint8_t>(target);
 }
 
-// One key, upper-cased; an extended key as its scan code * 256. With a news hook, the key
-// the hook gives comes first, and a wait that news ends asks the hook again.
+// One key, upper-cased; an extended key as its scan code * 256. A key handed over by a
+// dialog comes first; with a news hook, the key the hook gives comes next, and a wait that
+// news ends asks the hook again.
 static uint16_t ReadFieldKey(const FieldEdit& edit) {
+    if (uint16_t key = handedKey) {
+        handedKey = 0;
+        return key;
+    }
     while (edit.news) {
         if (uint16_t key = edit.news(edit)) return key;
         if (WaitKeyOrNews()) break;
@@ -152,10 +174,13 @@ uint8_t RunFieldEditor(FieldEdit& edit, KeyTable table, ChangeHook onChange) {
         edit.changed = false;
         edit.code = editRunning;
         const HotKey* hotKey = table(edit.kind, key);
+        bool typed = false;
         if (hotKey && (!hotKey->guard || hotKey->guard(edit))) {
             if (hotKey->action) hotKey->action(edit, key);
             edit.code = hotKey->code;
+            typed = hotKey->action == TypeKey && edit.changed;
         }
+        edit.typedRun = typed ? static_cast<uint8_t>(edit.typedRun + 1) : 0;
         if (edit.changed && onChange) onChange(edit);
         if (ReturnsOn(edit.kind, edit.code)) return edit.code;
         PlaceCursor(edit);

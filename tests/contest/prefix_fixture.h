@@ -21,3 +21,9 @@ struct LookupCase {
     bool found;
 };
 
+// The multiplier text a looked-up call brings under the classic rules: its WPX prefix,
+// except from an OK/OM station (points digit 0), which is no valid contact for an OK/OM
+// station and brings none.
+inline std::string CountedUnderClassicRules(const LookupCase& c) {
+    return c.found && c.points == 0 ? std::string() : std::string(c.multiplier);
+}

@@ -84,7 +84,8 @@ TEST_F(RulesTest, LookupGivesPointsAndMultiplierText) {
         EXPECT_EQ(found, c.found) << c.call;
         EXPECT_EQ(prefixFound, c.found) << c.call;
         EXPECT_EQ(record.points, c.points) << c.call;
-        EXPECT_EQ(record.multiplier.Text(), c.multiplier) << c.call;
+        EXPECT_EQ(LookupCall(prefixTable, c.call).multiplier, c.multiplier) << c.call;
+        EXPECT_EQ(record.multiplier.Text(), CountedUnderClassicRules(c)) << c.call;
     }
 }
 
@@ -102,7 +103,8 @@ TEST_F(RulesTest, LookupTakesTheLongestPrefixAndTheFirstOfEqualOnes) {
         RecordAt(1).call.Set(c.call);
         EXPECT_EQ(LookupPrefix(1), c.found) << c.call;
         EXPECT_EQ(RecordAt(1).points, c.points) << c.call;
-        EXPECT_EQ(RecordAt(1).multiplier.Text(), c.multiplier) << c.call;
+        EXPECT_EQ(LookupCall(prefixTable, c.call).multiplier, c.multiplier) << c.call;
+        EXPECT_EQ(RecordAt(1).multiplier.Text(), CountedUnderClassicRules(c)) << c.call;
     }
 }
 
@@ -178,11 +180,12 @@ TEST_F(RulesTest, WpxPrefixesAgreeLiveAndInTheRecheck) {
         QsoRecord& record = EntryRecord(c.call, "80 ");
         EXPECT_EQ(LookupPrefix(1), c.found) << c.call;
         EXPECT_EQ(record.points, c.points) << "live " << c.call;
-        EXPECT_EQ(record.multiplier.Text(), c.multiplier) << "live " << c.call;
+        EXPECT_EQ(LookupCall(prefixTable, c.call).multiplier, c.multiplier) << c.call;
+        EXPECT_EQ(record.multiplier.Text(), CountedUnderClassicRules(c)) << "live " << c.call;
         ClearScore();
         ScoreLoadedRecord(1, true, 9);
         EXPECT_EQ(record.points, c.points) << "re-check " << c.call;
-        EXPECT_EQ(record.multiplier.Text(), c.multiplier) << "re-check " << c.call;
+        EXPECT_EQ(record.multiplier.Text(), CountedUnderClassicRules(c)) << "re-check " << c.call;
     }
 }
 

@@ -75,7 +75,8 @@ TEST_F(ContestTest, ShippedPrefixFileScoresByContinent) {
         RecordAt(1).call.Set(c.call);
         EXPECT_EQ(LookupPrefix(1), c.found) << c.call;
         EXPECT_EQ(RecordAt(1).points, c.points) << c.call;
-        EXPECT_EQ(RecordAt(1).multiplier.Text(), c.multiplier) << c.call;
+        EXPECT_EQ(LookupCall(prefixTable, c.call).multiplier, c.multiplier) << c.call;
+        EXPECT_EQ(RecordAt(1).multiplier.Text(), CountedUnderClassicRules(c)) << c.call;
     }
     const std::pair<const char*, const char*> countries[] = {
         {"4U1UN", "United Nations HQ"}, {"TO5A", "Martinique"},
