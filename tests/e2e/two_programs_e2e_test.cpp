@@ -20,9 +20,7 @@ std::string Joined(std::string screen) {
 }
 
 TEST_F(TwoProgramsInTmux, TheSecondProgramOnAContestIsRefusedAndTheFirstLosesNothing) {
-    StartProgram("first");
-    ASSERT_NO_FATAL_FAILURE(FillSetupForm("first", "PRA"));
-    ASSERT_NO_FATAL_FAILURE(AcceptSetupForm("first"));
+    ASSERT_NO_FATAL_FAILURE(StartNewContest("first", "PRA"));
     LogContact("first", "OK1ABC", "1", "002");
     const std::string logBefore = FileText(directory + "/TEST.LOG");
     const std::string holder = Lines(FileText(directory + "/TEST.LCK")).at(0);
