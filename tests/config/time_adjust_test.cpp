@@ -112,6 +112,29 @@ TEST_F(TimeAdjustTest, TheClockWindowShowsTheClockOnGreen) {
     EXPECT_EQ(ScreenRow(11), before) << "the window is closed";
 }
 
+// Opened in the last moments of the year, the window shows the time and the date of one
+// moment: the old day's with the old time or the new day's with the new one (an Enter on
+// the date would set the clock by what it shows).
+TEST_F(TimeAdjustTest, TheClockWindowAtMidnightShowsTheTimeAndDateOfOneMoment) {
+    for (int beforeMidnightMicros = 500; beforeMidnightMicros <= 8500; beforeMidnightMicros += 1000) {
+        SCOPED_TRACE(beforeMidnightMicros);
+        SetUp();
+        UseFakeClock(EpochMicros(2027, 1, 1, 0, 0, 0) - beforeMidnightMicros);
+        AdvanceFakeClockAtEachRead(1000);
+        std::string time, date;
+        PushAction([&] {
+            time = ScreenText(54, 11, 4);
+            date = ScreenText(54, 12, 6);
+        });
+        PushKey(keyEsc);
+        CheckClock();
+        AdvanceFakeClockAtEachRead(0);
+        std::string shown = date + " " + time;
+        EXPECT_TRUE(shown == "311226 2359" || shown == "010127 0000") << shown;
+        TearDown();
+    }
+}
+
 class ContactTimeTest : public TimeAdjustTest {
 protected:
     void SetUp() override {
