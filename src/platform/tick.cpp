@@ -31,6 +31,12 @@ static std::atomic<int> tickFailure{0};
 
 TickSleepCall tickSleep = clock_nanosleep;
 
+static long FutexWait(uint32_t* word, uint32_t seen, const timespec* until) {
+    return syscall(SYS_futex, word, FUTEX_WAIT_BITSET_PRIVATE, seen, until, nullptr, FUTEX_BITSET_MATCH_ANY);
+}
+
+TickWaitCall tickWait = FutexWait;
+
 int TickFailure() { return tickFailure.load(); }
 
 static int64_t Nanos(const timespec& t) { return int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; }
@@ -72,8 +78,11 @@ static bool SleepUntil(int64_t deadline, bool wakeable, uint32_t seenWake) {
     }
     while (Now() < deadline) {
         if (wakeWord.load(std::memory_order_acquire) != seenWake) return true;
-        syscall(SYS_futex, reinterpret_cast<uint32_t*>(&wakeWord), FUTEX_WAIT_BITSET_PRIVATE,
-                seenWake, &until, nullptr, FUTEX_BITSET_MATCH_ANY);
+        if (tickWait(reinterpret_cast<uint32_t*>(&wakeWord), seenWake, &until) == 0) continue;
+        if (errno == EINTR || errno == EAGAIN || errno == ETIMEDOUT) continue;
+        // A wait the system refuses would be called again and again up to the deadline:
+        // the plain sleep takes it (this sleep cannot be woken early).
+        return SleepUntil(deadline, false, 0);
     }
     return false;
 }

@@ -34,6 +34,12 @@ bool TickThreadRunning();
 // the error is kept for TickFailure and the foreground is woken to say it.
 using TickSleepCall = int (*)(clockid_t clock, int flags, const timespec* until, timespec* left);
 extern TickSleepCall tickSleep;
+// The wait under the sleeps that WakeTickThread may end early (a futex wait on `word`
+// while it holds `seen`, to the absolute deadline): 0, or -1 with errno. A wait refused
+// with another error than EINTR, EAGAIN or ETIMEDOUT gives way to tickSleep up to the
+// deadline, never a loop of refused waits.
+using TickWaitCall = long (*)(uint32_t* word, uint32_t seen, const timespec* until);
+extern TickWaitCall tickWait;
 // The error that ended the tick thread, 0 while none has; cleared by StartTickThread.
 int TickFailure();
 // The foreground changed something the left-out ticks would have acted on: the thread

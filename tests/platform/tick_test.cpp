@@ -33,6 +33,23 @@ int StandInSleep(clockid_t clock, int flags, const timespec* until, timespec* le
     return clock_nanosleep(clock, flags, until, left);
 }
 
+// A tick after which the next two may be left out: the thread sleeps through them in the
+// wait that WakeTickThread can end.
+int IdleTick(int) {
+    ++ticks;
+    return 2;
+}
+
+std::atomic<int> waits{0};
+std::atomic<int> waitError{0};
+
+// A wait the system refuses (a futex blocked by a sandbox): -1 with waitError.
+long RefusedWait(uint32_t*, uint32_t, const timespec*) {
+    ++waits;
+    errno = waitError.load();
+    return -1;
+}
+
 // Waits (generously: the machine may be loaded) for the condition.
 template <typename Condition>
 bool WaitFor(Condition condition) {
@@ -43,13 +60,15 @@ bool WaitFor(Condition condition) {
 class TickSleepTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ticks = sleeps = failWith = interruptions = 0;
+        ticks = sleeps = failWith = interruptions = waits = 0;
         AskForRealTime(false);
         tickSleep = StandInSleep;
     }
+    TickWaitCall savedWait = tickWait;
     void TearDown() override {
         StopTickThread();
         tickSleep = clock_nanosleep;
+        tickWait = savedWait;
         AskForRealTime(true);
     }
 };
@@ -79,6 +98,23 @@ TEST_F(TickSleepTest, AnyOtherErrorEndsTheThreadAndIsKept) {
         EXPECT_EQ(TickFailure(), 0);
         EXPECT_TRUE(WaitFor([] { return ticks.load() >= 2; }));
         StopTickThread();
+    }
+}
+
+// A refused wait gives way to the plain sleep: one refused call per sleep through the
+// left-out ticks, never a loop of them to the deadline; the ticks go on.
+TEST_F(TickSleepTest, ARefusedWaitGivesWayToThePlainSleep) {
+    for (int error : {ENOSYS, EPERM, EINVAL}) {
+        SCOPED_TRACE(error);
+        ticks = sleeps = waits = 0;
+        waitError = error;
+        tickWait = RefusedWait;
+        StartTickThread(IdleTick);
+        EXPECT_TRUE(WaitFor([] { return ticks.load() >= 6; }));
+        StopTickThread();
+        EXPECT_EQ(TickFailure(), 0) << "the clock itself did not fail";
+        EXPECT_GT(waits.load(), 0) << "the ticks were slept through in the wait";
+        EXPECT_LE(waits.load(), ticks.load()) << "a refused wait was called again and again";
     }
 }
 
