@@ -23,6 +23,7 @@
 #include "app/field_editor.h"
 #include "app/rig_follow.h"
 #include "commands/commands.h"
+#include "contest/call_history.h"
 #include "contest/rules.h"
 #include "keyer/keyer.h"
 #include "log/log_file.h"
@@ -259,9 +260,34 @@ static bool AcceptExchange(const Turn& turn) {
     return true;
 }
 
+// The exchange the call history gives the call of the NRR being edited, offered in the
+// empty field: only what the field takes (the number field of the classic rules takes digits).
+static std::string nrrHint;
+
+static std::string HistoryHint(const QsoRecord& record) {
+    if (record.call.Empty()) return {};
+    std::string known = HistoryExchange(callHistory, record.call.View());
+    return CurrentRules().numberTakesLetters || IsSerial(known) ? known : std::string();
+}
+
+static uint8_t EditNrrWithHint(int column, const uint8_t& row, int width, std::string& text) {
+    return EditNrrField(column, row, width, text, nrrHint);
+}
+
+// A completed contact whose exchange is not the one the call history gives: a note on the
+// message bar, the contact logged as it was received.
+static void NoteHistoryDifference(const QsoRecord& record) {
+    std::string known = HistoryHint(record);
+    if (known.empty() || record.nrr.Empty() || record.nrr == known) return;
+    ClearBannerRow();
+    ShowMessageBar(messageBarRow, record.call.Text() + " was " + known + " in history");
+    UseLogWindow();
+}
+
 static Step NrrStep(const Turn& turn) {
     QsoRecord& record = *turn.record;
-    uint8_t code = EditRecordField(EditNrrField, nrrColumn, 4, record.nrr);
+    nrrHint = HistoryHint(record);
+    uint8_t code = EditRecordField(EditNrrWithHint, nrrColumn, 4, record.nrr);
     // A refused exchange stays as it was typed, for the operator to put right.
     bool refused = code == editAccept && !record.call.Empty() && !AcceptExchange(turn);
     if (!refused && !record.nrr.Empty() && code == editAccept && IsSerial(record.nrr.View())) {
@@ -350,6 +376,7 @@ static Step RunStep(Step step, const Turn& turn) {
         case Step::complete:
             if (LogIsFull(turn)) return RefuseFullLog(turn);
             CompleteContact(turn);
+            NoteHistoryDifference(*turn.record);
             return Step::start;
         case Step::start: return Step::start;
     }

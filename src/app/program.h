@@ -41,6 +41,7 @@ struct ProgramOptions {
     std::string tone = "auto";
     std::string keylog;
     RigTarget rig;                        // --rig, --rigctld
+    std::string importCty;                // --import-cty: the country file to build VARNOC.DAT from
 };
 // One option of the command line: its names, the name of its value (null for a switch),
 // its help text (lines split by \n) and what it sets.

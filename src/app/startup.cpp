@@ -18,8 +18,10 @@
 #include "config/operator_config.h"
 #include "config/status_panel.h"
 #include "config/time_adjust.h"
+#include "contest/call_history.h"
 #include "contest/prefix_table.h"
 #include "contest/rules.h"
+#include "contest/super_check.h"
 #include "keyer/keyer.h"
 #include "log/log_file.h"
 #include "log/log_window.h"
@@ -163,7 +165,15 @@ static void PrepareRun() {
     std::string problem = PrefixFileProblem(ReadWholeFile("VARNOC.DAT"));
     if (!problem.empty()) EndEarly("File VARNOC.DAT " + problem + " - program aborted...", true, prefixTableMissingStatus);
     LoadPrefixTable();
+    std::vector<std::string> lines = LoadSuperCheck(installedSuperCheckFiles);
+    lines.insert(lines.begin(), LoadCallHistory());
+    for (const std::string& line : lines) {
+        WriteText(line);
+        EndLine();
+    }
 }
+
+std::vector<std::string> installedSuperCheckFiles;
 
 // Notes of start-up for the message bars, shown once the screen stands.
 static std::vector<std::string> startNotes;
@@ -233,6 +243,8 @@ void ResetRunState() {
     SetClockOffsetMicros(0);
     prefixTable = PrefixTable{};
     prefixFound = false;
+    callHistory = CallHistory{};
+    superCheck = SuperCheck{};
     UseRulesEdition(RulesEdition::classic);
     CreateNotebook();
     ResetKeyer();
@@ -364,6 +376,21 @@ static void ShowScreen() {
     UseLogWindow();
 }
 
+// The contest's data files that are not there, said once on the second message bar: the
+// features they feed are off for this run, and nothing else is held up.
+static void SayDataFilesOff() {
+    std::string text;
+    if (!callHistory.present && !superCheck.present)
+        text = "No " + std::string(callHistoryFileName) + ", " + superCheckFileName + ": off";
+    else if (!callHistory.present)
+        text = "No " + std::string(callHistoryFileName) + ": call history off";
+    else if (!superCheck.present)
+        text = "No " + std::string(superCheckFileName) + ": Super Check off";
+    if (text.empty()) return;
+    ShowMessageBar(secondMessageBarRow, text);
+    UseLogWindow();
+}
+
 void RunStartup(const StartupOptions& options) {
     ResetRunState();
     std::string name;
@@ -381,6 +408,7 @@ void RunStartup(const StartupOptions& options) {
     LoadContest();
     ShowScreen();
     SayNotebookTail();
+    SayDataFilesOff();
     InstallKeyer();  // the tick starts only now: every early end above leaves it untouched
     RunEntryCycle();
 }

@@ -7,9 +7,11 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "config/status_panel.h"
 #include "config/time_adjust.h"
+#include "contest/call_history.h"
 #include "contest/prefix_table.h"
 #include "contest/rules.h"
 #include "contest/rules2024.h"
@@ -254,6 +256,22 @@ std::optional<RulesEdition> AskRulesEdition(int left, int top, RulesEdition show
     return pick == 0 ? RulesEdition::edition2024 : RulesEdition::classic;
 }
 
+// The call history of the log: the exchanges of its contacts merged into CALLHIST.TXT
+// (the newest exchange of a call wins), which the next contacts are offered from. A file
+// there that cannot be read is left alone rather than written over without its rows.
+static void HistoryCommand(std::string_view) {
+    std::optional<std::string> text = ReadFileIfAny(callHistoryFileName);
+    if (!text && FileExists(callHistoryFileName)) {
+        ShowMessageBar(messageBarRow, std::string(callHistoryFileName) + " cannot be read");
+        return;
+    }
+    CallHistory merged = MergeLogIntoHistory(text ? ParseCallHistory(*text) : CallHistory{});
+    if (!SaveFileOrSay(callHistoryFileName, RenderCallHistory(merged), messageBarRow)) return;
+    callHistory = std::move(merged);
+    ShowMessageBar(messageBarRow,
+                   std::string(callHistoryFileName) + " OK: " + std::to_string(callHistory.rows.size()) + " calls");
+}
+
 // The contacts above and below the entry line, shown again after a re-score.
 static void RedrawLogLines() {
     for (int row = 1; row <= 8; ++row) {
@@ -316,6 +334,7 @@ static const Command commands[] = {
     {"LOG/RES", Recognised::exactly, ResultFileCommand},
     {"MEM", Recognised::exactly, MemCommand},
     {"RULES", Recognised::exactly, RulesCommand},
+    {"HISTORY", Recognised::exactly, HistoryCommand},
 };
 
 static bool Matches(const Command& command, std::string_view text) {

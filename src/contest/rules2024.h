@@ -49,7 +49,7 @@ struct Call2024 {
     ContactKind kind = ContactKind::unknown;
     int entry = 0;                 // the prefix table entry; 0 for an unknown prefix or a mobile
     std::string country;           // the entry's country name
-    std::string countryMultiplier; // the entry's prefix text ("DL", "OK"); empty: no multiplier
+    std::string countryMultiplier; // the entry's country text ("DL", "OK", "4U1ITU"); empty: none
     int points = 0;
     DistrictList districts = DistrictList::none;  // an OK or OM contact: its district's list
 };

@@ -52,6 +52,12 @@ static void ShowField(const FieldEdit& edit) {
             } else {
                 fieldCursor = 1;
                 PutField(edit, Blanks(edit.width));
+                if (!edit.hint.empty()) {
+                    uint8_t attr = console.textAttr;
+                    SetTextColor(hintColour);
+                    PutField(edit, edit.hint.substr(0, static_cast<size_t>(edit.width)));
+                    console.textAttr = attr;
+                }
             }
             PlaceCursor(edit);
             return;
@@ -167,12 +173,34 @@ static bool ReturnsOn(FieldKind kind, uint8_t code) {
     return true;
 }
 
+// The first key of an edit that offers a hint: Enter, "+" and Space take it into the
+// field; any other key wipes it from the screen. Gives whether the key is used up (Space).
+static bool SettleHint(FieldEdit& edit, uint16_t key) {
+    if (edit.hint.empty()) return false;
+    std::string hint = std::move(edit.hint);
+    edit.hint.clear();
+    if (key != keyEnter && key != '+' && key != ' ') {
+        PutField(edit, Blanks(edit.width));
+        return false;
+    }
+    edit.text = hint.substr(0, std::min(static_cast<size_t>(edit.width), LimitOf(edit.kind)));
+    fieldCursor = static_cast<uint8_t>(edit.text.size() + 1);
+    PutField(edit, edit.text + Blanks(edit.width - static_cast<int>(edit.text.size())));
+    edit.changed = true;
+    return key == ' ';
+}
+
 uint8_t RunFieldEditor(FieldEdit& edit, KeyTable table, ChangeHook onChange) {
     ShowField(edit);
     for (;;) {
         const uint16_t key = ReadFieldKey(edit);
         edit.changed = false;
         edit.code = editRunning;
+        if (SettleHint(edit, key)) {
+            if (onChange) onChange(edit);
+            PlaceCursor(edit);
+            continue;
+        }
         const HotKey* hotKey = table(edit.kind, key);
         bool typed = false;
         if (hotKey && (!hotKey->guard || hotKey->guard(edit))) {

@@ -46,8 +46,15 @@ struct FieldEdit {
     bool changed = false;        // the last key changed the text
     uint8_t code = 255;          // editRunning until a key sets a code
     NewsHook news = nullptr;     // none: the edit waits for keys only
+    // A text offered for an empty field (the exchange a call history gives): shown in the
+    // hint colour as the field opens; Enter and "+" take it and end the edit as they
+    // would, Space takes it and the edit goes on, any other key drops it and acts as usual
+    // (so typing replaces it).
+    std::string hint{};
     uint8_t typedRun = 0;        // characters typed in a row since the field opened
 };
+
+constexpr int hintColour = 14;  // yellow, on the field's background
 
 using KeyGuard = bool (*)(const FieldEdit& edit);
 using KeyAction = void (*)(FieldEdit& edit, uint16_t key);
