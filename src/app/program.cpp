@@ -123,6 +123,19 @@ static bool TakeRig(const std::string& value, bool daemon, ProgramOptions& optio
     return daemon ? ParseRigctldValue(value, options.rig, error) : ParseRigValue(value, options.rig, error);
 }
 
+// --winkeyer, --cwdaemon, --rig-keyer: the one keyer of the run beside the key line.
+static bool TakeKeyer(KeyerChoice::Kind kind, const std::string& value, ProgramOptions& options,
+                      std::string& error) {
+    if (options.keyer.kind != KeyerChoice::Kind::line) {
+        error = "one keyer at a time: --winkeyer, --cwdaemon or --rig-keyer, once";
+        return false;
+    }
+    if (kind == KeyerChoice::Kind::cwdaemon) return ParseCwdaemonValue(value, options.keyer, error);
+    options.keyer.kind = kind;
+    options.keyer.device = value;
+    return true;
+}
+
 const ProgramOption programOptions[] = {
     {"--help", "-h", nullptr, "show this help and end",
      [](const std::string&, ProgramOptions& o, std::string&) {
@@ -168,6 +181,24 @@ const ProgramOption programOptions[] = {
      "the radio through a rigctld daemon (default localhost:4532)",
      [](const std::string& v, ProgramOptions& o, std::string& e) { return TakeRig(v, true, o, e); },
      true},
+    {"--winkeyer", nullptr, "DEVICE",
+     "key through a K1EL WinKeyer (WK2/WK3) on serial DEVICE, e.g.\n"
+     "/dev/ttyUSB0; its speed pot sets the speed",
+     [](const std::string& v, ProgramOptions& o, std::string& e) {
+         return TakeKeyer(KeyerChoice::Kind::winkeyer, v, o, e);
+     }},
+    {"--cwdaemon", nullptr, "[=HOST][:PORT]",
+     "key through the cwdaemon daemon (default localhost:6789)",
+     [](const std::string& v, ProgramOptions& o, std::string& e) {
+         return TakeKeyer(KeyerChoice::Kind::cwdaemon, v, o, e);
+     },
+     true},
+    {"--rig-keyer", nullptr, nullptr,
+     "key through the radio's own keyer (Hamlib; needs --rig or\n"
+     "--rigctld)",
+     [](const std::string& v, ProgramOptions& o, std::string& e) {
+         return TakeKeyer(KeyerChoice::Kind::rig, v, o, e);
+     }},
     {"--list-rigs", nullptr, nullptr, "list the Hamlib radio models and end",
      [](const std::string&, ProgramOptions& o, std::string&) {
          o.listRigs = true;
@@ -239,6 +270,10 @@ bool ParseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
             error = "too many parameters ('" + arg + "'): the contest name and UPD at most";
             return false;
         }
+    }
+    if (options.keyer.kind == KeyerChoice::Kind::rig && options.rig.kind == RigTarget::Kind::none) {
+        error = "--rig-keyer keys through the radio: name it with --rig or --rigctld";
+        return false;
     }
     return true;
 }
@@ -396,6 +431,7 @@ int RunProgram(int argc, char** argv) {
     toneChoice = options.tone;
     portPins = options.pins;
     rigTarget = options.rig;
+    keyerChoice = options.keyer;
     if (options.listRigs) {
         if (!RigSupportBuilt()) return Fail("--list-rigs: this program was built without radio support", 1);
         std::fputs(RigModelList().c_str(), stdout);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "keyer/external_keyer.h"
 #include "platform/ports.h"
 #include "platform/rig.h"
 
@@ -40,6 +41,7 @@ struct ProgramOptions {
     std::string tone = "auto";
     std::string keylog;
     RigTarget rig;                        // --rig, --rigctld
+    KeyerChoice keyer;                    // --winkeyer, --cwdaemon, --rig-keyer
 };
 // One option of the command line: its names, the name of its value (null for a switch),
 // its help text (lines split by \n) and what it sets.

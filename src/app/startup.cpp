@@ -19,6 +19,7 @@
 #include "contest/prefix_table.h"
 #include "contest/score.h"
 #include "contest/statistics.h"
+#include "keyer/external_keyer.h"
 #include "keyer/keyer.h"
 #include "log/log_file.h"
 #include "log/log_window.h"
@@ -236,6 +237,7 @@ static void LoadContest() {
 static void ShowScreen() {
     LoadDefaultConfig();
     ChooseKeyLine(station.portRegister);
+    UseExternalKeyer(keyerChoice);  // a WinKeyer, cwdaemon or the radio's keyer, when chosen
     foregroundWakeHook = ShowKeyerNotices;  // a failing key line is said on the bar
     StartRigFollowing();                    // the radio, when one is named
     DrawStatusPanel(KeyerPortName(), "DEFAULT.SET");

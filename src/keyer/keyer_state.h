@@ -66,9 +66,14 @@ struct KeyerState {
     // The lines stand at rest: the last idle step changed nothing, so the idle steps up to
     // the next slow tick may be left out (a port change clears it).
     bool linesAtRest = false;
+    // An external keyer (keyer/external_keyer.h) takes the buffer's text: the keyer step
+    // hands it over instead of keying the line.
+    bool externalKeyer = false;
 };
 
 extern KeyerState keyer;
 
 constexpr size_t sendBufferLimit = 255;
 constexpr char cqMarker = '\xFF';  // ends a CQ message in the send buffer
+// At the buffer's front while an external keyer keys the text handed to it.
+constexpr char inFlightMarker = '\xFE';

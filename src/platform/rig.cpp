@@ -17,6 +17,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -130,6 +131,14 @@ struct RigWorker {
     std::condition_variable stopSignal;
     bool stop = false;
     bool finished = false;
+    // The keyer's calls, under stopLock: they wake the thread's pause.
+    struct KeyerCall {
+        enum class Kind : uint8_t { speed, morse, stop } kind;
+        int wpm = 0;
+        std::string text;
+    };
+    std::deque<KeyerCall> keyerCalls;
+    int keyerCallsPending = 0;  // queued and under way
 };
 
 static std::shared_ptr<RigWorker> worker;
@@ -140,7 +149,36 @@ static std::thread workerThread;
 // Waits up to ms or until the worker is told to stop; true when it is to stop.
 static bool PauseOrStop(RigWorker& self, int ms) {
     std::unique_lock hold(self.stopLock);
-    return self.stopSignal.wait_for(hold, std::chrono::milliseconds(ms), [&] { return self.stop; });
+    self.stopSignal.wait_for(hold, std::chrono::milliseconds(ms),
+                             [&] { return self.stop || !self.keyerCalls.empty(); });
+    return self.stop;
+}
+
+// The keyer's calls queued so far, in order; with no radio (`rig` null) they are dropped.
+static void RunKeyerCalls(RigWorker& self, RIG* rig) {
+    for (;;) {
+        RigWorker::KeyerCall call;
+        {
+            std::lock_guard hold(self.stopLock);
+            if (self.keyerCalls.empty()) return;
+            call = std::move(self.keyerCalls.front());
+            self.keyerCalls.pop_front();
+        }
+        if (rig) {
+            switch (call.kind) {
+                case RigWorker::KeyerCall::Kind::speed: {
+                    value_t value{};
+                    value.i = call.wpm;
+                    rig_set_level(rig, RIG_VFO_CURR, RIG_LEVEL_KEYSPD, value);
+                    break;
+                }
+                case RigWorker::KeyerCall::Kind::morse: rig_send_morse(rig, RIG_VFO_CURR, call.text.c_str()); break;
+                case RigWorker::KeyerCall::Kind::stop: rig_stop_morse(rig, RIG_VFO_CURR); break;
+            }
+        }
+        std::lock_guard hold(self.stopLock);
+        --self.keyerCallsPending;
+    }
 }
 
 static void Publish(RigWorker& self, const RigReading& reading) {
@@ -244,6 +282,7 @@ static void PollLoop(const std::shared_ptr<RigWorker>& self) {
             RigReading reading;
             while (AskRig(rig, reading)) {
                 Publish(*self, reading);
+                RunKeyerCalls(*self, rig);
                 if (PauseOrStop(*self, rigPollMs)) break;
             }
             CloseRig(rig);
@@ -253,6 +292,7 @@ static void PollLoop(const std::shared_ptr<RigWorker>& self) {
             if (self->stop) break;
         }
         Publish(*self, RigReading{RigLink::lost, 0, ""});
+        RunKeyerCalls(*self, nullptr);
         if (PauseOrStop(*self, rigRetryMs)) break;
     }
 }
@@ -306,4 +346,22 @@ RigReading ReadRig() {
     if (!worker) return {};
     std::lock_guard hold(worker->lock);
     return worker->reading;
+}
+
+static void QueueKeyerCall(RigWorker::KeyerCall call) {
+    if (!worker) return;
+    std::lock_guard hold(worker->stopLock);
+    worker->keyerCalls.push_back(std::move(call));
+    ++worker->keyerCallsPending;
+    worker->stopSignal.notify_all();
+}
+
+void RigSetKeySpeed(int wpm) { QueueKeyerCall({RigWorker::KeyerCall::Kind::speed, wpm, {}}); }
+void RigSendMorse(const std::string& text) { QueueKeyerCall({RigWorker::KeyerCall::Kind::morse, 0, text}); }
+void RigStopMorse() { QueueKeyerCall({RigWorker::KeyerCall::Kind::stop, 0, {}}); }
+
+int RigMorseCallsPending() {
+    if (!worker) return 0;
+    std::lock_guard hold(worker->stopLock);
+    return worker->keyerCallsPending;
 }
