@@ -60,11 +60,11 @@ protected:
 
     // Starts `varno TEST` in the contest directory, in a session of its own, with `options`
     // besides --tone none; the shell around it notes its exit status in the file
-    // `session`.status.
+    // `session`.status (its $? kept from the shell that runs tmux, which would put its own).
     void StartProgram(const std::string& session, const std::string& options = "") {
         std::string command = "cd '" + directory +
                               "' && env LC_ALL=C.UTF-8 TERM=xterm-256color '" VARNO_BINARY
-                              "' --tone none " + options + " TEST; echo $? > '" +
+                              "' --tone none " + options + " TEST; echo \\$? > '" +
                               directory + "/" + session + ".status'";
         Tmux("-f '" + config + "' new-session -d -s " + session + " -x 80 -y 25 \"" + command + "\"");
         started = true;
