@@ -12,6 +12,7 @@
 
 #include "app/startup.h"
 #include "commands/commands.h"
+#include "config/operator_config.h"
 #include "keyer/keyer.h"
 #include "platform/console.h"
 #include "platform/line_device.h"
@@ -198,6 +199,13 @@ const ProgramOption programOptions[] = {
      "--rigctld)",
      [](const std::string& v, ProgramOptions& o, std::string& e) {
          return TakeKeyer(KeyerChoice::Kind::rig, v, o, e);
+     }},
+    {"--esm", nullptr, nullptr,
+     "Enter Sends Message: Enter sends CQ, the exchange, TU as the\n"
+     "contact goes on (also a .SET file's tenth line TRUE)",
+     [](const std::string&, ProgramOptions& o, std::string&) {
+         o.esm = true;
+         return true;
      }},
     {"--list-rigs", nullptr, nullptr, "list the Hamlib radio models and end",
      [](const std::string&, ProgramOptions& o, std::string&) {
@@ -432,6 +440,7 @@ int RunProgram(int argc, char** argv) {
     portPins = options.pins;
     rigTarget = options.rig;
     keyerChoice = options.keyer;
+    enterSendsMessage = options.esm;
     if (options.listRigs) {
         if (!RigSupportBuilt()) return Fail("--list-rigs: this program was built without radio support", 1);
         std::fputs(RigModelList().c_str(), stdout);

@@ -42,6 +42,7 @@ struct ProgramOptions {
     std::string keylog;
     RigTarget rig;                        // --rig, --rigctld
     KeyerChoice keyer;                    // --winkeyer, --cwdaemon, --rig-keyer
+    bool esm = false;                     // --esm
 };
 // One option of the command line: its names, the name of its value (null for a switch),
 // its help text (lines split by \n) and what it sets.

@@ -28,6 +28,12 @@ void ShowRigStatus(const RigReading& reading);
 // current rules; under the classic rules the plain edge, as the panel has always been.
 // Leaves the panel window as DrawStatusPanel does.
 void ShowRulesEdition();
+// Enter Sends Message: what Enter sends now, right of the title box in columns 55-61,
+// "ENTER:" on row 2 above the message on row 3 ("CQ", "EXCH", "TU", "CALL TU"; yellow on
+// red); empty clears both rows. Straight into cell memory, whatever window is current.
+constexpr int enterSendsColumn = 55, enterSendsRow = 2;
+constexpr size_t enterSendsWidth = 7;
+void ShowEnterSends(std::string_view message);
 void ShowHelp();
 // The 55 lines of the help window (index 0 is line 1).
 const std::vector<std::string>& HelpText();
