@@ -9,8 +9,9 @@
 // loop's reload, the idle test of keyboard CW and the duplicate's stop see what they see
 // with the key line, and the loop's pause counts from the real end of the CQ message.
 //
-//   tick:    buffer "CQ TEST\xFF"  --hand over-->  buffer "\xFE", outbox "CQ TEST\xFF"
-//   thread:  outbox --> device; device done --> marker taken away, the CQ timer from 0
+//   tick:    buffer "CQ TEST\xFF"  --hand over-->  buffer "\xFE\xFF", outbox "CQ TEST"
+//   thread:  outbox --> device; device done --> the in-flight marker taken away
+//   tick:    buffer "\xFF": the CQ's end, the loop's pause from 0
 //   Esc:     buffer emptied (StopSendingHeld), abort wanted --> the device's abort
 //
 // Shared with the thread, under keyerLock: the outbox, the abort and stop requests, the
@@ -121,6 +122,14 @@ void HandOverStep() {
             continue;
         }
         char c = buffer.front();
+        if (c == cqMarker) {
+            // The CQ's end waits behind the in-flight marker until the keyer is done (a
+            // message key still finds it and aborts the CQ); then the loop's pause starts.
+            if (flying) break;
+            buffer.erase(0, 1);
+            keyer.cqTimer = 0;
+            continue;
+        }
         buffer.erase(0, 1);
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
         if (c == inFlightMarker || c == '%' || c == '#') continue;
@@ -143,12 +152,11 @@ static KeyingValues ValuesHeld() {
     return {keyer.speed, keyer.dashWeight, keyer.spaceRatio, keyer.sidetone, keyer.toneHz};
 }
 
-// Everything handed over is keyed: the in-flight marker goes, and a CQ message's end
-// starts the loop's pause.
-static void FinishFlightHeld(bool cqEnded) {
+// Everything handed over is keyed: the in-flight marker goes (a CQ's end behind it is
+// the tick's to take).
+static void FinishFlightHeld() {
     if (!keyerLink.outbox.empty()) return;
     if (!keyer.sendBuffer.empty() && keyer.sendBuffer.front() == inFlightMarker) keyer.sendBuffer.erase(0, 1);
-    if (cqEnded) keyer.cqTimer = 0;
 }
 
 static void SayHeld(const std::string& notice) {
@@ -157,9 +165,8 @@ static void SayHeld(const std::string& notice) {
 }
 
 // The outbox as the device takes it: text runs, "+" and "-" as speed changes after the
-// text before them. Gives whether a CQ message ended in it.
-static bool HandToDevice(const std::string& items, uint8_t speed, uint8_t qrq) {
-    bool cqEnded = false;
+// text before them.
+static void HandToDevice(const std::string& items, uint8_t speed, uint8_t qrq) {
     std::string run;
     auto flush = [&] {
         if (!run.empty()) driver->queueText(run);
@@ -169,20 +176,17 @@ static bool HandToDevice(const std::string& items, uint8_t speed, uint8_t qrq) {
         if (c == '+' || c == '-') {
             flush();
             driver->queueSpeed(c == '+' ? static_cast<uint8_t>(speed + qrq) : speed);
-        } else if (c == cqMarker) {
-            cqEnded = true;
         } else if (c == ' ' || KeyedCharacter(c) || c == '?' || c == '=') {
             run += c;
         }
     }
     flush();
-    return cqEnded;
 }
 
 static void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 static void RunLink(KeyerChoice choice) {
-    bool open = false, pending = false, cqEnded = false;
+    bool open = false, pending = false;
     KeyingValues applied;
     auto reopenAt = std::chrono::steady_clock::now();
     for (;;) {
@@ -202,7 +206,7 @@ static void RunLink(KeyerChoice choice) {
                 if (!keyerLink.failed) SayHeld(error);
                 keyerLink.failed = true;
                 keyerLink.outbox.clear();
-                FinishFlightHeld(false);
+                FinishFlightHeld();
                 reopenAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(reopenMs);
             }
         }
@@ -231,14 +235,14 @@ static void RunLink(KeyerChoice choice) {
         if (!open) continue;
         if (abort) {
             driver->abort();
-            pending = cqEnded = false;
+            pending = false;
         }
         if (!(values == applied)) {
             driver->apply(values);
             applied = values;
         }
         if (!items.empty()) {
-            if (HandToDevice(items, values.speed, qrq)) cqEnded = true;
+            HandToDevice(items, values.speed, qrq);
             pending = true;
             driver->service(events);
         }
@@ -257,20 +261,20 @@ static void RunLink(KeyerChoice choice) {
         if (events.lost) {
             driver->close();
             open = false;
-            pending = cqEnded = false;
+            pending = false;
             std::lock_guard lock(keyerLock);
             SayHeld(BarName(choice) + " lost - no CW");
             keyerLink.failed = true;
             keyerLink.outbox.clear();
-            FinishFlightHeld(false);
+            FinishFlightHeld();
             reopenAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(reopenMs);
             continue;
         }
         if (pending && driver->idle()) {
             std::lock_guard lock(keyerLock);
             if (keyerLink.outbox.empty()) {
-                FinishFlightHeld(cqEnded);
-                pending = cqEnded = false;
+                FinishFlightHeld();
+                pending = false;
             }
         }
     }

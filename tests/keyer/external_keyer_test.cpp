@@ -173,6 +173,25 @@ TEST_F(WinKeyerTest, CqLoopWaitsForTheKeyerToFinishEachCq) {
     EXPECT_EQ(wk.Keyed().substr(0, 21), "CQ TESTCQ TESTCQ TEST");
 }
 
+TEST_F(WinKeyerTest, MessageKeyDuringTheCqAbortsItAndHoldsTheLoop) {
+    WinKeyerDouble wk(40);
+    Open(wk);
+    SwitchCqLoop(2);
+    station.cwMessage[1] = "CQ CQ CQ TEST";
+    station.cwMessage[2] = "599";
+    SendMessage(scanF1);
+    ASSERT_TRUE(TickUntil([&] { return wk.Keyed().size() >= 2; }));
+    SendMessage(scanF2);
+    ASSERT_TRUE(TickUntil([&] { return KeyerIdle(); }));
+    TickFor(300);  // past the loop's pause: no CQ again
+    std::string keyed = wk.Keyed();
+    EXPECT_TRUE(keyed.ends_with("599")) << keyed;
+    EXPECT_LT(keyed.size(), 13u + 3u) << "the CQ was keyed whole: " << keyed;
+    EXPECT_EQ(Count(wk.Commands(), "0A"), 1u);
+    std::lock_guard lock(keyerLock);
+    EXPECT_TRUE(keyer.cqPaused);
+}
+
 TEST_F(WinKeyerTest, PaddleBreakInStopsTheMessageAndHoldsTheLoop) {
     WinKeyerDouble wk(40);
     Open(wk);
