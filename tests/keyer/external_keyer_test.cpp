@@ -21,6 +21,7 @@
 #include "keyer/winkeyer_double.h"
 #include "log/station_setup.h"
 #include "platform/headless.h"
+#include "platform/keys.h"
 #include "platform/rig.h"
 #include "platform/rig_daemon.h"
 #include "platform/tick.h"
@@ -145,6 +146,18 @@ TEST_F(WinKeyerTest, MessageGoesInChunksUnderXoffWithBufferedSpeedStepsAndEndsAt
     EXPECT_LE(wk.MostBuffered(), WinKeyerDouble::capacity) << "XOFF not respected";
 }
 
+TEST_F(WinKeyerTest, KeyboardCwGoesToTheKeyer) {
+    WinKeyerDouble wk;
+    Open(wk);
+    PushKeys("ok1abc ");
+    PushKey(keyF2);     // "5NN " and the district
+    PushKey(keyAltK);   // leaves the window
+    station.district = "PRA";
+    KeyboardCw();
+    ASSERT_TRUE(TickUntil([] { return KeyerIdle(); }));
+    EXPECT_EQ(wk.Keyed(), "OK1ABC 5NN PRA ");
+}
+
 TEST_F(WinKeyerTest, EscClearsTheKeyersBufferAtOnce) {
     WinKeyerDouble wk(40);
     Open(wk);
@@ -209,7 +222,7 @@ TEST_F(WinKeyerTest, PaddleBreakInStopsTheMessageAndHoldsTheLoop) {
     EXPECT_TRUE(keyer.cqLoop);
 }
 
-TEST_F(WinKeyerTest, SpeedPotSetsTheSpeedOnThePanelAndSpeedKeysReachTheKeyer) {
+TEST_F(WinKeyerTest, SpeedPotSetsTheSpeedOnThePanelAndSpeedAndWeightKeysReachTheKeyer) {
     WinKeyerDouble wk;
     Open(wk);
     wk.TurnPot(31);
@@ -220,6 +233,10 @@ TEST_F(WinKeyerTest, SpeedPotSetsTheSpeedOnThePanelAndSpeedKeysReachTheKeyer) {
     EXPECT_EQ(Count(before, "02 1F"), 0u) << "the pot's speed is not sent back to the keyer";
     SpeedKey(scanCtrlRight);  // +2 WPM
     ASSERT_TRUE(TickUntil([&] { return Count(wk.Commands(), "02 21") == 1; }));
+    SpeedKey(0x5E);  // Ctrl-F1: the dash 25 two-hundredths longer, 625 / 12 = ratio 52
+    ASSERT_TRUE(TickUntil([&] { return Count(wk.Commands(), "17 34") == 1; }));
+    SpeedKey(0x60);  // Ctrl-F3: the gaps a tenth wider, 50 / 1.1 = weight 45
+    ASSERT_TRUE(TickUntil([&] { return Count(wk.Commands(), "03 2D") == 1; }));
 }
 
 TEST_F(WinKeyerTest, UnpluggedKeyerIsSaidOnceAndMessagesGoOn) {
