@@ -7,6 +7,7 @@
 
 #include "app/entry_cycle.h"
 #include "app/logging_fixture.h"
+#include "contest/rules.h"
 #include "keyer/keyer.h"
 #include "keyer/keyer_state.h"
 #include "platform/clock.h"
@@ -68,8 +69,121 @@ TEST_F(EntryCycleTest, NewContactIsStampedWrittenAndTheEntryLineMovesDown) {
     EXPECT_EQ(qsoLog.nextQso, 2);
     EXPECT_EQ(qsoLog.currentQso, 2);
     EXPECT_EQ(qsoLog.entryRow, 2);
-    EXPECT_EQ(Trimmed(LogRow(1)), "    001 1200 OK1ABC         20  599 599 005   0    OK1");
+    EXPECT_EQ(Trimmed(LogRow(1)), "    001 1200 OK1ABC         20  599 599 005   0");  // OK/OM: no multiplier
     EXPECT_EQ(ShownNumber(2), 2);
+}
+
+// Special-event prefixes with long digit runs that share their first four characters
+// (R2013, R2014) are two multipliers on one band under the classic rules: live, by the
+// re-score after an edit and by UPD at start-up.
+TEST_F(EntryCycleTest, PrefixesSharingTheirFirstFourCharactersAreTwoMultipliers) {
+    const std::string prefixes = std::string(loggingPrefixFile) + "1 European Russia,R,UA,\r\n";
+    auto expectTwoMultipliers = [](const char* how) {
+        const ScoreTotals totals = ComputeTotals(score, multiplierLists);
+        EXPECT_EQ(RecordAt(1).multiplier, "R2013") << how;
+        EXPECT_EQ(RecordAt(2).multiplier, "R2014") << how;
+        EXPECT_EQ(totals.multipliers[4], 2) << how;
+        EXPECT_EQ(totals.claimedScore, 2 * 2) << how;
+    };
+    WriteBytes("VARNOC.DAT", prefixes);
+    MakeContest("");
+    PushKeys("R2013CG\r\r\r1\rR2014Y\r\r\r2\r");
+    EXPECT_EQ(Run({"TEST"}), scriptEndedStatus);
+    expectTwoMultipliers("live");
+    RescoreLog();
+    expectTwoMultipliers("re-score");
+    RecountScore();
+    expectTwoMultipliers("recount");
+
+    const std::string log = ReadBytes("TEST.LOG");
+    TearDown();
+    SetUp();
+    WriteBytes("VARNOC.DAT", prefixes);
+    MakeContest(log);
+    EXPECT_EQ(Run({"TEST", "UPD"}), scriptEndedStatus);
+    expectTwoMultipliers("UPD");
+}
+
+// An empty number received is refused like an empty district, under either rules: the bar
+// names the station, nothing is logged, and the number field waits for the number; typed,
+// the contact is logged with it.
+TEST_F(EntryCycleTest, AnEmptyNumberReceivedIsRefusedAndTheFieldStays) {
+    struct Case {
+        const char* rules;  // the .RUL word; none: classic
+        const char* call;
+        const char* bar;
+        const char* number;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {nullptr, "DL1ABC", " NUMBER EXPECTED FROM DL1ABC", "7", "007"},
+        {nullptr, "OK2ABC", " NUMBER EXPECTED FROM OK2ABC", "12", "012"},
+        {"2024", "DL1ABC", " NUMBER EXPECTED FROM DL1ABC", "7", "007"},
+        {"2024", "OK2ABC", " DISTRICT EXPECTED FROM OK2ABC", "BPZ", "BPZ"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.rules ? c.rules : "classic") + " " + c.call);
+        SetUp();
+        WriteBytes("TEST.PAR", SetupText("OK1XYZ", "APA"));
+        WriteBytes("TEST.LOG", "");
+        if (c.rules) WriteBytes("TEST.RUL", std::string(c.rules) + "\r\n");
+        std::string bar;
+        Field field = Field::elsewhere;
+        size_t logBytes = 1;
+        PushKeys(std::string(c.call) + "\r\r\r\r");
+        PushAction([&] {
+            bar = Trimmed(ScreenText(14, 19, 35));
+            field = FieldAtCursor();
+            logBytes = ReadBytes("TEST.LOG").size();
+        });
+        PushKeys(std::string(c.number) + "\r");
+        Run({"TEST"});
+        EXPECT_EQ(bar, c.bar);
+        EXPECT_STREQ(FieldName(field), FieldName(Field::nrr));
+        EXPECT_EQ(logBytes, 0u) << "nothing logged without the number";
+        EXPECT_EQ(qsoLog.nextQso, 2);
+        EXPECT_EQ(RecordAt(1).nrr, c.logged);
+        TearDown();
+    }
+}
+
+// Under the classic rules a contact with an OK or OM station is no valid contact: no points
+// and no multiplier, live (the banner says so), by the re-score after an edit, and by UPD.
+TEST_F(EntryCycleTest, UnderTheClassicRulesAnOkOmContactCountsNoMultiplier) {
+    std::vector<std::string> banners;
+    auto seeBanner = [&] { PushAction([&] { banners.push_back(Trimmed(ScreenText(19, 19, 27))); }); };
+    auto expectOnlyDl = [](const char* how) {
+        const ScoreTotals totals = ComputeTotals(score, multiplierLists);
+        EXPECT_EQ(RecordAt(1).multiplier, "") << how;
+        EXPECT_EQ(RecordAt(2).multiplier, "") << how;
+        EXPECT_EQ(RecordAt(3).multiplier, "DL1") << how;
+        EXPECT_EQ(totals.multipliers[4], 1) << how;
+        EXPECT_EQ(totals.totalPoints, 1) << how;
+        EXPECT_EQ(totals.claimedScore, 1) << how;
+    };
+    MakeContest("");
+    PushKeys("OK2ABC\r");
+    seeBanner();
+    PushKeys("\r\r1\rOM3ABC\r");
+    seeBanner();
+    PushKeys("\r\r2\rDL1ABC\r");
+    seeBanner();
+    PushKeys("\r\r3\r");
+    EXPECT_EQ(Run({"TEST"}), scriptEndedStatus);
+    EXPECT_EQ(banners, (std::vector<std::string>{" No points, no multiplier", " No points, no multiplier",
+                                                  " DL1 new multiplier 20 m"}));
+    expectOnlyDl("live");
+    RescoreLog();
+    expectOnlyDl("re-score");
+    RecountScore();
+    expectOnlyDl("recount");
+
+    const std::string log = ReadBytes("TEST.LOG");
+    TearDown();
+    SetUp();
+    MakeContest(log);
+    EXPECT_EQ(Run({"TEST", "UPD"}), scriptEndedStatus);
+    expectOnlyDl("UPD");
 }
 
 TEST_F(EntryCycleTest, NrrIsPaddedToThreeDigitsOnCompletion) {
@@ -78,13 +192,14 @@ TEST_F(EntryCycleTest, NrrIsPaddedToThreeDigitsOnCompletion) {
         const char* stored;
     };
     for (Case c :
-         {Case{"5", "005"}, Case{"42", "042"}, Case{"123", "123"}, Case{"1234", "1234"}, Case{"", ""}}) {
+         {Case{"5", "005"}, Case{"42", "042"}, Case{"123", "123"}, Case{"1234", "1234"}}) {
         SCOPED_TRACE(c.typed);
         SetUp();
         MakeContest("");
         PushKeys(std::string("DL1ABC\r\r\r") + c.typed + "\r");
         Run({"TEST"});
-        EXPECT_EQ(qsoLog.nextQso, 2) << "a contact with a call completes, with or without NRR";
+        // (an empty number is refused: AnEmptyNumberReceivedIsRefusedAndTheFieldStays)
+        EXPECT_EQ(qsoLog.nextQso, 2) << "a contact with a call and a number completes";
         EXPECT_EQ(RecordAt(1).nrr, c.stored);
         TearDown();
     }

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "contest/recheck.h"
+#include "contest/rules.h"
 #include "contest_fixture.h"
 
 namespace {
@@ -29,12 +29,6 @@ void LoadAndCheck(const std::vector<LoadedRecord>& records, bool recheck) {
     }
 }
 
-std::vector<std::string> ListOf(int band) {
-    std::vector<std::string> list;
-    for (int i = 0; i < CountMultipliers(band); ++i) list.push_back(multiplierLists[band].slots[i]);
-    return list;
-}
-
 TEST_F(ContestTest, LoadingWithoutRecheckTrustsTheFile) {
     LoadAndCheck({
                      {"DL1ABC", "80 ", "CW", "DL1", 3, 3, "DL1"},
@@ -52,7 +46,7 @@ TEST_F(ContestTest, RecheckScoresEveryRecordAnew) {
     LoadAndCheck({
                      {"DL1ABC", "80 ", "CW", "", 5, 1, "DL1"},       // its text comes back
                      {"DL1ABC", "80 ", "CW", "DL1", 5, 0, ""},       // exact duplicate
-                     {"OK1ABC", "80 ", "CW", "", 5, 0, "OK1"},
+                     {"OK1ABC", "80 ", "CW", "", 5, 0, ""},          // OK/OM: no multiplier
                      {"JA1ABC", "40 ", "CW", "", 5, 3, "JA1"},
                      {"JA1ABC/P", "40 ", "CW", "", 5, 0, ""},        // JA1 again: a duplicate
                      {"JA1ABC", "40 ", "CW", "", 5, 0, ""},
@@ -62,14 +56,14 @@ TEST_F(ContestTest, RecheckScoresEveryRecordAnew) {
                      {"DL1ABC", "80 ", "", "", 5, 1, ""},            // another mode
                  },
                  true);
-    EXPECT_EQ(ListOf(2), (std::vector<std::string>{"DL1", "OK1"}));
+    EXPECT_EQ(ListOf(2), (std::vector<std::string>{"DL1"}));
     EXPECT_EQ(ListOf(3), (std::vector<std::string>{"JA1"}));
     EXPECT_EQ(ListOf(4), (std::vector<std::string>{"JA1"}));
     EXPECT_EQ(Trimmed(ScreenRow(19)), "") << "the re-check shows no message";
 }
 
 TEST_F(ContestTest, RecheckFollowsAChangedTable) {
-    ParsePrefixFile("3 Germany,DL,\r\n", false);
+    ParsePrefixFile("3 Germany,DL,\r\n");
     LoadAndCheck({
                      {"DL1ABC", "80 ", "CW", "DL1", 1, 3, "DL1"},
                      {"DL2ABC", "80 ", "CW", "DL2", 1, 3, "DL2"},

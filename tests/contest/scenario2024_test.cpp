@@ -76,7 +76,7 @@ protected:
         ReplaceFile("VARNOC.DAT", ShippedTable());
     }
     void TearDown() override {
-        rulesEdition = RulesEdition::classic;
+        UseRulesEdition(RulesEdition::classic);
         ContestTest::TearDown();
     }
     static std::string ShippedTable() {
@@ -210,14 +210,14 @@ TEST_F(Scenario2024Test, TheRulesCommandRescoresTheLogBothWays) {
     op.Quit();
     ASSERT_EQ(RunContest("TEST"), 0);
     // 2024: (2 + 3 + 3 + 5) x 6 (OK OM DL JA, BPZ BAA); classic: DL1 1 point, JA1 3 points,
-    // OK and OM 0, four WPX prefixes.
-    EXPECT_EQ(scores, (std::vector<std::string>{"     78", "     16", "     16", "     78"}));
+    // OK and OM no points and no multiplier, two WPX prefixes.
+    EXPECT_EQ(scores, (std::vector<std::string>{"     78", "      8", "      8", "     78"}));
     EXPECT_EQ(panelRules, (std::vector<std::string>{" RULES 2024 ", classicEdge, classicEdge,
                                                     " RULES 2024 "}));
     EXPECT_EQ(files, (std::vector<std::string>{"2024\r\n", "CLASSIC\r\n", "CLASSIC\r\n", "2024\r\n"}));
     ASSERT_EQ(classicLog.size(), 4u) << "the re-scored log is written at once";
     const int classicPoints[] = {0, 0, 1, 3};
-    const char* classicMultipliers[] = {"OK2", "OM3", "DL1", "JA1"};
+    const char* classicMultipliers[] = {"", "", "DL1", "JA1"};
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(classicLog[i].points, classicPoints[i]) << i + 1;
         EXPECT_EQ(classicLog[i].multiplier.Text(), classicMultipliers[i]) << i + 1;
