@@ -212,6 +212,18 @@ static void CheckContestFiles() {
     }
 }
 
+// The keyer of this run: the command line's, else the contest's .KEY file's (the key line
+// without one). A file that names no keyer is said on the bar once the screen stands; the
+// key line keys then.
+static KeyerChoice runKeyer;
+static bool runKeyerFileBad = false;
+
+static void ChooseRunKeyer() {
+    runKeyer = keyerChoice;
+    std::string problem;
+    runKeyerFileBad = runKeyer.kind == KeyerChoice::Kind::line && !ReadKeyerFile(runKeyer, problem);
+}
+
 // The contest's files: the notebook, the record slots, the setup (asked for by the form
 // for a new contest), the log window, then the setup, the rules edition and the log read.
 static void LoadContest() {
@@ -226,6 +238,7 @@ static void LoadContest() {
     DrawLogWindow();
     if (FileExists(setupFileName)) ReadStationSetup();
     ReadRulesEdition();  // the rules the log is scored by (classic without a .RUL file)
+    ChooseRunKeyer();
     UseRulesEdition(rulesEdition);
     if (FileExists(logFileName)) {
         LoadLogFile();
@@ -239,7 +252,8 @@ static void LoadContest() {
 static void ShowScreen() {
     LoadDefaultConfig();
     ChooseKeyLine(station.portRegister);
-    UseExternalKeyer(keyerChoice);  // a WinKeyer, cwdaemon or the radio's keyer, when chosen
+    UseExternalKeyer(runKeyer);  // a WinKeyer, cwdaemon or the radio's keyer, when chosen
+    if (runKeyerFileBad) SayKeyerNotice("Bad keyer file " + KeyerFileName() + " - key line");
     foregroundWakeHook = ShowKeyerNotices;  // a failing key line is said on the bar
     StartRigFollowing();                    // the radio, when one is named
     DrawStatusPanel(KeyerPortName(), "DEFAULT.SET");

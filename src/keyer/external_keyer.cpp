@@ -23,10 +23,13 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "keyer/keyer.h"
 #include "keyer/keyer_link.h"
 #include "keyer/keyer_sections.h"
+#include "log/contest_files.h"
+#include "platform/files.h"
 #include "platform/console.h"
 #include "platform/news.h"
 #include "platform/rig.h"
@@ -85,6 +88,58 @@ std::string KeyerChoiceText(const KeyerChoice& choice) {
     }
     return {};
 }
+
+std::string KeyerFileName() { return contestName + ".KEY"; }
+
+std::string KeyerChoiceLine(const KeyerChoice& choice) {
+    switch (choice.kind) {
+        case KeyerChoice::Kind::line: return "LINE";
+        case KeyerChoice::Kind::winkeyer: return "WINKEYER " + choice.device;
+        case KeyerChoice::Kind::cwdaemon: return "CWDAEMON " + choice.host + ":" + std::to_string(choice.port);
+        case KeyerChoice::Kind::rig: return "RIG";
+    }
+    return {};
+}
+
+bool ParseKeyerChoiceLine(std::string_view line, KeyerChoice& choice, std::string& error) {
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+    size_t space = line.find(' ');
+    std::string_view word = line.substr(0, space);
+    std::string_view rest = space == std::string_view::npos ? std::string_view() : line.substr(space + 1);
+    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+    KeyerChoice chosen;
+    bool known = true;
+    if (word == "LINE" && rest.empty()) {
+        chosen.kind = KeyerChoice::Kind::line;
+    } else if (word == "RIG" && rest.empty()) {
+        chosen.kind = KeyerChoice::Kind::rig;
+    } else if (word == "WINKEYER" && !rest.empty()) {
+        chosen.kind = KeyerChoice::Kind::winkeyer;
+        chosen.device = std::string(rest);
+    } else if (word == "CWDAEMON") {
+        known = ParseCwdaemonValue(rest, chosen, error);
+    } else {
+        known = false;
+    }
+    if (!known) {
+        error = "the keyer \"" + std::string(line) + "\" is none of LINE, WINKEYER, CWDAEMON, RIG";
+        return false;
+    }
+    choice = chosen;
+    return true;
+}
+
+bool ReadKeyerFile(KeyerChoice& choice, std::string& error) {
+    choice = KeyerChoice{};
+    const std::string name = KeyerFileName();
+    if (!FileExists(name)) return true;
+    std::vector<std::string> lines = SplitLines(ReadWholeFile(name));
+    if (ParseKeyerChoiceLine(lines.empty() ? std::string() : lines.front(), choice, error)) return true;
+    error = name + ": " + error;
+    return false;
+}
+
+void WriteKeyerFile(const KeyerChoice& choice) { ReplaceFile(KeyerFileName(), KeyerChoiceLine(choice) + "\r\n"); }
 
 // The keyer as the message bar names it (35 characters at most with what follows).
 static std::string BarName(const KeyerChoice& choice) {
@@ -329,6 +384,10 @@ bool ExternalKeyerInUse() {
 }
 
 // ---- The foreground's side ------------------------------------------------------------------
+
+void SayKeyerNotice(const std::string& notice) {
+    WithKeyerLock([&] { SayHeld(notice); });
+}
 
 void ShowExternalKeyerNews() {
     std::string notice, name;

@@ -27,6 +27,21 @@ bool ParseCwdaemonValue(std::string_view value, KeyerChoice& choice, std::string
 // "WinKeyer on /dev/ttyUSB0", "cwdaemon at localhost:6789", "the radio's keyer".
 std::string KeyerChoiceText(const KeyerChoice& choice);
 
+// The contest's .KEY file (contest name + ".KEY", beside the .PAR) remembers the keyer the
+// setup form chose: one line ended by CR LF, "LINE" (the key line of the .PAR's port),
+// "WINKEYER DEVICE", "CWDAEMON HOST:PORT" or "RIG". A contest without it keys the key
+// line; a keyer option on the command line goes before it.
+std::string KeyerFileName();
+// The file's line for a choice, and back; false with a message for the operator when the
+// line names no keyer.
+std::string KeyerChoiceLine(const KeyerChoice& choice);
+bool ParseKeyerChoiceLine(std::string_view line, KeyerChoice& choice, std::string& error);
+// The choice of the .KEY file: the key line without a file; false with a message when
+// the file's line names no keyer (the key line is given then).
+bool ReadKeyerFile(KeyerChoice& choice, std::string& error);
+// Replaces the .KEY file by the choice's line (temporary file, sync, rename).
+void WriteKeyerFile(const KeyerChoice& choice);
+
 // Starts the keyer's thread for an external choice (nothing for line): the device is
 // opened there, its settings set from the keyer's, and the send buffer handed to it from
 // now on. The status panel's port line names it. Foreground; never blocks.
@@ -40,6 +55,10 @@ bool ExternalKeyerInUse();
 // gave, and a speed the WinKeyer's speed pot set (on the status panel). Draws; puts the
 // window, colours and cursor back.
 void ShowExternalKeyerNews();
+
+// A notice of the keyer's choice for the message bar, said with the keyer's own news at
+// the next key wait (after the entry line has cleared the bar). Foreground.
+void SayKeyerNotice(const std::string& notice);
 
 // The WinKeyer's bytes for a crash: clear the buffer, Host Close. Async-signal-safe (one
 // write to the device); nothing without an open WinKeyer.
