@@ -278,9 +278,13 @@ static void RunLink(KeyerChoice choice) {
         bool abort = false;
         KeyingValues values;
         uint8_t qrq = 0;
+        bool breakInTaken = events.breakIn;
         {
             std::lock_guard lock(keyerLock);
             if (keyerLink.stopWanted) break;
+            // The paddle broke in: nothing more is handed over, the buffer is emptied and
+            // the loop held (the device's abort asked for).
+            if (breakInTaken) StopSendingHeld();
             abort = keyerLink.abortWanted;
             keyerLink.abortWanted = false;
             items.swap(keyerLink.outbox);
@@ -309,9 +313,9 @@ static void RunLink(KeyerChoice choice) {
             keyerLink.speedNews = true;
             PostNews();
         }
-        if (events.breakIn) {
+        if (events.breakIn && !breakInTaken) {
             std::lock_guard lock(keyerLock);
-            StopSendingHeld();  // the buffer emptied, the loop held, the device's abort asked
+            StopSendingHeld();  // seen as the text went out: its abort follows
         }
         if (events.lost) {
             driver->close();

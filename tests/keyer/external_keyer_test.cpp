@@ -139,9 +139,12 @@ TEST_F(WinKeyerTest, MessageGoesInChunksUnderXoffWithBufferedSpeedStepsAndEndsAt
     // Idle only once the keyer had keyed everything: its BUSY, not an estimate.
     EXPECT_FALSE(wk.Busy());
     EXPECT_EQ(wk.Keyed(), "TEST <34>OK1ABC<-> " + tail + " ");
+    // After the 13 lines of the open: the runs with the buffered speed change between them
+    // (24 + 10 WPM, then back), whatever chunks XOFF cut them into.
     std::vector<std::string> commands = wk.Commands();
-    EXPECT_EQ(Count(commands, "1C 22"), 1u);
-    EXPECT_EQ(Count(commands, "1E"), 1u);
+    ASSERT_GE(commands.size(), 13u);
+    const std::vector<std::string> expected = {"'TEST '", "1C 22", "'OK1ABC'", "1E", "' " + tail + " '"};
+    EXPECT_EQ(std::vector<std::string>(commands.begin() + 13, commands.end()), expected);
     EXPECT_GE(wk.XoffReports(), 1) << "the message must have filled the buffer past two thirds";
     EXPECT_LE(wk.MostBuffered(), WinKeyerDouble::capacity) << "XOFF not respected";
 }
@@ -214,6 +217,8 @@ TEST_F(WinKeyerTest, PaddleBreakInStopsTheMessageAndHoldsTheLoop) {
     ASSERT_TRUE(TickUntil([&] { return wk.Keyed().size() >= 2; }));
     wk.Paddle();
     ASSERT_TRUE(TickUntil([&] { return KeyerIdle(); }));
+    // The clear that follows the break-in, behind anything handed over before it.
+    ASSERT_TRUE(TickUntil([&] { return Count(wk.Commands(), "0A") == 1; }));
     size_t received = wk.IdleArrivals().size();
     TickFor(400);  // well past the loop's pause
     EXPECT_EQ(wk.IdleArrivals().size(), received) << "the loop sent CQ again after the paddle";
@@ -361,6 +366,26 @@ TEST_F(CwdaemonTest, CqLoopSendsTheNextCqOnlyAfterTheReply) {
     std::vector<std::string> events = After(Events(), "<ESC>h1");
     ASSERT_GE(events.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(events.begin(), events.begin() + 9), expected);
+}
+
+TEST_F(CwdaemonTest, SpeedAndWeightKeysSendTheSettingsAgain) {
+    const struct {
+        uint8_t scan;
+        const char* name;
+        std::vector<std::string> settings;  // the escape requests the key brings
+    } steps[] = {
+        {scanCtrlRight, "Ctrl-Right: +2 WPM", {"<ESC>226", "<ESC>70", "<ESC>3800"}},
+        {0x60, "Ctrl-F3: the gaps a tenth wider, weight 50 / 1.1 - 50", {"<ESC>226", "<ESC>7-5", "<ESC>3800"}},
+        {0x73, "Ctrl-Left: -2 WPM", {"<ESC>224", "<ESC>7-5", "<ESC>3800"}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        size_t before = Events().size();
+        SpeedKey(step.scan);
+        ASSERT_TRUE(TickUntil([&] { return Events().size() >= before + step.settings.size(); }));
+        std::vector<std::string> events = Events();
+        EXPECT_EQ(std::vector<std::string>(events.begin() + static_cast<long>(before), events.end()), step.settings);
+    }
 }
 
 // ---- The radio's keyer ----------------------------------------------------------------------

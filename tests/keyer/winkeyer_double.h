@@ -45,9 +45,12 @@ public:
 
     const std::string& Device() const { return slavePath; }
 
+    // The commands so far, with the run of characters still open as the last line.
     std::vector<std::string> Commands() {
         std::lock_guard hold(lock);
-        return commands;
+        std::vector<std::string> lines = commands;
+        if (!run.empty()) lines.push_back("'" + run + "'");
+        return lines;
     }
     std::string Keyed() {
         std::lock_guard hold(lock);
