@@ -240,9 +240,24 @@ static void HandToDevice(const std::string& items, uint8_t speed, uint8_t qrq) {
 
 static void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+// A keyer that went away is said lost once: a daemon or radio that takes the open (UDP
+// and Hamlib cannot tell) and fails again at the first request is opened and lost again
+// in silence, until it answers (a WinKeyer's version at the open, a message keyed whole).
 static void RunLink(KeyerChoice choice) {
     bool open = false, pending = false;
+    bool lostSaid = false;
     KeyingValues applied;
+    auto answered = [&] {
+        if (lostSaid) SayHeld(BarName(choice) + " answers again");
+        lostSaid = false;
+    };
+    auto lose = [&](const std::string& notice) {
+        if (!lostSaid) SayHeld(notice);
+        lostSaid = true;
+        keyerLink.failed = true;
+        keyerLink.outbox.clear();
+        FinishFlightHeld();
+    };
     auto reopenAt = std::chrono::steady_clock::now();
     for (;;) {
         if (!open && std::chrono::steady_clock::now() >= reopenAt) {
@@ -252,16 +267,14 @@ static void RunLink(KeyerChoice choice) {
             if (open) {
                 keyer.portName = name.substr(0, 4);
                 keyerLink.nameNews = true;
-                if (keyerLink.failed) SayHeld(BarName(choice) + " answers again");
+                // What answered the open (a WinKeyer's version) proves it there.
+                if (!error.empty() && lostSaid) answered();
                 else if (!error.empty()) SayHeld(error);
                 keyerLink.failed = false;
                 applied = ValuesHeld();
                 applied.speed = 0;  // applied below
             } else {
-                if (!keyerLink.failed) SayHeld(error);
-                keyerLink.failed = true;
-                keyerLink.outbox.clear();
-                FinishFlightHeld();
+                lose(error);
                 reopenAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(reopenMs);
             }
         }
@@ -322,10 +335,7 @@ static void RunLink(KeyerChoice choice) {
             open = false;
             pending = false;
             std::lock_guard lock(keyerLock);
-            SayHeld(BarName(choice) + " lost - no CW");
-            keyerLink.failed = true;
-            keyerLink.outbox.clear();
-            FinishFlightHeld();
+            lose(BarName(choice) + " lost - no CW");
             reopenAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(reopenMs);
             continue;
         }
@@ -334,6 +344,7 @@ static void RunLink(KeyerChoice choice) {
             if (keyerLink.outbox.empty()) {
                 FinishFlightHeld();
                 pending = false;
+                answered();
             }
         }
     }

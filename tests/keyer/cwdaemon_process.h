@@ -31,9 +31,10 @@ public:
     CwdaemonProcess(const CwdaemonProcess&) = delete;
     CwdaemonProcess& operator=(const CwdaemonProcess&) = delete;
 
-    // Started on a free port; true once its debug output says it is waiting.
-    bool Start() {
-        port = FreeUdpPort();
+    // Started on a free port (or on `onPort`, as again after a stop); true once its debug
+    // output says it is waiting.
+    bool Start(int onPort = 0) {
+        port = onPort != 0 ? onPort : FreeUdpPort();
         if (port == 0) return false;
         std::string portText = std::to_string(port);
         const char* argv[] = {"cwdaemon", "-n", "-d", "null", "-x", "n", "-y", "i", "-p", portText.c_str(), nullptr};

@@ -388,6 +388,34 @@ TEST_F(CwdaemonTest, SpeedAndWeightKeysSendTheSettingsAgain) {
     }
 }
 
+TEST_F(CwdaemonTest, ADaemonGoneIsSaidOnceAndOneBackIsSaidWhenItKeys) {
+    daemon->Stop();
+    const struct {
+        const char* name;
+        bool restart;        // the daemon started again on its port first
+        int pauseMs;         // ticks before the message: past the keyer's reopening
+        const char* bar;     // what the bar says then ("" nothing)
+    } steps[] = {
+        {"the first message after the daemon went: lost", false, 0, "CWDAEMON LOST - NO CW"},
+        {"reopened and lost again: not said again", false, 2500, ""},
+        {"another message: still nothing", false, 2500, ""},
+        {"the daemon back: said once it keyed", true, 2500, "CWDAEMON ANSWERS AGAIN"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.restart) ASSERT_TRUE(daemon->Start(daemon->Port()));
+        ShowMessageBar(19, "");
+        TickFor(step.pauseMs);  // what the keyer's reopening says shows with the message's
+        AppendToSendBuffer("EE");
+        ASSERT_TRUE(TickUntil([] { return KeyerIdle(); }));
+        ShowKeyerNotices();
+        std::string bar = ScreenText(15, 19, 35);
+        bar.erase(bar.find_last_not_of(' ') + 1);
+        EXPECT_EQ(bar, step.bar) << ScreenRow(19);
+    }
+    EXPECT_TRUE(Holds(daemon->Log(), "request: \"EE\"")) << "the daemon back keys the message";
+}
+
 // ---- The radio's keyer ----------------------------------------------------------------------
 
 TEST_F(ExternalKeyerTest, RadiosKeyerGetsTheTextAndTheSpeedLevel) {
