@@ -351,6 +351,18 @@ RigReading ReadRig() {
 static void QueueKeyerCall(RigWorker::KeyerCall call) {
     if (!worker) return;
     std::lock_guard hold(worker->stopLock);
+    if (call.kind == RigWorker::KeyerCall::Kind::stop) {
+        // Esc: text not yet handed to the radio is dropped (the speed calls stay, so that
+        // the radio is left at the speed the message ends with), and the stop goes first.
+        auto& calls = worker->keyerCalls;
+        auto text = [](const RigWorker::KeyerCall& queued) { return queued.kind == RigWorker::KeyerCall::Kind::morse; };
+        worker->keyerCallsPending -= static_cast<int>(std::count_if(calls.begin(), calls.end(), text));
+        calls.erase(std::remove_if(calls.begin(), calls.end(), text), calls.end());
+        calls.push_front(std::move(call));
+        ++worker->keyerCallsPending;
+        worker->stopSignal.notify_all();
+        return;
+    }
     worker->keyerCalls.push_back(std::move(call));
     ++worker->keyerCallsPending;
     worker->stopSignal.notify_all();

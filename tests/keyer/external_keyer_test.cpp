@@ -418,7 +418,7 @@ TEST_F(CwdaemonTest, ADaemonGoneIsSaidOnceAndOneBackIsSaidWhenItKeys) {
 
 // ---- The radio's keyer ----------------------------------------------------------------------
 
-TEST_F(ExternalKeyerTest, RadiosKeyerGetsTheTextAndTheSpeedLevel) {
+TEST_F(ExternalKeyerTest, RadiosKeyerGetsTheTextAndTheSpeedLevelAndEscStopsIt) {
     if (!RigSupportBuilt() || !RigToolsInstalled()) GTEST_SKIP() << "no Hamlib or rigctld here";
     RigDaemon rig;
     std::string trace = directory + "/rigctld.trace";
@@ -440,6 +440,16 @@ TEST_F(ExternalKeyerTest, RadiosKeyerGetsTheTextAndTheSpeedLevel) {
         EXPECT_NE(found, std::string::npos) << part << " missing or out of order";
         if (found != std::string::npos) at = found;
     }
+    // Esc mid-message: the radio is told to stop keying.
+    AppendToSendBuffer("PARIS PARIS PARIS PARIS");
+    ASSERT_TRUE(TickUntil([&] { return Holds(reader.Log(), "PARIS PARIS"); }));
+    StopSending();
+    EXPECT_TRUE(KeyerIdle());
+    auto afterText = [&] {
+        std::string now = reader.Log();
+        return now.substr(now.find("PARIS PARIS"));
+    };
+    EXPECT_TRUE(TickUntil([&] { return Holds(afterText(), "rig_stop_morse entered"); })) << afterText();
     rig.Stop();
 }
 
