@@ -388,6 +388,38 @@ TEST_F(CwdaemonTest, SpeedAndWeightKeysSendTheSettingsAgain) {
     }
 }
 
+TEST_F(CwdaemonTest, MacrosAreExpandedBeforeTheRequest) {
+    const struct {
+        const char* message;
+        bool abbreviations;
+        const char* request;
+    } cases[] = {
+        {"%1 %2 %3", true, "OK1ABC 5NN TT7"},
+        {"%2 %3", false, "599 007"},
+    };
+    KeyerSettings fastest = ReadKeyerSettings();
+    fastest.speed = 60;  // cwdaemon keys in real time: its fastest
+    ApplyKeyerSettings(fastest);
+    ASSERT_TRUE(TickUntil([&] { return Holds(daemon->Log(), "<ESC>260"); }));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        {
+            std::lock_guard lock(keyerLock);
+            keyer.contactCall = "OK1ABC";
+            keyer.contactRstSent = "599";
+            keyer.contactNumber = "007";
+            keyer.abbreviations = c.abbreviations;
+        }
+        station.cwMessage[2] = c.message;
+        size_t before = Events().size();
+        SendMessage(scanF2);
+        ASSERT_TRUE(TickUntil([] { return KeyerIdle(); }));
+        std::vector<std::string> events = Events();
+        ASSERT_GE(events.size(), before + 3);
+        EXPECT_EQ(events[before + 1], c.request);
+    }
+}
+
 TEST_F(CwdaemonTest, ADaemonGoneIsSaidOnceAndOneBackIsSaidWhenItKeys) {
     daemon->Stop();
     const struct {
