@@ -435,7 +435,9 @@ TEST_F(CwdaemonTest, ADaemonGoneIsSaidOnceAndOneBackIsSaidWhenItKeys) {
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.name);
-        if (step.restart) ASSERT_TRUE(daemon->Start(daemon->Port()));
+        if (step.restart) {
+            ASSERT_TRUE(daemon->Start(daemon->Port()));
+        }
         ShowMessageBar(19, "");
         TickFor(step.pauseMs);  // what the keyer's reopening says shows with the message's
         AppendToSendBuffer("EE");
