@@ -259,6 +259,26 @@ TEST_F(WinKeyerTest, UnpluggedKeyerIsSaidOnceAndMessagesGoOn) {
     EXPECT_FALSE(Holds(ScreenRow(19), "LOST")) << "said twice";
 }
 
+TEST_F(WinKeyerTest, SilentKeyerIsSaidLostOnceAndBackWhenItAnswersTheOpen) {
+    WinKeyerDouble wk;
+    Open(wk);
+    auto bar = [] {
+        ShowKeyerNotices();
+        return ScreenRow(19);
+    };
+    wk.PowerOff();
+    AppendToSendBuffer("EE");
+    ASSERT_TRUE(TickUntil([] { return KeyerIdle(); })) << "a keyer that does not answer holds no message";
+    EXPECT_TRUE(Holds(bar(), "LOST - NO CW")) << ScreenRow(19);
+    ShowMessageBar(19, "");
+    TickFor(4500);  // two reopenings, neither answered
+    EXPECT_FALSE(Holds(bar(), "WINKEYER")) << "said again: " << ScreenRow(19);
+    wk.PowerOn();
+    ASSERT_TRUE(TickUntil([&] { return Holds(bar(), "ANSWERS AGAIN"); })) << ScreenRow(19);
+    AppendToSendBuffer("TEST");
+    ASSERT_TRUE(TickUntil([&] { return wk.Keyed().ends_with("TEST"); })) << wk.Keyed();
+}
+
 TEST_F(WinKeyerTest, HostCloseAtTheEnd) {
     WinKeyerDouble wk;
     Open(wk);

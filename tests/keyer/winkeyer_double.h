@@ -86,6 +86,20 @@ public:
         int step = wpm - potMinimum;
         Send(static_cast<uint8_t>(0x80 | (step & 0x3F)));
     }
+    // Powered off behind its USB adapter (the device stays): what the host sends is lost,
+    // nothing is answered; powered on again, it starts in standalone mode.
+    void PowerOff() {
+        std::lock_guard hold(lock);
+        poweredOff = true;
+        buffer.clear();
+    }
+    void PowerOn() {
+        std::lock_guard hold(lock);
+        poweredOff = false;
+        hostOpen = false;
+        command.clear();
+        lastStatus = 0xFF;
+    }
     // Gone as an unplugged keyer: the master side closed.
     void Unplug() {
         stop = true;
@@ -112,6 +126,7 @@ private:
     int xoffReports = 0;
     bool hostOpen = false;
     bool paddle = false;
+    bool poweredOff = false;
     uint8_t lastStatus = 0xFF;
     int potMinimum = 0;
     std::string run;                 // characters received since the last command
@@ -200,6 +215,7 @@ private:
             uint8_t bytes[64];
             ssize_t count = (watch.revents & POLLIN) ? read(master, bytes, sizeof bytes) : 0;
             std::lock_guard hold(lock);
+            if (poweredOff) continue;
             for (ssize_t i = 0; i < count; ++i) Take(bytes[i]);
             auto now = std::chrono::steady_clock::now();
             if (!buffer.empty() && now >= nextKey) {
