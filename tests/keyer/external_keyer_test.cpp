@@ -408,6 +408,14 @@ TEST_F(CwdaemonTest, SpeedAndWeightKeysSendTheSettingsAgain) {
     }
 }
 
+TEST_F(CwdaemonTest, KeyboardCwGoesAsARequestWithItsReply) {
+    PushKeys("ok1 ");
+    PushKey(keyAltK);  // leaves the window
+    KeyboardCw();
+    ASSERT_TRUE(TickUntil([] { return KeyerIdle(); }));
+    EXPECT_EQ(After(Events(), "<ESC>h1"), (std::vector<std::string>{"<ESC>h1", "OK1 ", "reply h1"}));
+}
+
 TEST_F(CwdaemonTest, MacrosAreExpandedBeforeTheRequest) {
     const struct {
         const char* message;
