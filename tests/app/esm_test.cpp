@@ -1,6 +1,6 @@
 // Enter Sends Message through the real program: what each Enter sends (the send buffer,
 // which the headless run does not key), where the cursor goes, what is logged and what
-// the status panel says Enter sends; the Parts' keys without it; the .SET file's entry.
+// the status panel says Enter sends; Ins and "+" as ever without it; the .SET file's entry.
 #include <string>
 #include <vector>
 
