@@ -28,6 +28,7 @@
 
 #include "app/field_editor.h"
 #include "app/rig_follow.h"
+#include "app/station_outputs.h"
 #include "commands/commands.h"
 #include "config/operator_config.h"
 #include "config/status_panel.h"
@@ -99,6 +100,7 @@ struct Turn {
     int qso = 0;
     QsoRecord* record = nullptr;
     bool isNew = false;
+    std::string callBefore;  // a logged contact's call as the turn found it
 };
 
 // A field shown again after its editor. A hot key that moved the entry line onto another
@@ -379,6 +381,8 @@ static void CompleteContact(const Turn& turn) {
     // says so until a later completion (or the quit) has written it.
     bool wasUnwritten = !unwrittenRecords.empty();
     if (!WriteLogRecord(turn.qso) || wasUnwritten) ShowLogWriteState();
+    if (turn.isNew) NoteContactLogged(turn.qso);
+    else NoteContactEdited(turn.qso, turn.callBefore);
     ShowStatistics(turn.isNew ? qsoLog.nextQso : qsoLog.nextQso - 1);
     UseLogWindow();
     FinishExchange(record.call.Text());
@@ -394,6 +398,7 @@ static Turn StartTurn() {
     turn.record = &RecordAt(turn.qso);
     turn.isNew = qsoLog.currentQso == qsoLog.nextQso;
     QsoRecord& record = *turn.record;
+    if (!turn.isNew) turn.callBefore = record.call.Text();
     if (turn.isNew) {
         record.band.Set(BandText(qsoLog.currentBand));
         record.mode.Set("CW");
@@ -446,6 +451,7 @@ static void KeepLeftContact(const Turn& turn, const QsoRecord& before) {
     }
     bool wasUnwritten = !unwrittenRecords.empty();
     if (!WriteLogRecord(turn.qso) || wasUnwritten) ShowLogWriteState();
+    NoteContactLeft(turn.qso, turn.callBefore);
     UseLogWindow();
 }
 
