@@ -1,6 +1,7 @@
 // The real program with a WinKeyer, in tmux: the WinKeyer double on a pseudo-terminal of
 // the test's own is opened by --winkeyer, named on the status panel, and given its Host
-// Close at every way out: Alt-X, SIGTERM, SIGHUP (the terminal gone) and a crash.
+// Close at every way out: Alt-X, SIGTERM, SIGHUP (the terminal gone) and a crash; the
+// Debian cwdaemon on a free local port keys F1 and takes Esc as its abort.
 #include <signal.h>
 #include <stdlib.h>
 
@@ -8,6 +9,7 @@
 #include <fstream>
 
 #include "e2e/program_in_tmux.h"
+#include "keyer/cwdaemon_process.h"
 #include "keyer/winkeyer_double.h"
 
 namespace {
@@ -77,6 +79,32 @@ TEST_F(KeyersInTmux, WinKeyerIsClosedAtEveryWayOut) {
         std::vector<std::string> commands = wk.Commands();
         EXPECT_EQ(std::vector<std::string>(commands.end() - 2, commands.end()), way.last);
     }
+}
+
+TEST_F(KeyersInTmux, CwdaemonKeysF1AndEscAbortsTheMessageAfterIt) {
+    if (!CwdaemonInstalled()) GTEST_SKIP() << "cwdaemon is not installed (make deps)";
+    CwdaemonProcess daemon(directory + "/cwdaemon.out");
+    ASSERT_TRUE(daemon.Start());
+    auto logged = [&](const std::string& text) {
+        return WaitUntil([&] { return daemon.Log().find(text) != std::string::npos; });
+    };
+    StartProgram("cwd", "--cwdaemon=127.0.0.1:" + std::to_string(daemon.Port()));
+    ASSERT_TRUE(WaitFor("cwd", "PORT CW   :   CWD")) << Screen("cwd");
+    Key("cwd", "F1");
+    ASSERT_TRUE(logged("request: \"MESSAGE 1\"")) << daemon.Log();
+    ASSERT_TRUE(logged("echoing \"h1\"")) << "the daemon's reply to the message";
+    Key("cwd", "F3");
+    ASSERT_TRUE(logged("request: \"MESSAGE 3")) << daemon.Log();
+    Key("cwd", "Escape");
+    ASSERT_TRUE(logged("<ESC>4")) << "Esc is cwdaemon's abort";
+    // Mid-message: the abort came before the daemon said the message was keyed.
+    std::string log = daemon.Log();
+    EXPECT_LT(log.find("<ESC>4"), log.find("echoing \"h2\"")) << log;
+    Key("cwd", "M-x");
+    ASSERT_TRUE(WaitFor("cwd", "Are you sure ?")) << Screen("cwd");
+    Key("cwd", "Y");
+    EXPECT_EQ(WaitForEnd("cwd"), "0") << Screen("cwd");
+    daemon.Stop();
 }
 
 }  // namespace
