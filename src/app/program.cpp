@@ -15,6 +15,7 @@
 #include "app/station_outputs.h"
 #include "cluster/cluster_client.h"
 #include "commands/commands.h"
+#include "config/operator_config.h"
 #include "contest/country_file.h"
 #include "contest/rules2024.h"
 #include "export/n1mm_broadcast.h"
@@ -175,6 +176,19 @@ static bool TakeSpotAges(const std::string& value, ProgramOptions& options, std:
     return true;
 }
 
+// --winkeyer, --cwdaemon, --rig-keyer: the one keyer of the run beside the key line.
+static bool TakeKeyer(KeyerChoice::Kind kind, const std::string& value, ProgramOptions& options,
+                      std::string& error) {
+    if (options.keyer.kind != KeyerChoice::Kind::line) {
+        error = "one keyer at a time: --winkeyer, --cwdaemon or --rig-keyer, once";
+        return false;
+    }
+    if (kind == KeyerChoice::Kind::cwdaemon) return ParseCwdaemonValue(value, options.keyer, error);
+    options.keyer.kind = kind;
+    options.keyer.device = value;
+    return true;
+}
+
 static bool AddBroadcast(const std::string& value, ProgramOptions& options, std::string& error) {
     DatagramTarget target;
     if (!ParseDatagramTarget(value, broadcastDefaultPort, target, error)) {
@@ -280,6 +294,31 @@ const ProgramOption programOptions[] = {
      "minutes a skimmer's and a human's spot stay on the band map\n"
      "(default 20:60)",
      TakeSpotAges},
+    {"--winkeyer", nullptr, "DEVICE",
+     "key through a K1EL WinKeyer (WK2/WK3) on serial DEVICE, e.g.\n"
+     "/dev/ttyUSB0; its speed pot sets the speed",
+     [](const std::string& v, ProgramOptions& o, std::string& e) {
+         return TakeKeyer(KeyerChoice::Kind::winkeyer, v, o, e);
+     }},
+    {"--cwdaemon", nullptr, "[=HOST][:PORT]",
+     "key through the cwdaemon daemon (default localhost:6789)",
+     [](const std::string& v, ProgramOptions& o, std::string& e) {
+         return TakeKeyer(KeyerChoice::Kind::cwdaemon, v, o, e);
+     },
+     true},
+    {"--rig-keyer", nullptr, nullptr,
+     "key through the radio's own keyer (Hamlib; needs --rig or\n"
+     "--rigctld)",
+     [](const std::string& v, ProgramOptions& o, std::string& e) {
+         return TakeKeyer(KeyerChoice::Kind::rig, v, o, e);
+     }},
+    {"--esm", nullptr, nullptr,
+     "Enter Sends Message: Enter sends CQ, the exchange, TU as the\n"
+     "contact goes on (also a .SET file's tenth line TRUE)",
+     [](const std::string&, ProgramOptions& o, std::string&) {
+         o.esm = true;
+         return true;
+     }},
     {"--broadcast", nullptr, "HOST[:PORT]",
      "send each contact logged, edited or emptied and the radio's\n"
      "frequency as N1MM-style UDP datagrams to HOST (port 12060 by\n"
@@ -369,6 +408,10 @@ bool ParseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
             error = "too many parameters ('" + arg + "'): the contest name and UPD at most";
             return false;
         }
+    }
+    if (options.keyer.kind == KeyerChoice::Kind::rig && options.rig.kind == RigTarget::Kind::none) {
+        error = "--rig-keyer keys through the radio: name it with --rig or --rigctld";
+        return false;
     }
     return true;
 }
@@ -551,6 +594,8 @@ int RunProgram(int argc, char** argv) {
     portPins = options.pins;
     rigTarget = options.rig;
     clusterSettings = options.cluster;
+    keyerChoice = options.keyer;
+    enterSendsMessage = options.esm;
     broadcastTargets = options.broadcasts;
     scorePostUrl = options.scorePostUrl;
     if (options.listRigs) {

@@ -25,6 +25,7 @@
 #include "contest/prefix_table.h"
 #include "contest/rules.h"
 #include "contest/super_check.h"
+#include "keyer/external_keyer.h"
 #include "keyer/keyer.h"
 #include "log/log_file.h"
 #include "log/log_window.h"
@@ -307,6 +308,18 @@ static void FinishRulesChange() {
     }
 }
 
+// The keyer of this run: the command line's, else the contest's .KEY file's (the key line
+// without one). A file that names no keyer is said on the bar once the screen stands; the
+// key line keys then.
+static KeyerChoice runKeyer;
+static bool runKeyerFileBad = false;
+
+static void ChooseRunKeyer() {
+    runKeyer = keyerChoice;
+    std::string problem;
+    runKeyerFileBad = runKeyer.kind == KeyerChoice::Kind::line && !ReadKeyerFile(runKeyer, problem);
+}
+
 // The contest's files: the notebook, the record slots, the setup (asked for by the form
 // for a new contest), the log window, then the setup, the rules edition and the log read.
 static void LoadContest() {
@@ -321,6 +334,7 @@ static void LoadContest() {
     DrawLogWindow();
     if (FileExists(setupFileName)) ReadStationSetup();
     ReadRulesEdition();  // the rules the log is scored by (classic without a .RUL file)
+    ChooseRunKeyer();
     UseRulesEdition(rulesEdition);
     if (rulesRescorePending) recheckLog = true;
     if (FileExists(logFileName)) {
@@ -375,6 +389,8 @@ static std::string StoredPortName(uint16_t portRegister) {
 static void ShowScreen() {
     LoadSettingsFile("DEFAULT.SET", LoadDefaultConfig);
     ChooseKeyLine(station.portRegister);
+    UseExternalKeyer(runKeyer);  // a WinKeyer, cwdaemon or the radio's keyer, when chosen
+    if (runKeyerFileBad) SayKeyerNotice("Bad keyer file " + KeyerFileName() + " - key line");
     foregroundWakeHook = ShowForegroundNotices;  // a failing key line or tick is said on the bar
     StartRigFollowing();                    // the radio, when one is named
     StartClusterClient();                   // the cluster nodes, when any are named

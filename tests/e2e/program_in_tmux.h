@@ -61,7 +61,7 @@ protected:
 
     // Starts `varno TEST` in the contest directory, in a session of its own, with `options`
     // besides --tone none; the shell around it notes its exit status in the file
-    // `session`.status.
+    // `session`.status (its $? kept from the shell that runs tmux, which would put its own).
     void StartProgram(const std::string& session, const std::string& options = "") {
         std::string command = "cd '" + directory +
                               "' && env LC_ALL=C.UTF-8 TERM=xterm-256color '" VARNO_BINARY

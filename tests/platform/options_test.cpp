@@ -393,3 +393,59 @@ TEST_F(RunWaysOut, LastScreenLineIsTheMessageLeftOnScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ProgramOptionsParse, KeyerChoicesAndEnterSendsMessage) {
+    using Kind = KeyerChoice::Kind;
+    const struct {
+        Args args;
+        Kind kind;
+        const char* device;
+        const char* host;
+        int port;
+        bool esm;
+    } cases[] = {
+        {{"TEST"}, Kind::line, "", "localhost", 6789, false},
+        {{"--winkeyer", "/dev/ttyUSB0", "TEST"}, Kind::winkeyer, "/dev/ttyUSB0", "localhost", 6789, false},
+        {{"--cwdaemon", "TEST"}, Kind::cwdaemon, "", "localhost", 6789, false},
+        {{"--cwdaemon", "shack:7000", "TEST"}, Kind::cwdaemon, "", "shack", 7000, false},
+        {{"--cwdaemon=:6790"}, Kind::cwdaemon, "", "localhost", 6790, false},
+        {{"--cwdaemon=pi"}, Kind::cwdaemon, "", "pi", 6789, false},
+        {{"--cwdaemon=[::1]"}, Kind::cwdaemon, "", "[::1]", 6789, false},
+        {{"--rigctld", "--rig-keyer", "--esm"}, Kind::rig, "", "localhost", 6789, true},
+        {{"--esm", "TEST"}, Kind::line, "", "localhost", 6789, true},
+    };
+    for (const auto& c : cases) {
+        ProgramOptions options;
+        std::string error;
+        std::string line = testing::PrintToString(c.args);
+        if (c.kind == Kind::rig && !RigSupportBuilt()) continue;
+        ASSERT_TRUE(ParseProgramOptions(c.args, options, error)) << line << ": " << error;
+        EXPECT_EQ(options.keyer.kind, c.kind) << line;
+        EXPECT_EQ(options.keyer.device, c.device) << line;
+        EXPECT_EQ(options.keyer.host, c.host) << line;
+        EXPECT_EQ(options.keyer.port, c.port) << line;
+        EXPECT_EQ(options.esm, c.esm) << line;
+    }
+}
+
+TEST(ProgramOptionsParse, KeyerRefusalsSayWhy) {
+    const struct {
+        Args args;
+        const char* says;
+    } cases[] = {
+        {{"--winkeyer", "/dev/ttyUSB0", "--cwdaemon"}, "one keyer at a time"},
+        {{"--rig-keyer", "TEST"}, "--rig-keyer keys through the radio: name it with --rig or --rigctld"},
+        {{"--cwdaemon=host:port"}, "--cwdaemon wants [HOST][:PORT], not 'host:port'"},
+        {{"--winkeyer"}, "'--winkeyer' needs a value"},
+    };
+    for (const auto& c : cases) {
+        ProgramOptions options;
+        std::string error;
+        EXPECT_FALSE(ParseProgramOptions(c.args, options, error)) << testing::PrintToString(c.args);
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
+}
+
+}  // namespace
