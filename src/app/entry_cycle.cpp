@@ -14,6 +14,12 @@
 //
 //   *  after the call check; a command ends the turn, an empty call goes to the NRR
 //   ** with a call; without one the turn starts again and nothing is logged
+//
+// Enter Sends Message (ESM, on the fresh entry line only): Enter in the call field with
+// the call empty sends CQ (F1) and stays; with a call, after the call check, sends the
+// exchange (Ins) unless it went out already and goes to the NRR; Enter in the NRR with
+// the exchange typed completes the contact with TU armed ("+"), without it stays. The
+// status panel shows what Enter sends.
 #include "app/entry_cycle.h"
 
 #include <cstring>
@@ -25,6 +31,8 @@
 #include "app/station_net.h"
 #include "app/station_outputs.h"
 #include "commands/commands.h"
+#include "config/operator_config.h"
+#include "config/status_panel.h"
 #include "contest/call_history.h"
 #include "contest/rules.h"
 #include "keyer/keyer.h"
@@ -183,6 +191,36 @@ static Step CheckCall(const Turn& turn, uint8_t code) {
     return Step::rstSent;
 }
 
+// ---- Enter Sends Message ----------------------------------------------------------------------
+
+constexpr uint8_t scanF1 = 0x3B, scanIns = 0x52;
+
+static bool Esm(const Turn& turn) { return enterSendsMessage && turn.isNew; }
+
+// What Enter sends in the call field with `call` typed, or in the NRR field.
+static std::string EnterSendsText(bool callField, std::string_view call) {
+    if (call.empty()) return callField ? "CQ" : "";
+    if (callField) return ExchangeSent() ? "" : "EXCH";
+    return CallEditedSinceExchange() ? "CALL TU" : "TU";
+}
+
+void ShowEnterSendsForCall(std::string_view call) {
+    if (enterSendsMessage && qsoLog.currentQso == qsoLog.nextQso) ShowEnterSends(EnterSendsText(true, call));
+}
+
+static void ShowEnterSendsFor(Step step, const Turn& turn) {
+    if (!enterSendsMessage) return;
+    bool shown = Esm(turn) && (step == Step::call || step == Step::nrr);
+    ShowEnterSends(shown ? EnterSendsText(step == Step::call, turn.record->call.View()) : "");
+}
+
+// After the call check: Enter sends the exchange (once) and goes to the NRR.
+static Step EsmAfterCheck(const Turn& turn, uint8_t code, Step next) {
+    if (code != editAccept || !Esm(turn) || next != Step::rstSent) return next;
+    if (!ExchangeSent()) SendMessage(scanIns);
+    return Step::nrr;
+}
+
 static Step CallStep(const Turn& turn) {
     QsoRecord& record = *turn.record;
     uint8_t code = EditRecordField(EditCallField, callColumn, 14, record.call);
@@ -191,8 +229,12 @@ static Step CallStep(const Turn& turn) {
         case editAccept:
         case editBack:
         case editJump:
-            if (record.call.Empty()) return Step::nrr;
-            return CheckCall(turn, code);
+            if (record.call.Empty()) {
+                if (code != editAccept || !Esm(turn)) return Step::nrr;
+                SendMessage(scanF1);
+                return Step::start;
+            }
+            return EsmAfterCheck(turn, code, CheckCall(turn, code));
         case editPartialCheck: ShowCallHistory(record.call.View()); return Step::start;
         case editQuit: ConfirmQuit(); return Step::start;
         default: return Step::start;
@@ -291,6 +333,8 @@ static Step NrrStep(const Turn& turn) {
     QsoRecord& record = *turn.record;
     nrrHint = HistoryHint(record);
     uint8_t code = EditRecordField(EditNrrWithHint, nrrColumn, 4, record.nrr);
+    const bool esmEnter = code == editAccept && Esm(turn) && !record.call.Empty();
+    if (esmEnter && record.nrr.Empty()) return Step::nrr;  // Enter logs once the exchange is typed
     // A refused exchange stays as it was typed, for the operator to put right.
     bool refused = code == editAccept && !record.call.Empty() && !AcceptExchange(turn);
     if (!refused && !record.nrr.Empty() && code == editAccept && IsSerial(record.nrr.View())) {
@@ -302,6 +346,7 @@ static Step NrrStep(const Turn& turn) {
     // "+" arms the TU message only for a contact that is completed now.
     if (code == editAccept && record.call.Empty()) DisarmTu();
     if (refused) return Step::nrr;
+    if (esmEnter) ArmTu();
     switch (code) {
         case editAccept: return record.call.Empty() ? Step::start : Step::complete;
         case editBack: return Step::rstRcvd;
@@ -319,8 +364,9 @@ static void CompleteContact(const Turn& turn) {
     int band = qsoLog.currentBand;
     record.number.Set(NumberText(turn.qso));
     if (turn.isNew) {
-        record.time.Set(TimeText());
-        record.date.Set(DateText());
+        ClockTime now = ReadClock();  // one reading: date and time of the same moment
+        record.time.Set(TimeTextOf(now));
+        record.date.Set(DateTextOf(now));
         record.band.Set(BandText(band));
         SetQsoFrequency(turn.qso, RigFrequencyOnBand(band));
         WriteEntry(timeColumn, record.time.View());
@@ -334,9 +380,10 @@ static void CompleteContact(const Turn& turn) {
     WriteEntry(pointsColumn, Trailed(std::to_string(record.points)));
     EndLine();
     // A contact the disk does not take stays logged in memory and on the screen; the bar
-    // says so until a later completion (or the quit) has written it.
+    // says so until a later completion (or the quit) has written it. A side file that
+    // fails is said once, apart.
     bool wasUnwritten = !unwrittenRecords.empty();
-    if (!WriteLogRecord(turn.qso) || wasUnwritten) ShowLogWriteState();
+    if (!WriteLogRecord(turn.qso) || wasUnwritten || frequencyProblemToSay) ShowLogWriteState();
     if (turn.isNew) NoteContactLogged(turn.qso);
     else NoteContactEdited(turn.qso, turn.callBefore);
     StationRecordWritten(turn.qso);
@@ -373,6 +420,7 @@ static Turn StartTurn() {
 
 // One field step of the turn.
 static Step RunStep(Step step, const Turn& turn) {
+    ShowEnterSendsFor(step, turn);
     switch (step) {
         case Step::call: return CallStep(turn);
         case Step::rstSent: return RstSentStep(turn);

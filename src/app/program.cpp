@@ -3,6 +3,7 @@
 // terminal back and only then tell the operator how the run ended.
 #include "app/program.h"
 
+#include <syslog.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -14,12 +15,16 @@
 
 #include "app/startup.h"
 #include "app/station_outputs.h"
+#include "cluster/cluster_client.h"
 #include "commands/commands.h"
+#include "config/operator_config.h"
 #include "contest/country_file.h"
 #include "contest/rules2024.h"
 #include "export/n1mm_broadcast.h"
 #include "export/score_post.h"
 #include "keyer/keyer.h"
+#include "log/contest_files.h"
+#include "log/log_file.h"
 #include "platform/console.h"
 #include "platform/http_post.h"
 #include "platform/line_device.h"
@@ -39,6 +44,7 @@ void ReleaseHardware() {
     ReleaseKeyerHardware();
     StopStationOutputs();
     StopRig();
+    StopCluster();
     if (platformOps.setTone) platformOps.setTone(0);
 }
 
@@ -77,6 +83,19 @@ int RunGuarded(const std::function<void()>& body) {
     } catch (const EndRequested&) {
         status = EndOnRequest();
     }
+    // Any other way out with contacts the disk did not take (the orderly end rescues its
+    // own): once more in place, else the rescue file. A used-up key script stands for a
+    // run stopped where it stands and leaves the files as they are.
+    if (status != scriptEndedStatus && contestFilesLoaded && RecordsToRescue() > 0) {
+        size_t unsaved = unwrittenRecords.size();
+        try {
+            std::string path = RescueUnwrittenRecords();
+            if (!path.empty()) endReport += "\n" + std::to_string(unsaved) + " QSO the log would not take are in " + path;
+        } catch (const RunTimeError& error) {
+            endReport += "\n" + std::to_string(unsaved) + " QSO NOT SAVED: " + error.Report();
+        }
+    }
+    if (!endReport.empty()) syslog(LOG_ERR, "%s", endReport.c_str());  // the terminal may be gone (SIGHUP)
     ReleaseHardware();
     if (!endReport.empty() && !TerminalPlatformActive())
         std::fprintf(stderr, "%s\n", endReport.c_str());
@@ -151,6 +170,46 @@ static bool TakeNetPort(const std::string& value, ProgramOptions& options, std::
         return false;
     }
     options.net.port = static_cast<uint16_t>(port);
+    return true;
+}
+
+static bool AddClusterNode(const std::string& value, ProgramOptions& options, std::string& error) {
+    ClusterNode node;
+    if (!ParseClusterValue(value, node, error)) return false;
+    options.cluster.nodes.push_back(node);
+    return true;
+}
+
+// --spot-ages SKIMMER[:HUMAN], in minutes.
+static bool TakeSpotAges(const std::string& value, ProgramOptions& options, std::string& error) {
+    int ages[2] = {options.cluster.skimmerMaxAgeMinutes, options.cluster.humanMaxAgeMinutes};
+    size_t colon = value.find(':');
+    std::string parts[2] = {value.substr(0, colon), colon == std::string::npos ? "" : value.substr(colon + 1)};
+    for (int i = 0; i < 2; ++i) {
+        if (i == 1 && colon == std::string::npos) break;
+        bool digits = !parts[i].empty() && parts[i].size() <= 4;
+        for (char c : parts[i]) digits = digits && c >= '0' && c <= '9';
+        if (!digits || std::stoi(parts[i]) < 1 || std::stoi(parts[i]) > 1440) {
+            error = "--spot-ages wants minutes 1-1440 as SKIMMER[:HUMAN], e.g. 20:60, not '" + value + "'";
+            return false;
+        }
+        ages[i] = std::stoi(parts[i]);
+    }
+    options.cluster.skimmerMaxAgeMinutes = ages[0];
+    options.cluster.humanMaxAgeMinutes = ages[1];
+    return true;
+}
+
+// --winkeyer, --cwdaemon, --rig-keyer: the one keyer of the run beside the key line.
+static bool TakeKeyer(KeyerChoice::Kind kind, const std::string& value, ProgramOptions& options,
+                      std::string& error) {
+    if (options.keyer.kind != KeyerChoice::Kind::line) {
+        error = "one keyer at a time: --winkeyer, --cwdaemon or --rig-keyer, once";
+        return false;
+    }
+    if (kind == KeyerChoice::Kind::cwdaemon) return ParseCwdaemonValue(value, options.keyer, error);
+    options.keyer.kind = kind;
+    options.keyer.device = value;
     return true;
 }
 
@@ -236,6 +295,54 @@ const ProgramOption programOptions[] = {
      "the radio through a rigctld daemon (default localhost:4532)",
      [](const std::string& v, ProgramOptions& o, std::string& e) { return TakeRig(v, true, o, e); },
      true},
+    {"--cluster", nullptr, "HOST[:PORT]",
+     "a DX cluster or RBN node over telnet (port 7373 unless given,\n"
+     "an IPv6 address in brackets: [::1]:7300); may be given several\n"
+     "times; logs in with the station's call,\n"
+     "and its spots fill the band map (Alt-D) and the cluster window\n"
+     "(Alt-C)",
+     AddClusterNode},
+    {"--cluster-password", nullptr, "TEXT", "the password sent when a node asks for one",
+     [](const std::string& v, ProgramOptions& o, std::string&) {
+         o.cluster.password = v;
+         return true;
+     }},
+    {"--cluster-send", nullptr, "COMMAND",
+     "a command sent to each node after login, e.g. 'set/skimmer cw'\n"
+     "or a filter; may be given several times, sent in order",
+     [](const std::string& v, ProgramOptions& o, std::string&) {
+         o.cluster.commands.push_back(v);
+         return true;
+     }},
+    {"--spot-ages", nullptr, "SKIMMER[:HUMAN]",
+     "minutes a skimmer's and a human's spot stay on the band map\n"
+     "(default 20:60)",
+     TakeSpotAges},
+    {"--winkeyer", nullptr, "DEVICE",
+     "key through a K1EL WinKeyer (WK2/WK3) on serial DEVICE, e.g.\n"
+     "/dev/ttyUSB0; its speed pot sets the speed",
+     [](const std::string& v, ProgramOptions& o, std::string& e) {
+         return TakeKeyer(KeyerChoice::Kind::winkeyer, v, o, e);
+     }},
+    {"--cwdaemon", nullptr, "[=HOST][:PORT]",
+     "key through the cwdaemon daemon (default localhost:6789)",
+     [](const std::string& v, ProgramOptions& o, std::string& e) {
+         return TakeKeyer(KeyerChoice::Kind::cwdaemon, v, o, e);
+     },
+     true},
+    {"--rig-keyer", nullptr, nullptr,
+     "key through the radio's own keyer (Hamlib; needs --rig or\n"
+     "--rigctld)",
+     [](const std::string& v, ProgramOptions& o, std::string& e) {
+         return TakeKeyer(KeyerChoice::Kind::rig, v, o, e);
+     }},
+    {"--esm", nullptr, nullptr,
+     "Enter Sends Message: Enter sends CQ, the exchange, TU as the\n"
+     "contact goes on (also a .SET file's tenth line TRUE)",
+     [](const std::string&, ProgramOptions& o, std::string&) {
+         o.esm = true;
+         return true;
+     }},
     {"--broadcast", nullptr, "HOST[:PORT]",
      "send each contact logged, edited or emptied and the radio's\n"
      "frequency as N1MM-style UDP datagrams to HOST (port 12060 by\n"
@@ -352,6 +459,10 @@ bool ParseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
             return false;
         }
     }
+    if (options.keyer.kind == KeyerChoice::Kind::rig && options.rig.kind == RigTarget::Kind::none) {
+        error = "--rig-keyer keys through the radio: name it with --rig or --rigctld";
+        return false;
+    }
     return true;
 }
 
@@ -411,6 +522,8 @@ std::string UsageText() {
         "  *.SET             operator configurations (DEFAULT.SET is read at start)\n"
         "  NAME.FRQ          each contact's frequency, when a radio gave it\n"
         "  NAME.NET          the station network's journal, with --node\n"
+        "  NAME.LCK          the contest's lock: one program holds a contest at a time\n"
+        "  NAME.RESCUE       contacts the disk would not take at the end (else in $HOME)\n"
         "  SCORE.PWD         the score board account for --score-post (mode 0600)\n"
         "  VARNO.CLK         the clock correction set in the GMT OK? window (Alt-T)\n"
         "  NAME.CBR, NAME.ADI, NAME.RES, NAME.FIL   the exports\n"
@@ -429,7 +542,7 @@ std::string UsageText() {
         "\n"
         "Exit status: 0 after the orderly end (Alt-X) or an end by the operator; 1 after\n"
         "an error (a file operation that failed, no usable terminal); 2 for a command\n"
-        "line that cannot be used; 3 when VARNOC.DAT is missing.\n"
+        "line that cannot be used; 3 when VARNOC.DAT is missing, empty or cut short.\n"
         "\n"
         "The terminal must be at least 80 x 25. See also varno(1).\n";
     return text;
@@ -534,6 +647,9 @@ int RunProgram(int argc, char** argv) {
     installedSuperCheckFiles.push_back(debianSuperCheckFile);
     portPins = options.pins;
     rigTarget = options.rig;
+    clusterSettings = options.cluster;
+    keyerChoice = options.keyer;
+    enterSendsMessage = options.esm;
     broadcastTargets = options.broadcasts;
     scorePostUrl = options.scorePostUrl;
     if (options.listRigs) {

@@ -8,6 +8,7 @@
 #include "app/startup.h"
 #include "commands/commands.h"
 #include "contest/rules.h"
+#include "keyer/external_keyer.h"
 #include "log/contest_files.h"
 #include "log/rules_edition.h"
 #include "log/station_setup.h"
@@ -125,34 +126,99 @@ static uint16_t RegisterOfItem(int item) {
     return ParallelRegister(item - portTables.serialCount);
 }
 
+// The keyers of the operator's own, offered below the machine's ports.
+static constexpr struct {
+    const char* name;
+    KeyerChoice::Kind kind;
+} keyerItems[] = {
+    {"WINKEYER", KeyerChoice::Kind::winkeyer},
+    {"CWDAEMON", KeyerChoice::Kind::cwdaemon},
+    {"RADIO", KeyerChoice::Kind::rig},
+};
+constexpr int keyerItemCount = static_cast<int>(std::size(keyerItems));
+
+// The keyer the form chose, for the .KEY file at the accept.
+static KeyerChoice formKeyer;
+
+// A device path or an address, typed as it is (a form field upper-cases what it takes,
+// and a device's name is not to be changed): `text` is offered, a first printable key
+// types it anew, `problem` (when given) stands below. False for Esc or an empty line.
+static bool AskKeyerAddress(std::string_view title, std::string& text, std::string_view problem) {
+    constexpr int width = 40;
+    SetBackground(0);
+    OpenWindow(20, 13, 63, 16, title, 14, 15);
+    ClearWindow();
+    PutText(2, 2, problem.substr(0, width), 0x0C);
+    std::string typed = ReadLine(2, 1, width, text);
+    CloseWindow();
+    if (typed.empty()) return false;
+    text = typed;
+    return true;
+}
+
+// The keyer an external item stands for, its device or address asked for; false when
+// the operator left the question with Esc (the menu is asked again).
+static bool ChooseExternalKeyer(KeyerChoice::Kind kind) {
+    KeyerChoice chosen;
+    chosen.kind = kind;
+    if (kind == KeyerChoice::Kind::winkeyer) {
+        std::string device = formKeyer.kind == kind ? formKeyer.device : "/dev/ttyUSB0";
+        if (!AskKeyerAddress(" WINKEYER DEVICE ", device, "")) return false;
+        chosen.device = device;
+    }
+    if (kind == KeyerChoice::Kind::cwdaemon) {
+        std::string address =
+            formKeyer.kind == kind ? formKeyer.host + ":" + std::to_string(formKeyer.port) : "localhost:6789";
+        std::string problem;
+        for (;;) {
+            if (!AskKeyerAddress(" CWDAEMON HOST:PORT ", address, problem)) return false;
+            if (ParseCwdaemonValue(address, chosen, problem)) break;
+            problem = "not HOST:PORT";
+        }
+    }
+    formKeyer = chosen;
+    return true;
+}
+
+// The machine's ports, then the keyers of the operator's own. A port keys the key line
+// from the tick; Esc keeps the port offered (on a machine without ports, the register
+// as it is).
 static void ChoosePort() {
     int serial = portTables.serialCount;
-    int items = serial + portTables.parallelCount;
-    SetBackground(0);
-    OpenWindow(57, 10, 73, 11 + items, " CW PORT ", 14, 15);
-    if (items == 0) {
-        // No keying line on this machine: the window is its frame alone (it has no rows to
-        // clear), it is left with Enter or Esc and the register stays as it is.
-        uint16_t key = 0;
-        while (key != keyEnter && key != keyEsc) key = ReadKeyCode();
+    int ports = serial + portTables.parallelCount;
+    int items = ports + keyerItemCount;
+    for (;;) {
+        SetBackground(0);
+        OpenWindow(57, 10, 73, 11 + items, " CW PORT ", 14, 15);
+        ClearWindow();
+        std::string hotKeys;
+        for (int item = 1; item <= items; ++item) {
+            MoveCursor(4, item);
+            if (item <= ports) {
+                bool isSerial = item <= serial;
+                int number = isSerial ? item : item - serial;
+                WriteText(std::to_string(item) + (isSerial ? ". COM" : ". LPT") + std::to_string(number));
+            } else {
+                WriteText(std::to_string(item) + ". " + keyerItems[item - ports - 1].name);
+            }
+            if (item <= 4) hotKeys += static_cast<char>('0' + item);
+        }
+        // The menu opens on its second row; a single port opens on its only row.
+        int initial = ports >= 2 ? 1 : 0;
+        uint8_t pick = PickItem(2, 1, 21, items, initial, 0x20, hotKeys);
         CloseWindow();
-        return;
+        if (pick >= items) {  // Esc
+            formKeyer = KeyerChoice{};
+            if (ports > 0) station.portRegister = RegisterOfItem(initial + 1);
+            return;
+        }
+        if (pick < ports) {
+            formKeyer = KeyerChoice{};
+            station.portRegister = RegisterOfItem(pick + 1);
+            return;
+        }
+        if (ChooseExternalKeyer(keyerItems[pick - ports].kind)) return;
     }
-    ClearWindow();
-    std::string hotKeys;
-    for (int item = 1; item <= items; ++item) {
-        bool isSerial = item <= serial;
-        int number = isSerial ? item : item - serial;
-        MoveCursor(4, item);
-        WriteText(std::to_string(item) + (isSerial ? ". COM" : ". LPT") + std::to_string(number));
-        if (item <= 4) hotKeys += static_cast<char>('0' + item);
-    }
-    // The menu opens on its second row; a single port opens on its only row.
-    int initial = items >= 2 ? 1 : 0;
-    uint8_t pick = PickItemKeep(2, 1, 21, items, initial, 0x20, hotKeys);
-    int item = pick < items ? pick + 1 : initial + 1;
-    station.portRegister = RegisterOfItem(item);
-    CloseWindow();
 }
 
 // The rules edition, on row 17. Offered (2024 first, Enter takes it) when the station can
@@ -182,6 +248,7 @@ static bool ChooseEdition() {
 enum class FormStep { fields, category, accept };
 
 void RunSetupForm() {
+    formKeyer = KeyerChoice{};
     DrawForm();
     FormStep step = FormStep::fields;
     bool editionChosen = false;
@@ -208,6 +275,7 @@ void RunSetupForm() {
     SetDefaultMessages();
     // The edition first: a setup file without it would be read as a classic contest.
     if (editionChosen) WriteRulesEdition();
+    WriteKeyerFile(formKeyer);
     WriteStationSetup();
     firstRun = true;
 }

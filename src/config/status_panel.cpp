@@ -198,6 +198,17 @@ void ShowRigStatus(const RigReading& reading) {
     WriteCellRun(rigStatusColumn - 1, rigStatusRow - 1, static_cast<int>(rigStatusWidth), cells);
 }
 
+void ShowEnterSends(std::string_view message) {
+    auto row = [](int screenRow, std::string_view text, uint8_t attr) {
+        Cell cells[enterSendsWidth];
+        for (size_t i = 0; i < enterSendsWidth; ++i)
+            cells[i] = Cell{static_cast<uint8_t>(i < text.size() ? text[i] : ' '), attr};
+        WriteCellRun(enterSendsColumn - 1, screenRow - 1, static_cast<int>(enterSendsWidth), cells);
+    };
+    row(enterSendsRow, message.empty() ? "" : "ENTER:", 0x4F);
+    row(enterSendsRow + 1, message, 0x4E);
+}
+
 constexpr int helpPageRows = 23;
 constexpr int lastHelpTop = 32;  // 55 lines - 23 rows
 

@@ -17,9 +17,11 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/news.h"
@@ -120,6 +122,21 @@ std::string RigTargetText(const RigTarget& target) {
 
 // ---- The worker -----------------------------------------------------------------------------
 
+int RigRetryDelayMs(int failures) {
+    int64_t delay = rigRetryMs;
+    for (int n = 1; n < failures && delay < rigLongestRetryMs; ++n) delay *= 2;
+    return static_cast<int>(std::min<int64_t>(delay, rigLongestRetryMs));
+}
+
+int RigFailuresAfterLink(int failures, int64_t linkMs) {
+    return linkMs >= rigSteadyLinkMs ? 1 : failures + 1;
+}
+
+uint64_t FrequencyOfAnswer(double hz) {
+    if (!std::isfinite(hz) || hz <= 0 || hz >= 1e12) return 0;
+    return static_cast<uint64_t>(std::llround(hz));
+}
+
 // One poll thread's state. It is shared with the thread, so that a thread still caught in
 // a Hamlib call when the run ends can be left to finish on its own (see StopRig).
 struct RigWorker {
@@ -130,6 +147,15 @@ struct RigWorker {
     std::condition_variable stopSignal;
     bool stop = false;
     bool finished = false;
+    uint64_t tuneHz = 0;  // guarded by stopLock: a frequency to set, 0 for none
+    // The keyer's calls, under stopLock: they wake the thread's pause.
+    struct KeyerCall {
+        enum class Kind : uint8_t { speed, morse, stop } kind;
+        int wpm = 0;
+        std::string text;
+    };
+    std::deque<KeyerCall> keyerCalls;
+    int keyerCallsPending = 0;  // queued and under way
 };
 
 static std::shared_ptr<RigWorker> worker;
@@ -140,7 +166,47 @@ static std::thread workerThread;
 // Waits up to ms or until the worker is told to stop; true when it is to stop.
 static bool PauseOrStop(RigWorker& self, int ms) {
     std::unique_lock hold(self.stopLock);
-    return self.stopSignal.wait_for(hold, std::chrono::milliseconds(ms), [&] { return self.stop; });
+    self.stopSignal.wait_for(hold, std::chrono::milliseconds(ms),
+                             [&] { return self.stop || self.tuneHz != 0 || !self.keyerCalls.empty(); });
+    return self.stop;
+}
+
+// The frequency asked for by TuneRig, set before the next reading (a failure shows as the
+// reading that follows).
+static void TuneIfAsked(RigWorker& self, RIG* rig) {
+    uint64_t hz = 0;
+    {
+        std::lock_guard hold(self.stopLock);
+        hz = std::exchange(self.tuneHz, 0);
+    }
+    if (hz != 0) rig_set_freq(rig, RIG_VFO_CURR, static_cast<freq_t>(hz));
+}
+
+// The keyer's calls queued so far, in order; with no radio (`rig` null) they are dropped.
+static void RunKeyerCalls(RigWorker& self, RIG* rig) {
+    for (;;) {
+        RigWorker::KeyerCall call;
+        {
+            std::lock_guard hold(self.stopLock);
+            if (self.keyerCalls.empty()) return;
+            call = std::move(self.keyerCalls.front());
+            self.keyerCalls.pop_front();
+        }
+        if (rig) {
+            switch (call.kind) {
+                case RigWorker::KeyerCall::Kind::speed: {
+                    value_t value{};
+                    value.i = call.wpm;
+                    rig_set_level(rig, RIG_VFO_CURR, RIG_LEVEL_KEYSPD, value);
+                    break;
+                }
+                case RigWorker::KeyerCall::Kind::morse: rig_send_morse(rig, RIG_VFO_CURR, call.text.c_str()); break;
+                case RigWorker::KeyerCall::Kind::stop: rig_stop_morse(rig, RIG_VFO_CURR); break;
+            }
+        }
+        std::lock_guard hold(self.stopLock);
+        --self.keyerCallsPending;
+    }
 }
 
 static void Publish(RigWorker& self, const RigReading& reading) {
@@ -194,8 +260,11 @@ static void SetConf(RIG* rig, const char* name, const std::string& value) {
     if (token != RIG_CONF_END) rig_set_conf(rig, token, value.c_str());
 }
 
-// An opened radio for the target, or none.
-static RIG* OpenRig(const RigTarget& target) {
+// The radio's handle for the target, set up but not opened, or none. One handle serves
+// every opening of the run, set up once. (What Hamlib 4.5 keeps of each opening, 784
+// bytes with its network backend, comes with rig_open whatever the handle: the pauses
+// of RigRetryDelayMs bound it.)
+static RIG* MakeRig(const RigTarget& target) {
     bool daemon = target.kind == RigTarget::Kind::daemon;
     RIG* rig = rig_init(daemon ? RIG_MODEL_NETRIGCTL : static_cast<rig_model_t>(target.model));
     if (!rig) return nullptr;
@@ -209,13 +278,15 @@ static RIG* OpenRig(const RigTarget& target) {
         if (!target.device.empty()) SetConf(rig, "rig_pathname", target.device);
         if (target.baud > 0) SetConf(rig, "serial_speed", std::to_string(target.baud));
     }
-    if (rig_open(rig) != RIG_OK) {
-        rig_cleanup(rig);
-        return nullptr;
-    }
+    return rig;
+}
+
+// Opens the handle; false when the radio does not answer.
+static bool OpenRig(RIG* rig) {
+    if (rig_open(rig) != RIG_OK) return false;
     // Every reading from the radio itself, none from Hamlib's cache.
     rig_set_cache_timeout_ms(rig, HAMLIB_CACHE_ALL, 0);
-    return rig;
+    return true;
 }
 
 static bool AskRig(RIG* rig, RigReading& reading) {
@@ -225,36 +296,40 @@ static bool AskRig(RIG* rig, RigReading& reading) {
     pbwidth_t width = 0;
     if (rig_get_mode(rig, RIG_VFO_CURR, &mode, &width) != RIG_OK) return false;
     reading.link = RigLink::connected;
-    reading.frequencyHz = frequency > 0 ? static_cast<uint64_t>(std::llround(frequency)) : 0;
+    reading.frequencyHz = FrequencyOfAnswer(frequency);
     const char* name = rig_strrmode(mode);
     reading.mode = name ? name : "";
     return true;
 }
 
-static void CloseRig(RIG* rig) {
-    rig_close(rig);
-    rig_cleanup(rig);
-}
-
 static void PollLoop(const std::shared_ptr<RigWorker>& self) {
     QuietHamlib();
+    RIG* rig = MakeRig(self->target);
+    int failures = 0;
     while (true) {
-        RIG* rig = OpenRig(self->target);
-        if (rig) {
+        if (!rig) rig = MakeRig(self->target);
+        int64_t linkMs = 0;
+        if (rig && OpenRig(rig)) {
+            auto up = std::chrono::steady_clock::now();
             RigReading reading;
-            while (AskRig(rig, reading)) {
+            while (TuneIfAsked(*self, rig), AskRig(rig, reading)) {
                 Publish(*self, reading);
+                RunKeyerCalls(*self, rig);
                 if (PauseOrStop(*self, rigPollMs)) break;
             }
-            CloseRig(rig);
+            rig_close(rig);
+            linkMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - up).count();
         }
         {
             std::lock_guard hold(self->stopLock);
             if (self->stop) break;
         }
         Publish(*self, RigReading{RigLink::lost, 0, ""});
-        if (PauseOrStop(*self, rigRetryMs)) break;
+        RunKeyerCalls(*self, nullptr);
+        failures = RigFailuresAfterLink(failures, linkMs);
+        if (PauseOrStop(*self, RigRetryDelayMs(failures))) break;
     }
+    if (rig) rig_cleanup(rig);
 }
 
 #else
@@ -302,8 +377,45 @@ void StopRig() {
 
 bool RigInUse() { return worker != nullptr; }
 
+void TuneRig(uint64_t hz) {
+    if (!worker || hz == 0) return;
+    std::lock_guard hold(worker->stopLock);
+    worker->tuneHz = hz;
+    worker->stopSignal.notify_all();
+}
+
 RigReading ReadRig() {
     if (!worker) return {};
     std::lock_guard hold(worker->lock);
     return worker->reading;
+}
+
+static void QueueKeyerCall(RigWorker::KeyerCall call) {
+    if (!worker) return;
+    std::lock_guard hold(worker->stopLock);
+    if (call.kind == RigWorker::KeyerCall::Kind::stop) {
+        // Esc: text not yet handed to the radio is dropped (the speed calls stay, so that
+        // the radio is left at the speed the message ends with), and the stop goes first.
+        auto& calls = worker->keyerCalls;
+        auto text = [](const RigWorker::KeyerCall& queued) { return queued.kind == RigWorker::KeyerCall::Kind::morse; };
+        worker->keyerCallsPending -= static_cast<int>(std::count_if(calls.begin(), calls.end(), text));
+        calls.erase(std::remove_if(calls.begin(), calls.end(), text), calls.end());
+        calls.push_front(std::move(call));
+        ++worker->keyerCallsPending;
+        worker->stopSignal.notify_all();
+        return;
+    }
+    worker->keyerCalls.push_back(std::move(call));
+    ++worker->keyerCallsPending;
+    worker->stopSignal.notify_all();
+}
+
+void RigSetKeySpeed(int wpm) { QueueKeyerCall({RigWorker::KeyerCall::Kind::speed, wpm, {}}); }
+void RigSendMorse(const std::string& text) { QueueKeyerCall({RigWorker::KeyerCall::Kind::morse, 0, text}); }
+void RigStopMorse() { QueueKeyerCall({RigWorker::KeyerCall::Kind::stop, 0, {}}); }
+
+int RigMorseCallsPending() {
+    if (!worker) return 0;
+    std::lock_guard hold(worker->stopLock);
+    return worker->keyerCallsPending;
 }

@@ -105,6 +105,34 @@ TEST(ProgramOptionsParse, RefusedCommandLinesSayWhy) {
     }
 }
 
+// The cluster's options gather: several nodes, the commands in order, the ages.
+TEST(ProgramOptionsParse, ClusterOptionsGather) {
+    ProgramOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseProgramOptions({"--cluster", "dxc.example.net:7300", "--cluster=127.0.0.1",
+                                     "--cluster-send", "set/skimmer cw", "--cluster-send=sh/dx",
+                                     "--cluster-password", "pw", "--spot-ages", "10:30", "TEST"},
+                                    options, error))
+        << error;
+    ASSERT_EQ(options.cluster.nodes.size(), 2u);
+    EXPECT_EQ(options.cluster.nodes[0].host, "dxc.example.net");
+    EXPECT_EQ(options.cluster.nodes[0].port, 7300);
+    EXPECT_EQ(options.cluster.nodes[1].port, 7373);
+    EXPECT_EQ(options.cluster.commands, (std::vector<std::string>{"set/skimmer cw", "sh/dx"}));
+    EXPECT_EQ(options.cluster.password, "pw");
+    EXPECT_EQ(options.cluster.skimmerMaxAgeMinutes, 10);
+    EXPECT_EQ(options.cluster.humanMaxAgeMinutes, 30);
+    EXPECT_EQ(options.parameters, Args{"TEST"});
+    ASSERT_TRUE(ParseProgramOptions({"--spot-ages", "5"}, options, error)) << error;
+    EXPECT_EQ(options.cluster.skimmerMaxAgeMinutes, 5);
+    EXPECT_EQ(options.cluster.humanMaxAgeMinutes, 60);
+    for (const Args& refused : {Args{"--spot-ages", "0"}, Args{"--spot-ages", "20:"}, Args{"--spot-ages", "x:60"},
+                                Args{"--spot-ages", "1441"}, Args{"--cluster", "host:99999"}}) {
+        EXPECT_FALSE(ParseProgramOptions(refused, options, error)) << testing::PrintToString(refused);
+        EXPECT_FALSE(error.empty());
+    }
+}
+
 // The outputs to other programs: --broadcast as often as given, --score-post once with an
 // http or https address.
 TEST(ProgramOptionsParse, OutputDestinations) {
@@ -362,6 +390,62 @@ TEST_F(RunWaysOut, LastScreenLineIsTheMessageLeftOnScreen) {
     ResetConsole();
     ClearWindow();
     EXPECT_EQ(LastScreenLine(), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProgramOptionsParse, KeyerChoicesAndEnterSendsMessage) {
+    using Kind = KeyerChoice::Kind;
+    const struct {
+        Args args;
+        Kind kind;
+        const char* device;
+        const char* host;
+        int port;
+        bool esm;
+    } cases[] = {
+        {{"TEST"}, Kind::line, "", "localhost", 6789, false},
+        {{"--winkeyer", "/dev/ttyUSB0", "TEST"}, Kind::winkeyer, "/dev/ttyUSB0", "localhost", 6789, false},
+        {{"--cwdaemon", "TEST"}, Kind::cwdaemon, "", "localhost", 6789, false},
+        {{"--cwdaemon", "shack:7000", "TEST"}, Kind::cwdaemon, "", "shack", 7000, false},
+        {{"--cwdaemon=:6790"}, Kind::cwdaemon, "", "localhost", 6790, false},
+        {{"--cwdaemon=pi"}, Kind::cwdaemon, "", "pi", 6789, false},
+        {{"--cwdaemon=[::1]"}, Kind::cwdaemon, "", "[::1]", 6789, false},
+        {{"--rigctld", "--rig-keyer", "--esm"}, Kind::rig, "", "localhost", 6789, true},
+        {{"--esm", "TEST"}, Kind::line, "", "localhost", 6789, true},
+    };
+    for (const auto& c : cases) {
+        ProgramOptions options;
+        std::string error;
+        std::string line = testing::PrintToString(c.args);
+        if (c.kind == Kind::rig && !RigSupportBuilt()) continue;
+        ASSERT_TRUE(ParseProgramOptions(c.args, options, error)) << line << ": " << error;
+        EXPECT_EQ(options.keyer.kind, c.kind) << line;
+        EXPECT_EQ(options.keyer.device, c.device) << line;
+        EXPECT_EQ(options.keyer.host, c.host) << line;
+        EXPECT_EQ(options.keyer.port, c.port) << line;
+        EXPECT_EQ(options.esm, c.esm) << line;
+    }
+}
+
+TEST(ProgramOptionsParse, KeyerRefusalsSayWhy) {
+    const struct {
+        Args args;
+        const char* says;
+    } cases[] = {
+        {{"--winkeyer", "/dev/ttyUSB0", "--cwdaemon"}, "one keyer at a time"},
+        {{"--rig-keyer", "TEST"}, "--rig-keyer keys through the radio: name it with --rig or --rigctld"},
+        {{"--cwdaemon=host:port"}, "--cwdaemon wants [HOST][:PORT], not 'host:port'"},
+        {{"--winkeyer"}, "'--winkeyer' needs a value"},
+    };
+    for (const auto& c : cases) {
+        ProgramOptions options;
+        std::string error;
+        EXPECT_FALSE(ParseProgramOptions(c.args, options, error)) << testing::PrintToString(c.args);
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
 }
 
 }  // namespace
