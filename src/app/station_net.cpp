@@ -323,6 +323,24 @@ std::string CheckStationNetSettings(const StationNetSettings& settings) {
 }
 
 void StartStationNet(const std::string& contest) {
+    // Nothing of an earlier run in this process stays.
+    net.journal = Journal{};
+    net.slotContacts.clear();
+    net.slotVersions.clear();
+    net.ownContacts = 0;
+    net.logChanged = false;
+    net.peers.clear();
+    net.lastFillAskUs.clear();
+    net.lastFillTo.clear();
+    net.advertisedHigh.clear();
+    net.advertisedBy.clear();
+    net.refusal.clear();
+    net.stopping.store(false);
+    {
+        std::lock_guard<std::mutex> hold(shared.lock);
+        shared.inbox.clear();
+        shared.counts = PacketCounts{};
+    }
     std::string refusal = LoadStationKey(stationNetSettings.keyFile, net.key);
     if (!refusal.empty()) throw RunTimeError{"read the station key", stationNetSettings.keyFile, 0, refusal};
     net.contest = ContestId(contest);
