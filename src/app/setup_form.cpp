@@ -155,28 +155,39 @@ static void ChoosePort() {
     CloseWindow();
 }
 
-// The rules edition, on row 17. Offered (2024 first, Enter takes it) when the station can
-// be scored by the 2024 rules: an OK or OM call and a district of that country's list.
-// Otherwise the contest is classic and the row says why; the district can be put right
-// from the accept prompt (Down goes back to the fields). Gives whether it was offered.
+// The rules edition, on row 17. Both are offered (2024 first, Enter takes it) when the
+// station may be scored by either: an OK or OM call with a district of that country's
+// list. A station of any other country is scored by the 2024 rules alone (the classic ones
+// score the OK/OM side), and an OK/OM call without a district of its list by the classic
+// ones: the one edition is taken and the row says why the other is not; the district can
+// be put right from the accept prompt (Down goes back to the fields). Gives whether the
+// edition was chosen (and is to be written) rather than left classic by default.
 static bool ChooseEdition() {
-    std::string problem =
-        EditionProblem(RulesEdition::edition2024, StripChar(station.stationCall, ' '), station.district);
-    bool offered = problem.empty();
-    rulesEdition = RulesEdition::classic;
-    if (offered) {
+    const std::string call = StripChar(station.stationCall, ' ');
+    std::string problem2024 = EditionProblem(RulesEdition::edition2024, call, station.district);
+    std::string problemClassic = EditionProblem(RulesEdition::classic, call, station.district);
+    std::string shown;
+    bool chosen = true;
+    if (problem2024.empty() && problemClassic.empty()) {
         SetBackground(0);
         // Esc keeps the first, as in the category menu.
         rulesEdition = AskRulesEdition(46, 15, RulesEdition::edition2024).value_or(RulesEdition::edition2024);
         SetTextColor(7);
+        std::string word(EditionWord(rulesEdition));
+        word.resize(std::string_view("CLASSIC").size(), ' ');
+        shown = word + " - " + std::string(EditionNote(rulesEdition));
+    } else if (problem2024.empty()) {
+        rulesEdition = RulesEdition::edition2024;
+        shown = "2024    - " + std::string(EditionNote(rulesEdition)) + "; classic: OK/OM only";
+    } else {
+        rulesEdition = RulesEdition::classic;
+        chosen = false;
+        shown = "CLASSIC (" + problem2024 + ")";
     }
     UseRulesEdition(rulesEdition);
-    std::string word(EditionWord(rulesEdition));
-    word.resize(std::string_view("CLASSIC").size(), ' ');
-    std::string shown = offered ? word + " - " + std::string(EditionNote(rulesEdition)) : "CLASSIC (" + problem + ")";
     shown.resize(52, ' ');
     WriteFormText(26, 17, shown);
-    return offered;
+    return chosen;
 }
 
 enum class FormStep { fields, category, accept };
@@ -205,7 +216,7 @@ void RunSetupForm() {
         if (key == keyDown) step = FormStep::fields;
         if (key == keyCtrlEnter) break;
     }
-    SetDefaultMessages();
+    SetDefaultMessages(CurrentRules().sentExchangeText(station.district));
     // The edition first: a setup file without it would be read as a classic contest.
     if (editionChosen) WriteRulesEdition();
     WriteStationSetup();

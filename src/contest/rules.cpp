@@ -19,10 +19,10 @@ static const Rules* rulesInForce = &classicRules;
 
 const Rules& CurrentRules() { return *rulesInForce; }
 
-// The rules of an edition for a station. Both editions score the OK/OM station's side;
-// the choice by the own call is made here, once.
-static const Rules& RulesFor(RulesEdition edition, std::string_view /*ownCall*/) {
-    return edition == RulesEdition::edition2024 ? rules2024 : classicRules;
+// The rules of an edition for a station: the classic ones score the OK/OM station's side
+// only; the 2024 ones have a side for an OK/OM call and one for every other call.
+static const Rules& RulesFor(RulesEdition edition, std::string_view ownCall) {
+    return edition == RulesEdition::edition2024 ? Rules2024For(ownCall) : classicRules;
 }
 
 void UseRulesEdition(RulesEdition edition) {

@@ -126,8 +126,8 @@ TEST_F(RulesEditionTest, WithoutAnOkOmCallOrADistrictOfItsCountryTheContestIsCla
     const Case cases[] = {
         {"OK1ABC", "PRA", "CLASSIC (2024 rules: PRA is no OK district)"},
         {"OK1ABC", "BAA", "CLASSIC (2024 rules: BAA is no OK district)"},
-        {"DL1ABC", "APA", "CLASSIC (2024 rules: DL1ABC is no OK/OM call)"},
         {"OK1ABC", "", "CLASSIC (2024 rules: no district given)"},
+        {"ZZ1ZZ", "", "CLASSIC (2024 rules: ZZ1ZZ is in no country known)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.call) + " " + c.district);
@@ -149,6 +149,38 @@ TEST_F(RulesEditionTest, WithoutAnOkOmCallOrADistrictOfItsCountryTheContestIsCla
         EXPECT_FALSE(menu) << "no rules menu";
         EXPECT_FALSE(FileExists("TEST.RUL"));
         EXPECT_EQ(rulesEdition, RulesEdition::classic);
+        TearDown();
+    }
+}
+
+// A station outside OK/OM is scored by the current rules alone: no menu, the .RUL file
+// written, the exchange messages key the serial number after the report.
+TEST_F(RulesEditionTest, AStationOutsideOkOmTakesTheCurrentRulesAndSendsASerial) {
+    for (const char* call : {"DL1ABC", "W1AW"}) {
+        SCOPED_TRACE(call);
+        SetUp();
+        PushKeys(std::string(call) + "\r\r\r\r\r\r\r");
+        std::string row17;
+        bool menu = true;
+        PushAction([&] {
+            row17 = ScreenText(26, 17, 52);
+            menu = ScreenText(50, 16, 7) == "1. 2024";
+        });
+        PushKey(keyCtrlEnter);
+        LeaveFirstRunWindows();
+        std::string panel;
+        PushAction([&] { panel = ScreenText(7, 3, 12); });
+        Run({"TEST"});
+        std::string shown = "2024    - current rules; classic: OK/OM only";
+        shown.resize(52, ' ');
+        EXPECT_EQ(row17, shown);
+        EXPECT_FALSE(menu) << "no rules menu";
+        EXPECT_EQ(ReadBytes("TEST.RUL"), "2024\r\n");
+        EXPECT_EQ(panel, " RULES 2024 ");
+        std::vector<std::string> lines = FileLines("TEST.PAR");
+        ASSERT_EQ(lines.size(), 21u);
+        EXPECT_EQ(lines[9], "%2%3") << "message 2";
+        EXPECT_EQ(lines[17], "-%1####+%4 %2 - %3") << "message 10";
         TearDown();
     }
 }

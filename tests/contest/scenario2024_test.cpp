@@ -19,10 +19,10 @@ namespace {
 // classic rules.
 const std::string classicEdge(12, '\xCD');
 
-// OK1XYZ in district APA, LPT1 as the keying port.
-std::string SetupFile(const std::string& district) {
-    const std::string lines[] = {"OK1XYZ", "", district, "JAN NOVAK", "PRAHA 1", "PRAHA 2", "SINGLE-OP",
-                                 "890", "CQ TEST", "%2", "TU", "OK1XYZ", "%1", "QRZ?", "RST?", "CL?",
+// OK1XYZ in district APA (or another station), LPT1 as the keying port.
+std::string SetupFile(const std::string& district, const std::string& call = "OK1XYZ") {
+    const std::string lines[] = {call, "", district, "JAN NOVAK", "PRAHA 1", "PRAHA 2", "SINGLE-OP",
+                                 "890", "CQ TEST", "%2", "TU", call, "%1", "QRZ?", "RST?", "CL?",
                                  "SRI QSO B4 ", "-%1####+%4 %2 - " + district, "", "", "0"};
     std::string text;
     for (const std::string& line : lines) text += line + "\r\n";
@@ -79,6 +79,8 @@ protected:
         UseRulesEdition(RulesEdition::classic);
         ContestTest::TearDown();
     }
+
+public:
     static std::string ShippedTable() {
         std::string contestDirectory = FileDirectory();
         SetFileDirectory(VARNO_SOURCE_DIR "/data");
@@ -143,7 +145,7 @@ TEST_F(Scenario2024Test, SmallContestScoresAsCheckedByHand) {
         Padded(" SERIAL NUMBER EXPECTED FROM DL2ABC", 35),
         Padded("  Multiplier WKD on 20 m", 27),
         Padded(" No points, no multiplier", 27),
-        Padded("         DUPLICAT", 27),
+        Padded("  District WKD on 20 m", 27),
         Padded(" Maritime mobile  5 points", 27),
         Padded("  District WKD on 20 m", 27),
     };
@@ -151,11 +153,12 @@ TEST_F(Scenario2024Test, SmallContestScoresAsCheckedByHand) {
     // OK 2 + OM 3 + DL 3 points, countries OK, OM, DL and districts BPZ, BAA.
     EXPECT_EQ(first.totals, "   3   5     8");
     EXPECT_EQ(first.score, "     40");
-    // Then DL2ABC 3, UA9ABC 0, the dupe 0, the mobile 5, OK1AAA 2.
+    // Then DL2ABC 3, UA9ABC 0, OK2ABC/P 2 (a station is its call as logged), the mobile 5,
+    // OK1AAA 2.
     EXPECT_EQ(last.band[4].qsos, 8);
     EXPECT_EQ(last.band[4].multipliers, 5);
-    EXPECT_EQ(last.band[4].points, 18);
-    EXPECT_EQ(last.score, "     90");
+    EXPECT_EQ(last.band[4].points, 20);
+    EXPECT_EQ(last.score, "    100");
 
     struct Saved {
         const char* call;
@@ -165,7 +168,7 @@ TEST_F(Scenario2024Test, SmallContestScoresAsCheckedByHand) {
     };
     const Saved saved[] = {
         {"OK2ABC", "BPZ", 2, "OKBPZ"}, {"OM3ABC", "BAA", 3, "OMBAA"}, {"DL1ABC", "005", 3, "DL"},
-        {"DL2ABC", "006", 3, ""},      {"UA9ABC", "007", 0, ""},      {"OK2ABC/P", "BPZ", 0, ""},
+        {"DL2ABC", "006", 3, ""},      {"UA9ABC", "007", 0, ""},      {"OK2ABC/P", "BPZ", 2, ""},
         {"DL1ABC/MM", "009", 5, ""},   {"OK1AAA", "BPZ", 2, ""},
     };
     std::vector<QsoRecord> log = ReadLog("TEST.LOG");
@@ -295,8 +298,10 @@ struct Reference2024 {
             std::string left = call.substr(0, slash), right = call.substr(slash + 1);
             if (left.size() <= right.size()) {
                 text = left;
-            } else if (right == "MM" || right == "AM") {
+            } else if (right == "MM") {
                 return {false, true, "", "", '3'};
+            } else if (right == "AM") {
+                text = left;  // an aeronautical mobile counts by its country
             } else if (right.size() >= 2 && right != "QRP") {
                 text = right;
             } else {
@@ -316,35 +321,47 @@ struct Reference2024 {
 
     static bool NoScore(const std::string& country) {
         return country == "European Russia" || country == "Asiatic Russia" || country == "Kaliningrad" ||
-               country == "Belarus";
+               country == "Belarus" || country == "Franz Josef Land";
     }
     static bool SendsDistrict(const std::string& country) {
         return country == "Czech Republic" || country == "Slovak Republic";
     }
 
-    // OK1XYZ's points: own country 2, Europe 3 (points digit 0 or 1), elsewhere 5.
+    // The continents of the countries the contests below work, from an atlas.
+    static std::string ContinentOf(const std::string& country) {
+        static const std::map<std::string, std::string> continents = {
+            {"Czech Republic", "EU"}, {"Slovak Republic", "EU"}, {"Fed. Rep. of Germany", "EU"},
+            {"Croatia", "EU"}, {"England", "EU"}, {"Slovenia", "EU"}, {"Hungary", "EU"},
+            {"Poland", "EU"}, {"France", "EU"}, {"Japan", "AS"}, {"Israel", "AS"}, {"China", "AS"},
+            {"United States of America", "NA"}, {"Canada", "NA"}, {"Mexico", "NA"},
+            {"United Nations HQ", "NA"}, {"Hawaii", "OC"}, {"Australia", "OC"}, {"New Zealand", "OC"},
+            {"Brazil", "SA"}, {"Argentina", "SA"}, {"Canary Islands", "AF"}, {"South Africa", "AF"},
+        };
+        auto found = continents.find(country);
+        if (found == continents.end()) ADD_FAILURE() << "no continent for " << country;
+        return found == continents.end() ? std::string() : found->second;
+    }
+
+    std::string ownCountry = "Czech Republic";
+
+    // An OK/OM station's points: own country 2, Europe 3 (points digit 0 or 1), elsewhere 5.
+    // Another station's: OK and OM 10, own country 1, own continent 3, elsewhere 5.
     int PointsOf(const Found& found) const {
         if (found.mobile) return 5;
         if (!found.known || NoScore(found.country)) return 0;
-        if (found.country == "Czech Republic") return 2;
-        return found.digit <= '1' ? 3 : 5;
-    }
-
-    static std::string Station(const std::string& call) {
-        std::string normal;
-        for (size_t i = 0; i < call.size(); ++i) {
-            if (call[i] != '/') normal += call[i];
-            else if (i == 0) normal += '/';
-            else if (i >= 4) break;
+        if (SendsDistrict(ownCountry)) {
+            if (found.country == ownCountry) return 2;
+            return found.digit <= '1' ? 3 : 5;
         }
-        return normal;
+        if (SendsDistrict(found.country)) return 10;
+        if (found.country == ownCountry) return 1;
+        return ContinentOf(found.country) == ContinentOf(ownCountry) ? 3 : 5;
     }
 
+    // A station is its call as logged: once per band.
     bool DupeBefore(size_t count, const std::string& call, int b) const {
         for (size_t i = 0; i < count; ++i)
-            if (log[i].band == b && Station(log[i].call) == Station(call) &&
-                Find(log[i].call).country == Find(call).country)
-                return true;
+            if (log[i].band == b && log[i].call == call) return true;
         return false;
     }
 
@@ -418,14 +435,27 @@ const Station2024 stations2024[] = {
     {"HA5X", ""},       {"SP5ABC", ""},      {"VE3ABC", ""},      {"ZS6AB", ""},       {"4U1UN", ""},
 };
 
-TEST_F(Scenario2024Test, LargeContestMatchesTheReferenceScoring) {
+// Stations a station outside OK/OM also meets: its own continent and the others, Franz
+// Josef Land, aeronautical mobiles scored by their countries.
+const Station2024 stationsAbroad[] = {
+    {"F5ABC", ""},   {"F5ABC/AM", ""}, {"OK1ABC/AM", "BPZ"}, {"RI1FJL", ""}, {"BY1AA", ""},
+    {"XE1AA", ""},   {"LU1AA", ""},    {"ZL1AA", ""},        {"JA2XYZ", ""}, {"DL2XYZ", ""},
+    {"OM3AB/AM", "BAB"},
+};
+
+// About 240 contacts typed through the program by `ownCall` (the setup file written by the
+// test), with refused exchanges put right, band changes, and edits that change later
+// contacts' duplicate status; the saved log, the panel and a restart with UPD compared
+// with the reference.
+void PlayLargeContest(const std::string& ownCall, std::vector<Station2024> stations, uint32_t seed) {
     Reference2024 ref;
-    ref.ReadTable(ShippedTable());
+    ref.ReadTable(Scenario2024Test::ShippedTable());
+    ref.ownCountry = ref.Find(ownCall).country;
+    ASSERT_FALSE(ref.ownCountry.empty());
     ASSERT_TRUE(ref.Find("Q1ABC").country.empty()) << "the contest needs an unknown prefix";
     ASSERT_TRUE(Reference2024::NoScore(ref.Find("UA2FAA").country));
 
     Operator op;
-    uint32_t seed = 2024;
     auto next = [&seed](uint32_t range) {
         seed = seed * 1103515245u + 12345u;
         return (seed >> 16) % range;
@@ -448,7 +478,7 @@ TEST_F(Scenario2024Test, LargeContestMatchesTheReferenceScoring) {
             ref.band = ref.band == 1 ? bandCount : ref.band - 1;
             continue;
         }
-        const Station2024& station = stations2024[next(std::size(stations2024))];
+        const Station2024& station = stations[next(static_cast<uint32_t>(stations.size()))];
         std::string nrr = *station.district ? std::string(station.district) : serial();
         std::string stored = *station.district ? nrr : padded(nrr);
         if (roll < 12) {
@@ -519,6 +549,26 @@ TEST_F(Scenario2024Test, LargeContestMatchesTheReferenceScoring) {
     ASSERT_EQ(RunContestWithRecheck("TEST"), 0);
     EXPECT_EQ(rechecked.score, panel.score);
     EXPECT_EQ(rechecked.totals, panel.totals);
+}
+
+TEST_F(Scenario2024Test, LargeContestMatchesTheReferenceScoring) {
+    PlayLargeContest("OK1XYZ", {std::begin(stations2024), std::end(stations2024)}, 2024);
+}
+
+std::vector<Station2024> StationsForAbroad() {
+    std::vector<Station2024> stations(std::begin(stations2024), std::end(stations2024));
+    stations.insert(stations.end(), std::begin(stationsAbroad), std::end(stationsAbroad));
+    return stations;
+}
+
+TEST_F(Scenario2024Test, LargeContestOfAGermanStationMatchesTheReferenceScoring) {
+    ReplaceFile("TEST.PAR", SetupFile("", "DL1ABC"));
+    PlayLargeContest("DL1ABC", StationsForAbroad(), 99);
+}
+
+TEST_F(Scenario2024Test, LargeContestOfAJapaneseStationMatchesTheReferenceScoring) {
+    ReplaceFile("TEST.PAR", SetupFile("", "JA1ABC"));
+    PlayLargeContest("JA1ABC", StationsForAbroad(), 2026);
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ TEST_F(Rules2024PanelTest, TheStatisticsPanelCountsCountriesAndDistricts) {
     for (const Contact2024& c : table2024) EnterLive(c);
     ShowStatistics(qsoLog.nextQso - 1);
     EXPECT_EQ(ScreenText(63, 16, 17), "CTRY   8 DIST   5");
-    EXPECT_EQ(ScreenText(63, 19, 16), "SCORE        585");
+    EXPECT_EQ(ScreenText(63, 19, 16), "SCORE        624");
     UseRulesEdition(RulesEdition::classic);
     ShowStatistics(qsoLog.nextQso - 1);
     EXPECT_EQ(Trimmed(ScreenText(62, 16, 19)), "") << "the classic panel keeps its row empty";
