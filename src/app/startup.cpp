@@ -19,6 +19,7 @@
 #include "contest/prefix_table.h"
 #include "contest/rules.h"
 #include "keyer/keyer.h"
+#include "log/contest_period.h"
 #include "log/log_file.h"
 #include "log/log_window.h"
 #include "log/qso_frequency.h"
@@ -28,6 +29,7 @@
 #include "panels/score_panels.h"
 #include "panels/statistics.h"
 #include "platform/clock.h"
+#include "screen/layout.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -179,6 +181,7 @@ void ResetRunState() {
     SetClockOffsetMicros(0);
     prefixTable = PrefixTable{};
     prefixFound = false;
+    outsidePeriodTold = false;
     UseRulesEdition(RulesEdition::classic);
     CreateNotebook();
     ResetKeyer();
@@ -233,6 +236,15 @@ static void LoadContest() {
     contestFilesLoaded = true;
 }
 
+// A clock far from the contest weekend is said once, and the run goes on: the program is
+// also used for practice, and the contacts then count nothing.
+static void WarnOfClockFarFromContest() {
+    ClockTime now = ReadClock();
+    if (!ClockFarFromContest(now)) return;
+    ShowMessageBar(messageBarRow, "Clock far from the contest weekend");
+    ShowMessageBar(secondMessageBarRow, NextContestText(now) + ": QSOs outside = 0");
+}
+
 // The operator configuration, the key line, the panels, and for a new contest the help
 // and the clock check.
 static void ShowScreen() {
@@ -245,6 +257,7 @@ static void ShowScreen() {
     ShowWorkedBefore(CheckDupe("", ""));  // the empty worked-before panel
     ShowStatistics(qsoLog.nextQso - 1);
     if (firstRun) CheckClock();
+    WarnOfClockFarFromContest();
     UseLogWindow();
 }
 

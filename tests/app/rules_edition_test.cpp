@@ -199,8 +199,9 @@ TEST_F(RulesEditionTest, ADistrictPutRightFromTheAcceptPromptBringsTheMenu) {
 
 TEST_F(RulesEditionTest, AnExistingContestIsLoadedWithItsEdition) {
     WriteBytes("TEST.PAR", SetupText("OK1XYZ", "APA"));
-    QsoRecord record = MakeRecord(1, "OK2ABC", "20 ", "1000", 9, "OK2");
+    QsoRecord record = MakeRecord(1, "OK2ABC", "20 ", "1300", 9, "OK2");
     record.nrr.Set("BPZ");
+    record.date.Set("141126");  // in the contest period of 2026
     WriteBytes("TEST.LOG", RecordBytes(record));
     struct Case {
         const char* rul;  // nullptr: none

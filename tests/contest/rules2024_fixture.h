@@ -40,6 +40,13 @@ inline void End2024Station() {
     station = StationSetup{};
 }
 
+// A contact put into the log (AddLogged) dated in the contest period of 2026.
+inline int InContestPeriod(int qso) {
+    RecordAt(qso).date.Set("141126");
+    RecordAt(qso).time.Set("1300");
+    return qso;
+}
+
 // The 2024 station's rules alone, with no screen.
 class Rules2024Test : public RulesTest {
 protected:

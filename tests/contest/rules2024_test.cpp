@@ -239,11 +239,11 @@ TEST_F(Rules2024Test, ContactsScoreAlikeLiveAndInTheRescore) {
 
 TEST_F(Rules2024Test, LoadingTrustsThePointsButTakesTheMultipliersFromCallsAndDistricts) {
     // As the file holds them: points given by hand, multiplier texts of another run.
-    int first = AddLogged("OK2ABC", "80 ", 7, "XX");
+    int first = InContestPeriod(AddLogged("OK2ABC", "80 ", 7, "XX"));
     RecordAt(first).nrr.Set("BPZ");
-    int second = AddLogged("OK2ABC", "80 ", 4, "OKBPZ");
+    int second = InContestPeriod(AddLogged("OK2ABC", "80 ", 4, "OKBPZ"));
     RecordAt(second).nrr.Set("BPZ");
-    int third = AddLogged("DL1ABC", "40 ", 9, "");
+    int third = InContestPeriod(AddLogged("DL1ABC", "40 ", 9, ""));
     ClearScore();
     for (int n : {first, second, third}) ScoreLoadedRecord(n, false, RecordAt(n).points);
     EXPECT_EQ(RecordAt(first).points, 7);
@@ -260,7 +260,7 @@ TEST_F(Rules2024Test, LoadingTrustsThePointsButTakesTheMultipliersFromCallsAndDi
 }
 
 TEST_F(Rules2024Test, NeededBandsFollowTheCountryWhateverItsPrefix) {
-    int n = AddLogged("DL1ABC", "80 ", 3, "");
+    int n = InContestPeriod(AddLogged("DL1ABC", "80 ", 3, ""));
     CountNewContact(n, false);
     MarkNeededBands("DA");
     EXPECT_FALSE(score.band[2].needed) << "DA is Germany, worked on 80 m";

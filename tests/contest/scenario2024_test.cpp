@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "log/rules_edition.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/keys.h"
 #include "scenario_fixture.h"
@@ -71,6 +72,7 @@ class Scenario2024Test : public ContestTest {
 protected:
     void SetUp() override {
         ContestTest::SetUp();
+        UseFakeClock(EpochMicros(2026, 11, 14, 12, 30, 0));  // the contest of 2026 has begun
         ReplaceFile("TEST.PAR", SetupFile("APA"));
         ReplaceFile("TEST.RUL", "2024\r\n");
         ReplaceFile("VARNOC.DAT", ShippedTable());
@@ -180,6 +182,75 @@ TEST_F(Scenario2024Test, SmallContestScoresAsCheckedByHand) {
         EXPECT_EQ(log[i].points, saved[i].points);
         EXPECT_EQ(log[i].multiplier.Text(), saved[i].multiplier);
     }
+}
+
+// Contacts before the start and after the end of the contest count nothing, are marked
+// after their points and make no later contact a duplicate; the bar says why at the first.
+TEST_F(Scenario2024Test, ContactsOutsideTheContestPeriodCountNothing) {
+    auto at = [](int day, int hour, int minute) {
+        PushAction([=] { UseFakeClock(EpochMicros(2026, 11, day, hour, minute, 0)); });
+    };
+    Operator op;
+    at(14, 11, 58);
+    op.Contact("DL1ABC", "1");
+    std::string firstBar, firstPoints;
+    PushAction([&] {
+        firstBar = MessageBar();
+        firstPoints = ScreenText(48, 10, 3);
+    });
+    at(14, 12, 1);
+    op.Contact("DL1ABC", "2");
+    op.Contact("OK2ABC", "BPZ");
+    at(15, 12, 0);
+    op.Contact("OM3ABC", "BAA");
+    std::string lastPoints;
+    Panel panel;
+    PushAction([&] {
+        lastPoints = ScreenText(48, 13, 3);
+        panel = ReadPanel();
+    });
+    op.Quit();
+    ASSERT_EQ(RunContest("TEST"), 0);
+    EXPECT_EQ(firstBar, Padded(" OUTSIDE CONTEST PERIOD: 0 POINTS", 35));
+    EXPECT_EQ(firstPoints, "0! ");
+    EXPECT_EQ(lastPoints, "0! ");
+    // DL1ABC 3 and OK2ABC 2 points; DL, OK and BPZ.
+    EXPECT_EQ(panel.score, "     15");
+    EXPECT_EQ(panel.band[4].qsos, 4) << "every contact stays in the log";
+    std::vector<QsoRecord> log = ReadLog("TEST.LOG");
+    ASSERT_EQ(log.size(), 4u);
+    const int points[] = {0, 3, 2, 0};
+    const char* multipliers[] = {"", "DL", "OKBPZ", ""};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(log[i].points, points[i]) << i + 1;
+        EXPECT_EQ(log[i].multiplier.Text(), multipliers[i]) << i + 1;
+    }
+    // Loaded again (with and without UPD) the score stands.
+    for (bool recheck : {false, true}) {
+        Panel again;
+        PushAction([&] { again = ReadPanel(); });
+        Operator().Quit();
+        ASSERT_EQ(recheck ? RunContestWithRecheck("TEST") : RunContest("TEST"), 0);
+        EXPECT_EQ(again.score, panel.score) << recheck;
+    }
+}
+
+// A clock far from any contest weekend is said once at start-up; the run goes on.
+TEST_F(Scenario2024Test, AClockFarFromTheContestIsWarnedOfAtStartUp) {
+    UseFakeClock(EpochMicros(2026, 5, 9, 12, 0, 0));
+    std::string bar, second;
+    PushAction([&] {
+        bar = MessageBar();
+        second = ScreenText(14, 20, 35);
+    });
+    Operator op;
+    op.Contact("DL1ABC", "1");
+    op.Quit();
+    ASSERT_EQ(RunContest("TEST"), 0);
+    EXPECT_EQ(bar, Padded(" CLOCK FAR FROM THE CONTEST WEEKEND", 35));
+    EXPECT_EQ(second, Padded(" 14-15 NOV 2026: QSOS OUTSIDE = 0", 35));
+    ASSERT_EQ(ReadLog("TEST.LOG").size(), 1u) << "the contact is logged";
+    EXPECT_EQ(ReadLog("TEST.LOG")[0].points, 0);
 }
 
 // The RULES command scores the log again under the edition chosen, as UPD would, and

@@ -11,6 +11,7 @@ protected:
 };
 
 TEST_F(Rules2024InTmux, ANewContestOfThe2024RulesScoresCountriesAndDistricts) {
+    ClockAtContest();
     StartProgram("first");
     ASSERT_NO_FATAL_FAILURE(FillSetupForm("first", "APA"));
     ASSERT_TRUE(WaitFor("first", "1. 2024    - current rules")) << Screen("first");
