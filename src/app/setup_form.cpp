@@ -9,6 +9,7 @@
 #include "commands/commands.h"
 #include "contest/rules.h"
 #include "log/contest_files.h"
+#include "log/entry_category.h"
 #include "log/rules_edition.h"
 #include "log/station_setup.h"
 #include "platform/console.h"
@@ -100,23 +101,48 @@ static void EditFormFields() {
     }
 }
 
-static constexpr const char* categories[] = {"SINGLE-OP", "MULTI-ONE", "CHECKLOG"};
-
-static void ChooseCategory() {
-    SetBackground(0);
-    OpenWindow(55, 5, 76, 9, " C L A S S ", 14, 15);
-    ClearWindow();
-    for (int item = 0; item < 3; ++item) {
-        MoveCursor(4, item + 1);
-        WriteText(std::to_string(item + 1) + ". " + categories[item]);
-    }
-    uint8_t pick = PickItemKeep(2, 1, 21, 3, 0, 0x20, "123");
-    station.category = categories[pick < 3 ? pick : 0];
-    CloseWindow();
-    // Padded so that a shorter category chosen again leaves nothing of the longer one.
+// The operator class and, once known, the band and power words after it on row 15;
+// padded so that a shorter category chosen again leaves nothing of a longer one.
+static void ShowCategory() {
     std::string shown = station.category;
-    shown.resize(categoryLimit, ' ');
+    if (entryCategory.chosen) shown += " " + CategoryWords(entryCategory);
+    shown.resize(categoryLimit + 9, ' ');
     WriteFormText(26, 15, shown);
+}
+
+// The operator class: the three of the classic form, then a second transmitter and the
+// listener of the current rules.
+static void ChooseCategory() {
+    constexpr int count = static_cast<int>(std::size(operatorClasses));
+    SetBackground(0);
+    OpenWindow(55, 5, 76, 6 + count, " C L A S S ", 14, 15);
+    ClearWindow();
+    std::string hotKeys;
+    for (int item = 0; item < count; ++item) {
+        MoveCursor(4, item + 1);
+        WriteText(std::to_string(item + 1) + ". " + std::string(operatorClasses[item]));
+        hotKeys += static_cast<char>('1' + item);
+    }
+    uint8_t pick = PickItemKeep(2, 1, 21, count, 0, 0x20, hotKeys);
+    station.category = operatorClasses[pick < count ? pick : 0];
+    CloseWindow();
+    entryCategory = EntryCategory{};
+    ShowCategory();
+}
+
+// Under the current rules the category is the operator's: a single operator chooses the
+// band and the power class; the other classes enter all bands, their power by the watts of
+// the equipment form. The classic rules keep the category worked out by the exports.
+static void ChooseBandAndPower() {
+    if (rulesEdition != RulesEdition::edition2024) return;
+    if (station.category == operatorClasses[0]) {
+        SetBackground(0);
+        entryCategory = AskBandAndPower(55, 5);
+        SetTextColor(7);
+    } else {
+        entryCategory = EntryCategory{true, 0, {}};
+    }
+    ShowCategory();
 }
 
 // The register of port item k (from 1): the serial ports first, then the parallel ones.
@@ -205,6 +231,7 @@ void RunSetupForm() {
             ChooseCategory();
             ChoosePort();
             editionChosen = ChooseEdition();
+            ChooseBandAndPower();
             step = FormStep::accept;
         }
         // Ctrl/J is named too: most terminals send Enter for Ctrl/Enter.
@@ -219,6 +246,7 @@ void RunSetupForm() {
     SetDefaultMessages(CurrentRules().sentExchangeText(station.district));
     // The edition first: a setup file without it would be read as a classic contest.
     if (editionChosen) WriteRulesEdition();
+    if (entryCategory.chosen) WriteEntryCategory();
     WriteStationSetup();
     firstRun = true;
 }

@@ -20,6 +20,7 @@
 #include "contest/rules.h"
 #include "keyer/keyer.h"
 #include "log/contest_period.h"
+#include "log/entry_category.h"
 #include "log/log_file.h"
 #include "log/log_window.h"
 #include "log/qso_frequency.h"
@@ -182,6 +183,7 @@ void ResetRunState() {
     prefixTable = PrefixTable{};
     prefixFound = false;
     outsidePeriodTold = false;
+    entryCategory = EntryCategory{};
     UseRulesEdition(RulesEdition::classic);
     CreateNotebook();
     ResetKeyer();
@@ -229,6 +231,7 @@ static void LoadContest() {
     if (FileExists(setupFileName)) ReadStationSetup();
     ReadRulesEdition();  // the rules the log is scored by (classic without a .RUL file)
     UseRulesEdition(rulesEdition);
+    ReadEntryCategory();
     if (FileExists(logFileName)) {
         LoadLogFile();
         FillLogWindow();

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "config/status_panel.h"
 #include "config/time_adjust.h"
@@ -213,6 +214,39 @@ std::optional<RulesEdition> AskRulesEdition(int left, int top, RulesEdition show
     CloseWindow();
     if (pick > 1) return std::nullopt;
     return pick == 0 ? RulesEdition::edition2024 : RulesEdition::classic;
+}
+
+// A menu of `items` in a window titled `title`; Esc keeps the first. Gives the item (from 0).
+static int PickFromMenu(int left, int top, const char* title, const std::vector<std::string>& items) {
+    const int count = static_cast<int>(items.size());
+    OpenWindow(left, top, left + 21, top + count + 1, title, 14, 15);
+    ClearWindow();
+    std::string hotKeys;
+    for (int item = 0; item < count; ++item) {
+        MoveCursor(4, item + 1);
+        WriteText(std::to_string(item + 1) + ". " + items[static_cast<size_t>(item)]);
+        hotKeys += static_cast<char>('1' + item);
+    }
+    uint8_t pick = PickItemKeep(2, 1, 21, count, 0, 0x20, hotKeys);
+    CloseWindow();
+    return pick < count ? pick : 0;
+}
+
+EntryCategory AskBandAndPower(int left, int top) {
+    std::vector<std::string> bands = {"ALL BANDS"};
+    for (int band = 1; band <= bandCount; ++band) bands.push_back(BandWord(band) + " ONLY");
+    std::vector<std::string> powers;
+    for (size_t i = 0; i < std::size(powerClasses); ++i) {
+        std::string item(powerClasses[i]);
+        item.resize(6, ' ');
+        std::string watts = std::to_string(powerLimits[i]) + " W";
+        powers.push_back(item + std::string(8 - watts.size(), ' ') + watts);
+    }
+    EntryCategory chosen;
+    chosen.chosen = true;
+    chosen.band = PickFromMenu(left, top, " B A N D ", bands);
+    chosen.power = std::string(powerClasses[static_cast<size_t>(PickFromMenu(left, top, " P O W E R ", powers))]);
+    return chosen;
 }
 
 // The contacts above and below the entry line, shown again after a re-score.

@@ -11,6 +11,7 @@
 #include "contest/rules.h"
 #include "export/equipment.h"
 #include "export/export_file.h"
+#include "log/entry_category.h"
 #include "log/qso_frequency.h"
 #include "log/station_setup.h"
 #include "platform/version.h"
@@ -65,6 +66,34 @@ static std::string PowerCategory(unsigned watts) {
     return "HIGH";
 }
 
+// The band word of the category ("ALL", "20M"): the operator's choice where one was made,
+// else worked out from the bands used.
+static std::string ChosenBand() {
+    if (entryCategory.chosen) return BandWord(entryCategory.band);
+    std::string band = StripChar(BandCategory(), ' ');
+    return band.empty() ? std::string("ALL") : band;
+}
+
+// The 2.0 line's band word in its four columns ("ALL ", "80M ", "160M").
+static std::string ChosenBandColumns() {
+    if (!entryCategory.chosen) return BandCategory();
+    return Copy(BandWord(entryCategory.band) + " ", 1, 4);
+}
+
+// The power word: chosen, else by the equipment form's watts.
+static std::string ChosenPower() {
+    if (entryCategory.chosen && !entryCategory.power.empty()) return entryCategory.power;
+    return PowerCategory(equipment.power);
+}
+
+// The score claimed: a single-band entry's is that of its band (its other contacts go
+// to the committee as a check log), every other entry's the whole log's.
+static int32_t ClaimedScore(const ScoreTotals& totals) {
+    int band = entryCategory.chosen ? entryCategory.band : 0;
+    if (band < 1 || band > bandCount) return totals.claimedScore;
+    return totals.points[band] * totals.multipliers[band];
+}
+
 // A call in 13 columns: its first 13 characters, spaces removed, padded on the right.
 static std::string CallColumns(std::string_view call) { return PadRight(CutAndStrip(call, 13), 13); }
 
@@ -107,22 +136,23 @@ static std::string QsoLine3(int q) {
     return line;
 }
 
-// The category of the setup as the 3.0 operator and transmitter categories.
+// The operator class of the setup as the 3.0 operator and transmitter categories.
 static std::vector<std::string> OperatorCategoryLines() {
     if (station.category == "MULTI-ONE") return {"CATEGORY-OPERATOR: MULTI-OP", "CATEGORY-TRANSMITTER: ONE"};
+    if (station.category == "MULTI-TWO") return {"CATEGORY-OPERATOR: MULTI-OP", "CATEGORY-TRANSMITTER: TWO"};
+    if (station.category == "SWL") return {"CATEGORY-OPERATOR: SINGLE-OP", "CATEGORY-TRANSMITTER: SWL"};
     return {"CATEGORY-OPERATOR: " + station.category};
 }
 
 static std::string Cabrillo3Header(const ScoreTotals& totals) {
-    std::string band = StripChar(BandCategory(), ' ');
     std::vector<std::string> lines = {"START-OF-LOG: 3.0", "CALLSIGN: " + station.stationCall,
                                       "CONTEST: OK-OM-DX"};
     for (std::string& line : OperatorCategoryLines()) lines.push_back(std::move(line));
     std::vector<std::string> rest = {
-        "CATEGORY-BAND: " + (band.empty() ? std::string("ALL") : band),
-        "CATEGORY-POWER: " + PowerCategory(equipment.power),
+        "CATEGORY-BAND: " + ChosenBand(),
+        "CATEGORY-POWER: " + ChosenPower(),
         "CATEGORY-MODE: CW",
-        "CLAIMED-SCORE: " + std::to_string(totals.claimedScore),
+        "CLAIMED-SCORE: " + std::to_string(ClaimedScore(totals)),
         "CLUB: " + equipment.club,
         std::string("CREATED-BY: VARNO(OK) ver ") + versionPlain,
         "NAME: " + station.operatorName,
@@ -153,8 +183,8 @@ bool WriteCabrilloLog(const std::string& baseName) {
     const std::string header[] = {
         "START-OF-LOG: 2.0",
         "CALLSIGN: " + station.stationCall,
-        "CATEGORY: " + station.category + " " + BandCategory() + " " + PowerCategory(equipment.power),
-        "CLAIMED-SCORE: " + std::to_string(totals.claimedScore),
+        "CATEGORY: " + station.category + " " + ChosenBandColumns() + " " + ChosenPower(),
+        "CLAIMED-SCORE: " + std::to_string(ClaimedScore(totals)),
         "CLUB: " + equipment.club,
         "CONTEST: OK-OM-DX",
         "NAME: " + station.operatorName,

@@ -7,6 +7,7 @@
 #include "app/logging_fixture.h"
 #include "contest/rules.h"
 #include "log/contest_files.h"
+#include "log/entry_category.h"
 #include "log/rules_edition.h"
 
 namespace {
@@ -64,6 +65,43 @@ TEST_F(RulesEditionTest, TheRulFileHoldsOneWordAndNoFileMeansClassic) {
     EXPECT_EQ(ListFiles("TEST.RUL*").size(), 1u) << "no temporary file is left";
 }
 
+TEST_F(RulesEditionTest, TheCatFileHoldsTheBandAndThePowerChosen) {
+    contestName = "TEST";
+    struct Case {
+        const char* bytes;  // nullptr: no file
+        EntryCategory category;
+    };
+    const Case cases[] = {
+        {nullptr, {false, 0, ""}},        {"ALL HIGH\r\n", {true, 0, "HIGH"}},
+        {"160M QRP\r\n", {true, 1, "QRP"}}, {"20M LOW\r\n", {true, 4, "LOW"}},
+        {"ALL\r\n", {true, 0, ""}},       {"10M LOW  \r\n", {true, 6, "LOW"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes ? c.bytes : "no file");
+        std::remove((directory + "/TEST.CAT").c_str());
+        if (c.bytes) WriteBytes("TEST.CAT", c.bytes);
+        entryCategory = {true, 3, "QRP"};
+        ReadEntryCategory();
+        EXPECT_EQ(entryCategory.chosen, c.category.chosen);
+        EXPECT_EQ(entryCategory.band, c.category.band);
+        EXPECT_EQ(entryCategory.power, c.category.power);
+        if (!c.bytes) continue;
+        WriteEntryCategory();
+        EXPECT_EQ(ReadBytes("TEST.CAT"), CategoryWords(c.category) + "\r\n") << "written back as read";
+    }
+    for (const char* bytes : {"", "30M LOW\r\n", "20M MEDIUM\r\n", "20m low\r\n"}) {
+        SCOPED_TRACE(bytes);
+        WriteBytes("TEST.CAT", bytes);
+        try {
+            ReadEntryCategory();
+            ADD_FAILURE() << "an unknown category was taken";
+        } catch (const RunTimeError& error) {
+            EXPECT_EQ(error.file, "TEST.CAT");
+        }
+    }
+    entryCategory = EntryCategory{};
+}
+
 // What the form showed while the edition menu waited, and the row 17 after it.
 struct FormSeen {
     std::vector<std::string> items;
@@ -96,6 +134,8 @@ TEST_F(RulesEditionTest, TheFormOffersThe2024RulesFirstToAnOkStationWithADistric
             seen.firstHighlighted = ScreenAttr(50, 16) != ScreenAttr(50, 17);
         });
         for (uint16_t key : c.keys) PushKey(key);
+        const bool current = std::string(c.file) == "2024\r\n";
+        if (current) PushKeys("\r\r");  // the band and power menus: all bands, high power
         std::string row17;
         PushAction([&] { row17 = ScreenText(26, 17, 52); });
         PushKey(keyCtrlEnter);
@@ -110,6 +150,7 @@ TEST_F(RulesEditionTest, TheFormOffersThe2024RulesFirstToAnOkStationWithADistric
         EXPECT_EQ(row17, shown);
         EXPECT_EQ(ReadBytes("TEST.RUL"), c.file);
         EXPECT_EQ(panel, c.panel);
+        EXPECT_EQ(ReadBytes("TEST.CAT"), current ? "ALL HIGH\r\n" : "") << "the category of the current rules";
         std::vector<std::string> lines = FileLines("TEST.PAR");
         ASSERT_EQ(lines.size(), 21u) << "the setup file keeps its 21 lines";
         EXPECT_EQ(lines[2], c.district);
@@ -160,11 +201,16 @@ TEST_F(RulesEditionTest, AStationOutsideOkOmTakesTheCurrentRulesAndSendsASerial)
         SCOPED_TRACE(call);
         SetUp();
         PushKeys(std::string(call) + "\r\r\r\r\r\r\r");
-        std::string row17;
+        std::string row17, bandMenu, row15;
         bool menu = true;
         PushAction([&] {
-            row17 = ScreenText(26, 17, 52);
+            bandMenu = ScreenText(55, 5, 22);
             menu = ScreenText(50, 16, 7) == "1. 2024";
+        });
+        PushKeys("5\r2\r");  // 20 m only, low power
+        PushAction([&] {
+            row17 = ScreenText(26, 17, 52);
+            row15 = ScreenText(26, 15, 18);
         });
         PushKey(keyCtrlEnter);
         LeaveFirstRunWindows();
@@ -175,7 +221,10 @@ TEST_F(RulesEditionTest, AStationOutsideOkOmTakesTheCurrentRulesAndSendsASerial)
         shown.resize(52, ' ');
         EXPECT_EQ(row17, shown);
         EXPECT_FALSE(menu) << "no rules menu";
+        EXPECT_NE(bandMenu.find(" B A N D "), std::string::npos) << bandMenu;
+        EXPECT_EQ(row15, "SINGLE-OP 20M LOW ");
         EXPECT_EQ(ReadBytes("TEST.RUL"), "2024\r\n");
+        EXPECT_EQ(ReadBytes("TEST.CAT"), "20M LOW\r\n");
         EXPECT_EQ(panel, " RULES 2024 ");
         std::vector<std::string> lines = FileLines("TEST.PAR");
         ASSERT_EQ(lines.size(), 21u);
@@ -190,6 +239,7 @@ TEST_F(RulesEditionTest, ADistrictPutRightFromTheAcceptPromptBringsTheMenu) {
     PushKey(keyDown);                      // back to the call field
     PushKeys("\r\b\b\bAPA\r\r\r\r\r\r");   // the district again, then category and port
     PushKeys("\r");                        // the rules menu: 2024
+    PushKeys("\r\r");                      // its band and power menus
     PushKey(keyCtrlEnter);
     LeaveFirstRunWindows();
     Run({"TEST"});

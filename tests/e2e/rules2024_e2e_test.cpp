@@ -16,6 +16,10 @@ TEST_F(Rules2024InTmux, ANewContestOfThe2024RulesScoresCountriesAndDistricts) {
     ASSERT_NO_FATAL_FAILURE(FillSetupForm("first", "APA"));
     ASSERT_TRUE(WaitFor("first", "1. 2024    - current rules")) << Screen("first");
     Key("first", "Enter");  // the first item: the 2024 rules
+    ASSERT_TRUE(WaitFor("first", "B A N D")) << Screen("first");
+    Key("first", "Enter");  // all bands
+    ASSERT_TRUE(WaitFor("first", "P O W E R")) << Screen("first");
+    Key("first", "Enter");  // high power
     ASSERT_TRUE(WaitFor("first", "Ctrl/Enter or Ctrl/J to accept above")) << Screen("first");
     EXPECT_NE(Screen("first").find("RULES           :    2024    - current rules"), std::string::npos)
         << Screen("first");
