@@ -282,6 +282,20 @@ static void RulesCommand(std::string_view) {
     ShowMessageBar(messageBarRow, "Rules " + std::string(EditionWord(rulesEdition)) + " - log re-scored");
 }
 
+// The entry category chosen (again, or for the first time in a contest that had its
+// category worked out by the exports): a single operator chooses the band and the power,
+// every other class enters all bands. NAME.CAT is written at once; a disk that refuses it
+// is said on the bar and the choice holds for this run.
+static void CategoryCommand(std::string_view) {
+    EntryCategory chosen = EntryCategory{true, 0, {}};
+    if (station.category == operatorClasses[0]) chosen = AskBandAndPower(19, 5);
+    UseLogWindow();
+    entryCategory = chosen;
+    const std::string words = CategoryWords(entryCategory);
+    if (SaveFileOrSay(CategoryFileName(), words + "\r\n", messageBarRow))
+        ShowMessageBar(messageBarRow, "Category " + station.category + " " + words);
+}
+
 // In this order; every row is tested, so a text that matched one row is still tested
 // against the rows after it.
 static const Command commands[] = {
@@ -301,6 +315,7 @@ static const Command commands[] = {
     {"LOG/RES", Recognised::exactly, ResultFileCommand},
     {"MEM", Recognised::exactly, MemCommand},
     {"RULES", Recognised::exactly, RulesCommand},
+    {"CATEGORY", Recognised::exactly, CategoryCommand},
 };
 
 static bool Matches(const Command& command, std::string_view text) {

@@ -235,6 +235,35 @@ TEST_F(Scenario2024Test, ContactsOutsideTheContestPeriodCountNothing) {
     }
 }
 
+// A contest without a chosen category gets one from the CATEGORY command: a single
+// operator's band and power menus, every other class all bands without a menu.
+TEST_F(Scenario2024Test, TheCategoryCommandChoosesTheBandAndPowerLater) {
+    struct Case {
+        const char* operatorClass;
+        const char* keys;  // at the menus
+        const char* file;
+    };
+    for (const Case& c : {Case{"SINGLE-OP", "5\r2\r", "20M LOW\r\n"}, Case{"SINGLE-OP", "\r3\r", "ALL QRP\r\n"},
+                          Case{"MULTI-ONE", "", "ALL\r\n"}}) {
+        SCOPED_TRACE(std::string(c.operatorClass) + " " + c.file);
+        std::string setup = SetupFile("APA");
+        setup.replace(setup.find("SINGLE-OP"), 9, c.operatorClass);
+        ReplaceFile("TEST.PAR", setup);
+        std::remove((FileDirectory() + "/TEST.CAT").c_str());
+        Operator op;
+        op.Command("CATEGORY");
+        PushKeys(c.keys);
+        std::string bar;
+        PushAction([&] { bar = MessageBar(); });
+        op.Quit();
+        ASSERT_EQ(RunContest("TEST"), 0);
+        std::string words(c.file, std::string_view(c.file).size() - 2);
+        EXPECT_EQ(bar, Padded(" CATEGORY " + std::string(c.operatorClass) + " " + words, 35));
+        EXPECT_EQ(ReadWholeFile("TEST.CAT"), c.file);
+        EXPECT_TRUE(ReadLog("TEST.LOG").empty()) << "the command is no contact";
+    }
+}
+
 // A clock far from any contest weekend is said once at start-up; the run goes on.
 TEST_F(Scenario2024Test, AClockFarFromTheContestIsWarnedOfAtStartUp) {
     UseFakeClock(EpochMicros(2026, 5, 9, 12, 0, 0));
