@@ -55,7 +55,7 @@ CallValue LookUp(std::string_view /*ownCall*/, std::string_view call) {
 std::string OkOmStationProblem(std::string_view ownCall, std::string_view) {
     CallLookup own = LookupCall(prefixTable, ownCall);
     if (own.entry != 0 && prefixTable.entries[static_cast<size_t>(own.entry - 1)].pointsDigit == '0') return {};
-    return "classic rules: " + std::string(ownCall) + " is no OK/OM call";
+    return "classic rules: " + std::string(ownCall) + " not OK/OM";
 }
 
 std::vector<Multiplier> NoExchangeMultipliers(const CallValue&, std::string_view) { return {}; }

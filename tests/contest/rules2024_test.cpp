@@ -317,9 +317,9 @@ TEST_F(Rules2024Test, EachEditionSaysWhichStationsItScores) {
     const Case cases[] = {
         {"OK1XYZ", "APA", "", ""},
         {"OK1XYZ", "PRA", "", "2024 rules: PRA is no OK district"},
-        {"DL1ABC", "", "classic rules: DL1ABC is no OK/OM call", ""},
-        {"JA1ABC", "APA", "classic rules: JA1ABC is no OK/OM call", ""},
-        {"ZZ1ZZ", "", "classic rules: ZZ1ZZ is no OK/OM call", "2024 rules: ZZ1ZZ is in no country known"},
+        {"DL1ABC", "", "classic rules: DL1ABC not OK/OM", ""},
+        {"JA1ABC", "APA", "classic rules: JA1ABC not OK/OM", ""},
+        {"ZZ1ZZ", "", "classic rules: ZZ1ZZ not OK/OM", "2024 rules: ZZ1ZZ is in no country known"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.call);

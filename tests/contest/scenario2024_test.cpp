@@ -235,6 +235,29 @@ TEST_F(Scenario2024Test, ContactsOutsideTheContestPeriodCountNothing) {
     }
 }
 
+// A station outside OK/OM cannot be turned to the classic rules; the current rules score
+// its log again unchanged.
+TEST_F(Scenario2024Test, TheRulesCommandKeepsAStationOutsideOkOmOnTheCurrentRules) {
+    ReplaceFile("TEST.PAR", SetupFile("", "DL1ABC"));
+    Operator op;
+    op.Contact("OK2ABC", "BPZ");
+    op.Contact("JA1ABC", "2");
+    std::string message, before, after;
+    PushAction([&] { before = ReadPanel().score; });
+    op.Command("RULES");
+    PushKeys("2\r");  // CLASSIC
+    PushAction([&] {
+        message = MessageBar();
+        after = ReadPanel().score;
+    });
+    op.Quit();
+    ASSERT_EQ(RunContest("TEST"), 0);
+    EXPECT_EQ(message, Padded(" CLASSIC RULES: DL1ABC NOT OK/OM", 35));
+    EXPECT_EQ(before, "     45");  // (10 + 5) x (OK, BPZ, JA)
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(ReadWholeFile("TEST.RUL"), "2024\r\n");
+}
+
 // A contest without a chosen category gets one from the CATEGORY command: a single
 // operator's band and power menus, every other class all bands without a menu.
 TEST_F(Scenario2024Test, TheCategoryCommandChoosesTheBandAndPowerLater) {
