@@ -102,6 +102,40 @@ static bool EndsWith(std::string_view text, std::string_view end) {
     return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
+// The two sides of the points. An OK or OM station: own country 2, another country of
+// Europe 3, another continent 5.
+static void ScoreFromOkOm(Call2024& found, const PrefixEntry* own) {
+    if (own && own->country == found.country) {
+        found.kind = ContactKind::ownCountry;
+        found.points = ownCountryPoints;
+    } else if (found.continent == "EU") {
+        found.kind = ContactKind::sameContinent;
+        found.points = europePoints;
+    } else {
+        found.kind = ContactKind::otherContinent;
+        found.points = otherContinentPoints;
+    }
+}
+
+// Any other station: an OK or OM station 10 wherever it is, own country 1, another country
+// of the own continent 3, another continent 5.
+static void ScoreFromAbroad(Call2024& found, const PrefixEntry& own) {
+    const std::string ownContinent = ContinentOfEntry(own);
+    if (own.country == found.country) {
+        found.kind = ContactKind::ownCountry;
+        found.points = abroadOwnCountryPoints;
+    } else if (found.districts != DistrictList::none) {
+        found.kind = ownContinent == "EU" ? ContactKind::sameContinent : ContactKind::otherContinent;
+        found.points = okOmFromAbroadPoints;
+    } else if (!found.continent.empty() && found.continent == ownContinent) {
+        found.kind = ContactKind::sameContinent;
+        found.points = sameContinentPoints;
+    } else {
+        found.kind = ContactKind::otherContinent;
+        found.points = otherContinentPoints;
+    }
+}
+
 Call2024 LookupCall2024(const PrefixTable& table, std::string_view ownCall, std::string_view call) {
     Call2024 found;
     CallLookup lookup = LookupCall(table, call);
@@ -124,21 +158,11 @@ Call2024 LookupCall2024(const PrefixTable& table, std::string_view ownCall, std:
     found.countryMultiplier = entry->prefix;
     found.districts = DistrictListOfCountry(found.country);
     const PrefixEntry* own = EntryOf(table, LookupCall(table, ownCall).entry);
-    const bool ownIsOkOm = own && DistrictListOfCountry(own->country) != DistrictList::none;
-    const std::string ownContinent = own ? ContinentOfEntry(*own) : std::string("EU");
-    if (own && own->country == found.country) {
-        found.kind = ContactKind::ownCountry;
-        found.points = ownIsOkOm ? ownCountryPoints : abroadOwnCountryPoints;
-    } else if (!ownIsOkOm && own && found.districts != DistrictList::none) {
-        found.kind = ContactKind::sameContinent;  // OK/OM from abroad, whatever the continent
-        found.points = okOmFromAbroadPoints;
-    } else if (!found.continent.empty() && found.continent == ownContinent) {
-        found.kind = ContactKind::sameContinent;
-        found.points = ownIsOkOm || !own ? europePoints : sameContinentPoints;
-    } else {
-        found.kind = ContactKind::otherContinent;
-        found.points = otherContinentPoints;
-    }
+    // An own call of no known country is scored from the OK/OM side, as it always was.
+    if (!own || DistrictListOfCountry(own->country) != DistrictList::none)
+        ScoreFromOkOm(found, own);
+    else
+        ScoreFromAbroad(found, *own);
     return found;
 }
 
