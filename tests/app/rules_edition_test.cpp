@@ -228,7 +228,7 @@ TEST_F(RulesEditionTest, AStationOutsideOkOmTakesTheCurrentRulesAndSendsASerial)
         EXPECT_EQ(panel, " RULES 2024 ");
         std::vector<std::string> lines = FileLines("TEST.PAR");
         ASSERT_EQ(lines.size(), 21u);
-        EXPECT_EQ(lines[9], "%2%3") << "message 2";
+        EXPECT_EQ(lines[9], "%2 %3") << "message 2";
         EXPECT_EQ(lines[17], "-%1####+%4 %2 - %3") << "message 10";
         TearDown();
     }

@@ -1,7 +1,11 @@
 // The 2024 rules: the district lists, the countries the rules name in the shipped table,
 // the points of every kind of contact, the exchange check, and a table of contacts scored
 // live (as the entry cycle scores them) and by the re-score of the whole log, which agree.
+#include <algorithm>
+#include <fstream>
+#include <regex>
 #include <span>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,6 +35,27 @@ TEST(Districts2024, EightySixOkAndSeventyNineOmCodesOnOneListEach) {
     EXPECT_EQ(ListOfDistrict("ZVO"), DistrictList::om);
     EXPECT_EQ(CountryPrefixOf(DistrictList::ok), "OK");
     EXPECT_EQ(CountryPrefixOf(DistrictList::om), "OM");
+}
+
+// The README's first contest gives an example district for each country; followed as
+// written it must give a contest of the 2024 rules, so each code is on its country's list.
+TEST(Districts2024, TheReadmesExampleDistrictsAreOnTheirCountrysList) {
+    std::ifstream in(VARNO_SOURCE_DIR "/README.md");
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::string readme = text.str();
+    ASSERT_FALSE(readme.empty());
+    const std::regex example(R"(\b([A-Z]{3}) for an (OK|OM) (station|one)\b)");
+    std::vector<std::string> countries;
+    for (auto match = std::sregex_iterator(readme.begin(), readme.end(), example); match != std::sregex_iterator();
+         ++match) {
+        const std::string code = (*match)[1].str(), country = (*match)[2].str();
+        SCOPED_TRACE(code);
+        EXPECT_EQ(CountryPrefixOf(ListOfDistrict(code)), country);
+        countries.push_back(country);
+    }
+    for (const char* country : {"OK", "OM"})
+        EXPECT_NE(std::find(countries.begin(), countries.end(), country), countries.end()) << country;
 }
 
 TEST(Districts2024, ARecordsTextHoldsACountryADistrictOrBoth) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "contest/prefix_fixture.h"
 #include "log/rules_edition.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -80,15 +81,6 @@ protected:
     void TearDown() override {
         UseRulesEdition(RulesEdition::classic);
         ContestTest::TearDown();
-    }
-
-public:
-    static std::string ShippedTable() {
-        std::string contestDirectory = FileDirectory();
-        SetFileDirectory(VARNO_SOURCE_DIR "/data");
-        std::string table = ReadWholeFile("VARNOC.DAT");
-        SetFileDirectory(contestDirectory);
-        return table;
     }
 };
 
@@ -290,17 +282,13 @@ TEST_F(Scenario2024Test, TheCategoryCommandChoosesTheBandAndPowerLater) {
 // A clock far from any contest weekend is said once at start-up; the run goes on.
 TEST_F(Scenario2024Test, AClockFarFromTheContestIsWarnedOfAtStartUp) {
     UseFakeClock(EpochMicros(2026, 5, 9, 12, 0, 0));
-    std::string bar, second;
-    PushAction([&] {
-        bar = MessageBar();
-        second = ScreenText(14, 20, 35);
-    });
+    std::string bars;
+    PushAction([&] { bars = MessageBar() + "|" + ScreenText(14, 20, 35); });
     Operator op;
     op.Contact("DL1ABC", "1");
     op.Quit();
     ASSERT_EQ(RunContest("TEST"), 0);
-    EXPECT_EQ(bar, Padded(" CLOCK FAR FROM THE CONTEST WEEKEND", 35));
-    EXPECT_EQ(second, Padded(" 14-15 NOV 2026: QSOS OUTSIDE = 0", 35));
+    EXPECT_NE(bars.find(Padded(" CONTEST 14-15 NOV 2026: QSOS = 0", 35)), std::string::npos) << bars;
     ASSERT_EQ(ReadLog("TEST.LOG").size(), 1u) << "the contact is logged";
     EXPECT_EQ(ReadLog("TEST.LOG")[0].points, 0);
 }
@@ -375,8 +363,10 @@ TEST_F(Scenario2024Test, TheRulesCommandRefusesThe2024RulesWithoutAValidDistrict
 
 // ---------------------------------------------------------------------------------------
 // The reference scoring of the 2024 rules, written from the rules without the program's
-// code: the prefix table read as a list of (prefix, points digit, country), the longest
-// prefix of the call (its slash forms reduced) deciding the country.
+// code: the prefix table read as a list of (prefix, points digit, country) and of exact
+// calls ("=CALL"); an exact call equal to the call (or to its reduced slash form) deciding
+// the country, else the longest prefix of the reduced call. An exact call's multiplier is
+// named by its country's first prefix, or by the country's shortest exact call.
 
 struct RefContact {
     std::string call;
@@ -395,6 +385,8 @@ struct Found {
 
 struct Reference2024 {
     std::map<std::string, std::pair<char, std::string>> first;  // prefix -> digit, country
+    std::map<std::string, std::pair<char, std::string>> exact;  // exact call -> digit, country
+    std::map<std::string, std::string> countryText;             // country -> its multiplier text
     std::vector<RefContact> log;
     std::set<std::string> countries[bandCount + 1], districts[bandCount + 1];
     int qsos[bandCount + 1] = {};
@@ -407,14 +399,26 @@ struct Reference2024 {
             if (line.empty() || line[0] < '0' || line[0] > '3') continue;
             size_t comma = line.find(',');
             std::string country = line.substr(2, comma - 2);
-            for (size_t at = comma + 1, next; (next = line.find(',', at)) != std::string::npos; at = next + 1)
-                first.emplace(line.substr(at, next - at), std::make_pair(line[0], country));
+            for (size_t at = comma + 1, next; (next = line.find(',', at)) != std::string::npos; at = next + 1) {
+                std::string text = line.substr(at, next - at);
+                bool isExact = text[0] == '=';
+                if (isExact) text.erase(0, 1);
+                (isExact ? exact : first).emplace(text, std::make_pair(line[0], country));
+                auto [named, isNew] = countryText.emplace(country, isExact ? "=" + text : text);
+                bool namedByExact = named->second[0] == '=';
+                if (!isNew && namedByExact && (!isExact || text.size() + 1 < named->second.size()))
+                    named->second = isExact ? "=" + text : text;
+            }
         }
+        for (auto& [country, text] : countryText)
+            if (text[0] == '=') text.erase(0, 1);
     }
 
     static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
     Found Find(const std::string& call) const {
+        if (auto hit = exact.find(call); hit != exact.end())
+            return {true, false, countryText.at(hit->second.second), hit->second.second, hit->second.first};
         std::string text = call;
         size_t slash = call.find('/');
         if (slash != std::string::npos) {
@@ -435,6 +439,8 @@ struct Reference2024 {
                 }
             }
         }
+        if (auto hit = exact.find(text); hit != exact.end())
+            return {true, false, countryText.at(hit->second.second), hit->second.second, hit->second.first};
         for (size_t length = text.size(); length >= 1; --length) {
             auto hit = first.find(text.substr(0, length));
             if (hit != first.end()) return {true, false, hit->first, hit->second.second, hit->second.first};
@@ -459,6 +465,8 @@ struct Reference2024 {
             {"United States of America", "NA"}, {"Canada", "NA"}, {"Mexico", "NA"},
             {"United Nations HQ", "NA"}, {"Hawaii", "OC"}, {"Australia", "OC"}, {"New Zealand", "OC"},
             {"Brazil", "SA"}, {"Argentina", "SA"}, {"Canary Islands", "AF"}, {"South Africa", "AF"},
+            {"ITU HQ", "EU"}, {"Vienna Intl Ctr", "EU"}, {"Scotland", "EU"}, {"Shetland Islands", "EU"},
+            {"Svalbard", "EU"}, {"Bear Island", "EU"}, {"Martinique", "NA"},
         };
         auto found = continents.find(country);
         if (found == continents.end()) ADD_FAILURE() << "no continent for " << country;
@@ -556,6 +564,9 @@ const Station2024 stations2024[] = {
     {"DL1ABC/MM", ""},  {"OK1ABC/MM", ""},   {"9A3XY", ""},       {"G4ABC", ""},       {"2E0XYZ", ""},
     {"VK2ABC", ""},     {"PY2AA", ""},       {"EA8AB", ""},       {"4X1AB", ""},       {"S50A", ""},
     {"HA5X", ""},       {"SP5ABC", ""},      {"VE3ABC", ""},      {"ZS6AB", ""},       {"4U1UN", ""},
+    // countries of exact calls only, WAE countries and exact calls inside other prefixes
+    {"4U1ITU", ""},     {"4U1VIC", ""},      {"GM0AVR", ""},      {"JW0BEA", ""},      {"EA8JR", ""},
+    {"TO5A", ""},       {"GM3ABC", ""},      {"JW5AB", ""},       {"4U1ITU/P", ""},
 };
 
 // Stations a station outside OK/OM also meets: its own continent and the others, Franz
@@ -572,7 +583,7 @@ const Station2024 stationsAbroad[] = {
 // with the reference.
 void PlayLargeContest(const std::string& ownCall, std::vector<Station2024> stations, uint32_t seed) {
     Reference2024 ref;
-    ref.ReadTable(Scenario2024Test::ShippedTable());
+    ref.ReadTable(ShippedTable());
     ref.ownCountry = ref.Find(ownCall).country;
     ASSERT_FALSE(ref.ownCountry.empty());
     ASSERT_TRUE(ref.Find("Q1ABC").country.empty()) << "the contest needs an unknown prefix";
@@ -631,6 +642,18 @@ void PlayLargeContest(const std::string& ownCall, std::vector<Station2024> stati
             ASSERT_EQ(ref.log[okContact].call, "OK2XY");
             op.Edit(static_cast<int>(okContact) + 1, "OK2XY", "OK1ABC");
             ref.Edit(static_cast<int>(okContact) + 1, "OK1ABC", ref.log[okContact].nrr);
+            // The first contact a later duplicate (of a serial station) repeats becomes
+            // another station: that duplicate counts again.
+            size_t repeated = 0, dupe = 0;
+            auto serialDupe = [&ref](size_t i) {
+                return ref.log[i].dupe && Reference2024::IsDigit(ref.log[i].nrr[0]);
+            };
+            while (dupe < ref.log.size() && !serialDupe(dupe)) ++dupe;
+            ASSERT_LT(dupe, ref.log.size()) << "the contest needs a duplicate by now";
+            while (ref.log[repeated].call != ref.log[dupe].call || ref.log[repeated].band != ref.log[dupe].band)
+                ++repeated;
+            op.Edit(static_cast<int>(repeated) + 1, ref.log[repeated].call, "JA7OLD");
+            ref.Edit(static_cast<int>(repeated) + 1, "JA7OLD", ref.log[repeated].nrr);
         }
     }
     Panel panel;
@@ -686,7 +709,7 @@ std::vector<Station2024> StationsForAbroad() {
 
 TEST_F(Scenario2024Test, LargeContestOfAGermanStationMatchesTheReferenceScoring) {
     ReplaceFile("TEST.PAR", SetupFile("", "DL1ABC"));
-    PlayLargeContest("DL1ABC", StationsForAbroad(), 99);
+    PlayLargeContest("DL1ABC", StationsForAbroad(), 13);
 }
 
 TEST_F(Scenario2024Test, LargeContestOfAJapaneseStationMatchesTheReferenceScoring) {

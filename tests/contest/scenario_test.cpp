@@ -13,6 +13,7 @@
 
 #include "app/program.h"
 #include "contest_fixture.h"
+#include "contest/prefix_fixture.h"
 #include "scenario_fixture.h"
 #include "platform/files.h"
 #include "platform/keys.h"
@@ -363,11 +364,11 @@ const char* const stations[] = {
     "VE3ABC", "XE1AB", "ZS6AB", "A61AB", "BY1AB", "HL1AB", "VU2AB", "DL1ABC/P", "OK1XYZ",
 };
 
+// The reference reads the shipped table's prefixes only (an exact call "=CALL" never
+// matches its search), so the program's exact calls must change no score of this contest.
 TEST_F(ScenarioTest, LargeContestMatchesTheReferenceScoring) {
-    std::string contestDirectory = FileDirectory();
-    SetFileDirectory(VARNO_SOURCE_DIR "/data");
-    std::string table = ReadWholeFile("VARNOC.DAT");
-    SetFileDirectory(contestDirectory);
+    const std::string table = ShippedTable();
+    ASSERT_NE(table.find(",=4U1ITU,"), std::string::npos) << "the table carries exact calls";
     ReplaceFile("VARNOC.DAT", table);
     Reference ref;
     ref.ReadTable(table);
