@@ -22,6 +22,7 @@
 
 #include "app/field_editor.h"
 #include "app/rig_follow.h"
+#include "app/station_outputs.h"
 #include "commands/commands.h"
 #include "contest/call_history.h"
 #include "contest/rules.h"
@@ -92,6 +93,7 @@ struct Turn {
     int qso = 0;
     QsoRecord* record = nullptr;
     bool isNew = false;
+    std::string callBefore;  // a logged contact's call as the turn found it
 };
 
 // A field shown again after its editor. A hot key that moved the entry line onto another
@@ -345,6 +347,8 @@ static void CompleteContact(const Turn& turn) {
     // says so until a later completion (or the quit) has written it.
     bool wasUnwritten = !unwrittenRecords.empty();
     if (!WriteLogRecord(turn.qso) || wasUnwritten) ShowLogWriteState();
+    if (turn.isNew) NoteContactLogged(turn.qso);
+    else NoteContactEdited(turn.qso, turn.callBefore);
     ShowStatistics(turn.isNew ? qsoLog.nextQso : qsoLog.nextQso - 1);
     UseLogWindow();
     FinishExchange(record.call.Text());
@@ -360,6 +364,7 @@ static Turn StartTurn() {
     turn.record = &RecordAt(turn.qso);
     turn.isNew = qsoLog.currentQso == qsoLog.nextQso;
     QsoRecord& record = *turn.record;
+    if (!turn.isNew) turn.callBefore = record.call.Text();
     if (turn.isNew) {
         record.band.Set(BandText(qsoLog.currentBand));
         record.mode.Set("CW");
@@ -411,6 +416,7 @@ static void KeepLeftContact(const Turn& turn, const QsoRecord& before) {
     }
     bool wasUnwritten = !unwrittenRecords.empty();
     if (!WriteLogRecord(turn.qso) || wasUnwritten) ShowLogWriteState();
+    NoteContactLeft(turn.qso, turn.callBefore);
     UseLogWindow();
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/hot_keys.h"
 #include "app/rig_follow.h"
+#include "app/station_outputs.h"
 #include "contest/super_check.h"
 #include "keyer/keyer.h"
 #include "log/qso_log.h"
@@ -22,9 +23,12 @@ static void CallChanged(const FieldEdit& edit) {
 // After a change of the report sent: the keyer's %2 follows it.
 static void RstSentChanged(const FieldEdit& edit) { NoteContactRstSent(edit.text); }
 
-// The radio's news reaches the entry line only while a radio is in use; without one the
-// editors wait for keys exactly as they always did.
-static NewsHook EntryNews() { return RigInUse() ? RigNews : nullptr; }
+// The radio's news and the outputs' reach the entry line only while a radio or an output
+// is in use; without them the editors wait for keys exactly as they always did.
+static NewsHook EntryNews() {
+    if (StationOutputsOn()) return OutputsNews;
+    return RigInUse() ? RigNews : nullptr;
+}
 
 uint8_t EditCallField(int column, const uint8_t& row, int width, std::string& text) {
     SetDupeFlag(false);

@@ -11,11 +11,15 @@
 #include <string>
 
 #include "app/startup.h"
+#include "app/station_outputs.h"
 #include "commands/commands.h"
 #include "contest/country_file.h"
 #include "contest/rules2024.h"
+#include "export/n1mm_broadcast.h"
+#include "export/score_post.h"
 #include "keyer/keyer.h"
 #include "platform/console.h"
+#include "platform/http_post.h"
 #include "platform/line_device.h"
 #include "platform/options.h"
 #include "platform/platform.h"
@@ -30,6 +34,7 @@ static std::string endReport;
 
 void ReleaseHardware() {
     ReleaseKeyerHardware();
+    StopStationOutputs();
     StopRig();
     if (platformOps.setTone) platformOps.setTone(0);
 }
@@ -125,6 +130,36 @@ static bool TakeRig(const std::string& value, bool daemon, ProgramOptions& optio
     return daemon ? ParseRigctldValue(value, options.rig, error) : ParseRigValue(value, options.rig, error);
 }
 
+static bool AddBroadcast(const std::string& value, ProgramOptions& options, std::string& error) {
+    DatagramTarget target;
+    if (!ParseDatagramTarget(value, broadcastDefaultPort, target, error)) {
+        error = "--broadcast " + error;
+        return false;
+    }
+    options.broadcasts.push_back(target);
+    return true;
+}
+
+static bool TakeScorePost(const std::string& value, ProgramOptions& options, std::string& error) {
+    if (!HttpPostBuilt()) {
+        error = "--score-post: this program was built without libcurl";
+        return false;
+    }
+    if (!value.starts_with("http://") && !value.starts_with("https://")) {
+        error = "--score-post wants an http:// or https:// address, not '" + value + "'";
+        return false;
+    }
+    // The account is kept in SCORE.PWD only: a user or password in the address would put
+    // it on the command line, where others may read it.
+    std::string_view rest = std::string_view(value).substr(value.find("//") + 2);
+    if (rest.substr(0, rest.find_first_of("/?#")).find('@') != std::string_view::npos) {
+        error = "--score-post: no user or password in the address; they belong in SCORE.PWD (mode 0600)";
+        return false;
+    }
+    options.scorePostUrl = value;
+    return true;
+}
+
 const ProgramOption programOptions[] = {
     {"--help", "-h", nullptr, "show this help and end",
      [](const std::string&, ProgramOptions& o, std::string&) {
@@ -177,6 +212,15 @@ const ProgramOption programOptions[] = {
      "the radio through a rigctld daemon (default localhost:4532)",
      [](const std::string& v, ProgramOptions& o, std::string& e) { return TakeRig(v, true, o, e); },
      true},
+    {"--broadcast", nullptr, "HOST[:PORT]",
+     "send each contact logged, edited or emptied and the radio's\n"
+     "frequency as N1MM-style UDP datagrams to HOST (port 12060 by\n"
+     "default; a .255 address broadcasts); may be given again",
+     AddBroadcast},
+    {"--score-post", nullptr, "URL",
+     "post the running score to the score board at URL every two\n"
+     "minutes while it changes; the account is in SCORE.PWD (mode 0600)",
+     TakeScorePost},
     {"--list-rigs", nullptr, nullptr, "list the Hamlib radio models and end",
      [](const std::string&, ProgramOptions& o, std::string&) {
          o.listRigs = true;
@@ -316,6 +360,7 @@ std::string UsageText() {
         "  NAME.RUL          the rules edition: 2024 or CLASSIC (none: classic)\n"
         "  *.SET             operator configurations (DEFAULT.SET is read at start)\n"
         "  NAME.FRQ          each contact's frequency, when a radio gave it\n"
+        "  SCORE.PWD         the score board account for --score-post (mode 0600)\n"
         "  VARNO.CLK         the clock correction set in the GMT OK? window (Alt-T)\n"
         "  NAME.CBR, NAME.ADI, NAME.RES, NAME.FIL   the exports\n"
         "  CALLHIST.TXT      the call history (N1MM format), offered in the NRR field\n"
@@ -394,6 +439,7 @@ static int RunOnTerminal(const char* programName, const std::vector<std::string>
     StopTerminalPlatform();
     if (!endReport.empty()) std::fprintf(stderr, "%s\n", endReport.c_str());
     if (!lastLine.empty()) std::printf("%s\n", TerminalTextOfCp437(lastLine).c_str());
+    if (std::string note = OutputsEndNote(); !note.empty()) std::fprintf(stderr, "varno: %s\n", note.c_str());
     if (status == prefixTableMissingStatus)
         std::fprintf(stderr, "%s\n", MissingPrefixTableNote(InstalledDataFile()).c_str());
     return status;
@@ -434,6 +480,8 @@ int RunProgram(int argc, char** argv) {
     installedSuperCheckFiles.push_back(debianSuperCheckFile);
     portPins = options.pins;
     rigTarget = options.rig;
+    broadcastTargets = options.broadcasts;
+    scorePostUrl = options.scorePostUrl;
     if (options.listRigs) {
         if (!RigSupportBuilt()) return Fail("--list-rigs: this program was built without radio support", 1);
         std::fputs(RigModelList().c_str(), stdout);
@@ -448,6 +496,10 @@ int RunProgram(int argc, char** argv) {
     if (options.listPorts) {
         std::fputs(PortTableText(portTables).c_str(), stdout);
         return 0;
+    }
+    if (!scorePostUrl.empty()) {
+        ScoreAccount account;  // checked before the terminal is taken; read again at start-up
+        if (!ReadScoreAccount(scoreAccountFile, account, error)) return Fail(error, usageErrorStatus);
     }
     if (!keylogFile.empty() && !OpenKeylog(keylogFile))
         return Fail("cannot write the keylog file '" + keylogFile + "'", 1);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/datagram.h"
 #include "platform/ports.h"
 #include "platform/rig.h"
 
@@ -41,6 +42,8 @@ struct ProgramOptions {
     std::string tone = "auto";
     std::string keylog;
     RigTarget rig;                        // --rig, --rigctld
+    std::vector<DatagramTarget> broadcasts;  // --broadcast
+    std::string scorePostUrl;             // --score-post
     std::string importCty;                // --import-cty: the country file to build VARNOC.DAT from
 };
 // One option of the command line: its names, the name of its value (null for a switch),

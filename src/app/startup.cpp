@@ -11,6 +11,7 @@
 #include "app/log_load.h"
 #include "app/rig_follow.h"
 #include "app/setup_form.h"
+#include "app/station_outputs.h"
 #include "commands/commands.h"
 #include "config/notebook.h"
 #include "config/operator_config.h"
@@ -282,6 +283,7 @@ static void ShowScreen() {
     ChooseKeyLine(station.portRegister);
     foregroundWakeHook = ShowKeyerNotices;  // a failing key line is said on the bar
     StartRigFollowing();                    // the radio, when one is named
+    StartStationOutputs();                  // the broadcasts and the score posts, when named
     DrawStatusPanel(KeyerPortName(), "DEFAULT.SET");
     if (firstRun) RunCommand("HELP");
     ShowWorkedBefore(CheckDupe("", ""));  // the empty worked-before panel

@@ -456,6 +456,12 @@ std::vector<std::pair<std::string, std::string>> AdifExchange(int qso) {
     return fields;
 }
 
+// The kinds a score board is told of, and the kind of a band list's slot.
+constexpr MultiplierKind kinds2024[] = {MultiplierKind::country, MultiplierKind::district};
+MultiplierKind KindOfSlot(std::string_view text) {
+    return IsDistrictSlot(text) ? MultiplierKind::district : MultiplierKind::country;
+}
+
 }  // namespace
 
 const Rules rules2024 = {
@@ -477,6 +483,8 @@ const Rules rules2024 = {
     .sentNumber = SentDistrict,
     .sentExchangeText = DistrictSent,
     .adifExchange = AdifExchange,
+    .multiplierKinds = kinds2024,
+    .kindOfSlot = KindOfSlot,
 };
 
 // The entrant outside OK/OM: the same rules, any known country may enter, a serial sent.

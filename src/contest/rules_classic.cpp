@@ -141,6 +141,10 @@ std::vector<std::pair<std::string, std::string>> NoAdifExchange(int) { return {}
 
 std::string DistrictSent(std::string_view district) { return std::string(district); }
 
+// The kinds a score board is told of, and the kind of a band list's slot.
+constexpr MultiplierKind classicKinds[] = {MultiplierKind::prefix};
+MultiplierKind PrefixSlot(std::string_view) { return MultiplierKind::prefix; }
+
 }  // namespace
 
 const Rules classicRules = {
@@ -163,4 +167,6 @@ const Rules classicRules = {
     .sentNumber = SentDistrict,
     .sentExchangeText = DistrictSent,
     .adifExchange = NoAdifExchange,
+    .multiplierKinds = classicKinds,
+    .kindOfSlot = PrefixSlot,
 };

@@ -62,7 +62,7 @@ static std::string BandCategory() {
     return used > 1 ? "ALL " : category;
 }
 
-static std::string PowerCategory(unsigned watts) {
+std::string CabrilloPowerCategory(unsigned watts) {
     if (watts <= 5) return "QRP";
     if (watts <= 100) return "LOW";
     return "HIGH";
@@ -82,10 +82,9 @@ static std::string ChosenBandColumns() {
     return Copy(BandWord(entryCategory.band) + " ", 1, 4);
 }
 
-// The power word: chosen, else by the equipment form's watts.
-static std::string ChosenPower() {
+std::string EntryPowerCategory() {
     if (entryCategory.chosen && !entryCategory.power.empty()) return entryCategory.power;
-    return PowerCategory(equipment.power);
+    return CabrilloPowerCategory(equipment.power);
 }
 
 // The score claimed: a single-band entry's is that of its band (its other contacts go
@@ -151,12 +150,25 @@ static std::string QsoLine3(int q) {
     return line;
 }
 
+std::string Cabrillo3OperatorCategory(const std::string& setupCategory) {
+    if (setupCategory == "MULTI-ONE" || setupCategory == "MULTI-TWO") return "MULTI-OP";
+    if (setupCategory == "SWL") return "SINGLE-OP";
+    return setupCategory;
+}
+
+std::string Cabrillo3Transmitter(const std::string& setupCategory) {
+    if (setupCategory == "MULTI-ONE") return "ONE";
+    if (setupCategory == "MULTI-TWO") return "TWO";
+    if (setupCategory == "SWL") return "SWL";
+    return {};
+}
+
 // The operator class of the setup as the 3.0 operator and transmitter categories.
 static std::vector<std::string> OperatorCategoryLines() {
-    if (station.category == "MULTI-ONE") return {"CATEGORY-OPERATOR: MULTI-OP", "CATEGORY-TRANSMITTER: ONE"};
-    if (station.category == "MULTI-TWO") return {"CATEGORY-OPERATOR: MULTI-OP", "CATEGORY-TRANSMITTER: TWO"};
-    if (station.category == "SWL") return {"CATEGORY-OPERATOR: SINGLE-OP", "CATEGORY-TRANSMITTER: SWL"};
-    return {"CATEGORY-OPERATOR: " + station.category};
+    std::vector<std::string> lines = {"CATEGORY-OPERATOR: " + Cabrillo3OperatorCategory(station.category)};
+    std::string transmitter = Cabrillo3Transmitter(station.category);
+    if (!transmitter.empty()) lines.push_back("CATEGORY-TRANSMITTER: " + transmitter);
+    return lines;
 }
 
 static std::string Cabrillo3Header(const ScoreTotals& totals) {
@@ -165,7 +177,7 @@ static std::string Cabrillo3Header(const ScoreTotals& totals) {
     for (std::string& line : OperatorCategoryLines()) lines.push_back(std::move(line));
     std::vector<std::string> rest = {
         "CATEGORY-BAND: " + ChosenBand(),
-        "CATEGORY-POWER: " + ChosenPower(),
+        "CATEGORY-POWER: " + EntryPowerCategory(),
         "CATEGORY-MODE: CW",
         "CLAIMED-SCORE: " + std::to_string(ClaimedScore(totals)),
     };
@@ -205,7 +217,7 @@ bool WriteCabrilloLog(const std::string& baseName) {
     const std::string header[] = {
         "START-OF-LOG: 2.0",
         "CALLSIGN: " + station.stationCall,
-        "CATEGORY: " + station.category + " " + ChosenBandColumns() + " " + ChosenPower(),
+        "CATEGORY: " + station.category + " " + ChosenBandColumns() + " " + EntryPowerCategory(),
         "CLAIMED-SCORE: " + std::to_string(ClaimedScore(totals)),
         "CLUB: " + equipment.club,
         "CONTEST: OK-OM-DX",

@@ -12,7 +12,9 @@
 #include "export/adif.h"
 #include "export/cabrillo.h"
 #include "export/equipment.h"
+#include "export/n1mm_broadcast.h"
 #include "export/printed_log.h"
+#include "export/score_post.h"
 #include "export/tqsl_reader.h"
 #include "export_fixture.h"
 #include "log/entry_category.h"
@@ -382,6 +384,37 @@ TEST_F(ReaderAbroadTest, TheChosenCategoryGivesTheCategoryLinesAndTheClaim) {
                   std::string::npos);
     }
     entryCategory = EntryCategory{};
+}
+
+// The station's outputs name the entry as the Cabrillo file does: the score board's
+// category from the choice, the contact datagram's exchange sent the serial.
+TEST_F(ReaderAbroadTest, TheScoreBoardAndTheDatagramsFollowTheCategoryAndTheSerial) {
+    struct Case {
+        const char* operatorClass;
+        EntryCategory category;
+        uint16_t watts;
+        const char *ops, *transmitter, *power, *bands;
+    };
+    const Case cases[] = {
+        {"SINGLE-OP", {true, 4, "QRP"}, 100, "SINGLE-OP", "ONE", "QRP", "20M"},
+        {"MULTI-TWO", {true, 0, ""}, 1000, "MULTI-OP", "TWO", "HIGH", "ALL"},
+        {"SWL", {true, 0, ""}, 0, "SINGLE-OP", "SWL", "", "ALL"},
+        {"SINGLE-OP", {}, 50, "SINGLE-OP", "ONE", "LOW", "20M"},  // no choice: as worked out
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.operatorClass) + " " + CategoryWords(c.category));
+        station.category = c.operatorClass;
+        entryCategory = c.category;
+        equipment.power = c.watts;
+        ScoreReport report = CurrentScoreReport();
+        EXPECT_EQ(report.ops, c.ops);
+        EXPECT_EQ(report.transmitter, c.transmitter);
+        EXPECT_EQ(report.power, c.power);
+        EXPECT_EQ(report.bands, c.bands);
+    }
+    entryCategory = EntryCategory{};
+    for (int qso = 1; qso <= 4; ++qso)
+        EXPECT_EQ(ContactValuesOf(qso).sentExchange, RecordAt(qso).rstSent.Text() + " 00" + std::to_string(qso));
 }
 
 }  // namespace
