@@ -328,8 +328,9 @@ static void CompleteContact(const Turn& turn) {
     int band = qsoLog.currentBand;
     record.number.Set(NumberText(turn.qso));
     if (turn.isNew) {
-        record.time.Set(TimeText());
-        record.date.Set(DateText());
+        ClockTime now = ReadClock();  // one reading: date and time of the same moment
+        record.time.Set(TimeTextOf(now));
+        record.date.Set(DateTextOf(now));
         record.band.Set(BandText(band));
         SetQsoFrequency(turn.qso, RigFrequencyOnBand(band));
         WriteEntry(timeColumn, record.time.View());
@@ -344,9 +345,10 @@ static void CompleteContact(const Turn& turn) {
     WriteEntry(pointsColumn, Trailed(PointsCellText(record)));
     EndLine();
     // A contact the disk does not take stays logged in memory and on the screen; the bar
-    // says so until a later completion (or the quit) has written it.
+    // says so until a later completion (or the quit) has written it. A side file that
+    // fails is said once, apart.
     bool wasUnwritten = !unwrittenRecords.empty();
-    if (!WriteLogRecord(turn.qso) || wasUnwritten) ShowLogWriteState();
+    if (!WriteLogRecord(turn.qso) || wasUnwritten || frequencyProblemToSay) ShowLogWriteState();
     if (turn.isNew) NoteContactLogged(turn.qso);
     else NoteContactEdited(turn.qso, turn.callBefore);
     ShowStatistics(turn.isNew ? qsoLog.nextQso : qsoLog.nextQso - 1);

@@ -3,6 +3,7 @@
 // terminal back and only then tell the operator how the run ended.
 #include "app/program.h"
 
+#include <syslog.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,6 +19,8 @@
 #include "export/n1mm_broadcast.h"
 #include "export/score_post.h"
 #include "keyer/keyer.h"
+#include "log/contest_files.h"
+#include "log/log_file.h"
 #include "platform/console.h"
 #include "platform/http_post.h"
 #include "platform/line_device.h"
@@ -74,6 +77,19 @@ int RunGuarded(const std::function<void()>& body) {
     } catch (const EndRequested&) {
         status = EndOnRequest();
     }
+    // Any other way out with contacts the disk did not take (the orderly end rescues its
+    // own): once more in place, else the rescue file. A used-up key script stands for a
+    // run stopped where it stands and leaves the files as they are.
+    if (status != scriptEndedStatus && contestFilesLoaded && RecordsToRescue() > 0) {
+        size_t unsaved = unwrittenRecords.size();
+        try {
+            std::string path = RescueUnwrittenRecords();
+            if (!path.empty()) endReport += "\n" + std::to_string(unsaved) + " QSO the log would not take are in " + path;
+        } catch (const RunTimeError& error) {
+            endReport += "\n" + std::to_string(unsaved) + " QSO NOT SAVED: " + error.Report();
+        }
+    }
+    if (!endReport.empty()) syslog(LOG_ERR, "%s", endReport.c_str());  // the terminal may be gone (SIGHUP)
     ReleaseHardware();
     if (!endReport.empty() && !TerminalPlatformActive())
         std::fprintf(stderr, "%s\n", endReport.c_str());
@@ -360,6 +376,8 @@ std::string UsageText() {
         "  NAME.RUL          the rules edition: 2024 or CLASSIC (none: classic)\n"
         "  *.SET             operator configurations (DEFAULT.SET is read at start)\n"
         "  NAME.FRQ          each contact's frequency, when a radio gave it\n"
+        "  NAME.LCK          the contest's lock: one program holds a contest at a time\n"
+        "  NAME.RESCUE       contacts the disk would not take at the end (else in $HOME)\n"
         "  SCORE.PWD         the score board account for --score-post (mode 0600)\n"
         "  VARNO.CLK         the clock correction set in the GMT OK? window (Alt-T)\n"
         "  NAME.CBR, NAME.ADI, NAME.RES, NAME.FIL   the exports\n"
@@ -378,7 +396,7 @@ std::string UsageText() {
         "\n"
         "Exit status: 0 after the orderly end (Alt-X) or an end by the operator; 1 after\n"
         "an error (a file operation that failed, no usable terminal); 2 for a command\n"
-        "line that cannot be used; 3 when VARNOC.DAT is missing.\n"
+        "line that cannot be used; 3 when VARNOC.DAT is missing, empty or cut short.\n"
         "\n"
         "The terminal must be at least 80 x 25. See also varno(1).\n";
     return text;

@@ -107,7 +107,7 @@ static std::string FrequencyColumns(int q) {
 }
 
 static std::string QsoLine(int q) {
-    const QsoRecord& r = RecordAt(q);
+    const QsoRecord& r = ExportRecord(q);
     std::string_view date = r.date.View();
     return "QSO: " + FrequencyColumns(q) + " CW 20" + Copy(date, 5, 2) +
            "-" + Copy(date, 3, 2) + "-" + Copy(date, 1, 2) + " " + r.time.Text() + " " +
@@ -141,7 +141,7 @@ static std::string CabrilloDate(std::string_view date) {
 // sent; the district or serial received) six columns wide, no blanks at the end; the frequency
 // as in the 2.0 line.
 static std::string QsoLine3(int q) {
-    const QsoRecord& r = RecordAt(q);
+    const QsoRecord& r = ExportRecord(q);
     std::string line = "QSO: " + FrequencyColumns(q) + " CW " +
                        CabrilloDate(r.date.View()) + " " + r.time.Text() + " " + CallColumns(station.stationCall) +
                        " " + r.rstSent.Text() + " " + PadRight(CutAndStrip(CurrentRules().sentNumber(q), 4), 6) + " " +

@@ -120,6 +120,21 @@ std::string RigTargetText(const RigTarget& target) {
 
 // ---- The worker -----------------------------------------------------------------------------
 
+int RigRetryDelayMs(int failures) {
+    int64_t delay = rigRetryMs;
+    for (int n = 1; n < failures && delay < rigLongestRetryMs; ++n) delay *= 2;
+    return static_cast<int>(std::min<int64_t>(delay, rigLongestRetryMs));
+}
+
+int RigFailuresAfterLink(int failures, int64_t linkMs) {
+    return linkMs >= rigSteadyLinkMs ? 1 : failures + 1;
+}
+
+uint64_t FrequencyOfAnswer(double hz) {
+    if (!std::isfinite(hz) || hz <= 0 || hz >= 1e12) return 0;
+    return static_cast<uint64_t>(std::llround(hz));
+}
+
 // One poll thread's state. It is shared with the thread, so that a thread still caught in
 // a Hamlib call when the run ends can be left to finish on its own (see StopRig).
 struct RigWorker {
@@ -194,8 +209,11 @@ static void SetConf(RIG* rig, const char* name, const std::string& value) {
     if (token != RIG_CONF_END) rig_set_conf(rig, token, value.c_str());
 }
 
-// An opened radio for the target, or none.
-static RIG* OpenRig(const RigTarget& target) {
+// The radio's handle for the target, set up but not opened, or none. One handle serves
+// every opening of the run, set up once. (What Hamlib 4.5 keeps of each opening, 784
+// bytes with its network backend, comes with rig_open whatever the handle: the pauses
+// of RigRetryDelayMs bound it.)
+static RIG* MakeRig(const RigTarget& target) {
     bool daemon = target.kind == RigTarget::Kind::daemon;
     RIG* rig = rig_init(daemon ? RIG_MODEL_NETRIGCTL : static_cast<rig_model_t>(target.model));
     if (!rig) return nullptr;
@@ -209,13 +227,15 @@ static RIG* OpenRig(const RigTarget& target) {
         if (!target.device.empty()) SetConf(rig, "rig_pathname", target.device);
         if (target.baud > 0) SetConf(rig, "serial_speed", std::to_string(target.baud));
     }
-    if (rig_open(rig) != RIG_OK) {
-        rig_cleanup(rig);
-        return nullptr;
-    }
+    return rig;
+}
+
+// Opens the handle; false when the radio does not answer.
+static bool OpenRig(RIG* rig) {
+    if (rig_open(rig) != RIG_OK) return false;
     // Every reading from the radio itself, none from Hamlib's cache.
     rig_set_cache_timeout_ms(rig, HAMLIB_CACHE_ALL, 0);
-    return rig;
+    return true;
 }
 
 static bool AskRig(RIG* rig, RigReading& reading) {
@@ -225,36 +245,38 @@ static bool AskRig(RIG* rig, RigReading& reading) {
     pbwidth_t width = 0;
     if (rig_get_mode(rig, RIG_VFO_CURR, &mode, &width) != RIG_OK) return false;
     reading.link = RigLink::connected;
-    reading.frequencyHz = frequency > 0 ? static_cast<uint64_t>(std::llround(frequency)) : 0;
+    reading.frequencyHz = FrequencyOfAnswer(frequency);
     const char* name = rig_strrmode(mode);
     reading.mode = name ? name : "";
     return true;
 }
 
-static void CloseRig(RIG* rig) {
-    rig_close(rig);
-    rig_cleanup(rig);
-}
-
 static void PollLoop(const std::shared_ptr<RigWorker>& self) {
     QuietHamlib();
+    RIG* rig = MakeRig(self->target);
+    int failures = 0;
     while (true) {
-        RIG* rig = OpenRig(self->target);
-        if (rig) {
+        if (!rig) rig = MakeRig(self->target);
+        int64_t linkMs = 0;
+        if (rig && OpenRig(rig)) {
+            auto up = std::chrono::steady_clock::now();
             RigReading reading;
             while (AskRig(rig, reading)) {
                 Publish(*self, reading);
                 if (PauseOrStop(*self, rigPollMs)) break;
             }
-            CloseRig(rig);
+            rig_close(rig);
+            linkMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - up).count();
         }
         {
             std::lock_guard hold(self->stopLock);
             if (self->stop) break;
         }
         Publish(*self, RigReading{RigLink::lost, 0, ""});
-        if (PauseOrStop(*self, rigRetryMs)) break;
+        failures = RigFailuresAfterLink(failures, linkMs);
+        if (PauseOrStop(*self, RigRetryDelayMs(failures))) break;
     }
+    if (rig) rig_cleanup(rig);
 }
 
 #else
