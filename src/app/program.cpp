@@ -13,6 +13,7 @@
 
 #include "app/startup.h"
 #include "app/station_outputs.h"
+#include "cluster/cluster_client.h"
 #include "commands/commands.h"
 #include "contest/country_file.h"
 #include "contest/rules2024.h"
@@ -39,6 +40,7 @@ void ReleaseHardware() {
     ReleaseKeyerHardware();
     StopStationOutputs();
     StopRig();
+    StopCluster();
     if (platformOps.setTone) platformOps.setTone(0);
 }
 
@@ -146,6 +148,33 @@ static bool TakeRig(const std::string& value, bool daemon, ProgramOptions& optio
     return daemon ? ParseRigctldValue(value, options.rig, error) : ParseRigValue(value, options.rig, error);
 }
 
+static bool AddClusterNode(const std::string& value, ProgramOptions& options, std::string& error) {
+    ClusterNode node;
+    if (!ParseClusterValue(value, node, error)) return false;
+    options.cluster.nodes.push_back(node);
+    return true;
+}
+
+// --spot-ages SKIMMER[:HUMAN], in minutes.
+static bool TakeSpotAges(const std::string& value, ProgramOptions& options, std::string& error) {
+    int ages[2] = {options.cluster.skimmerMaxAgeMinutes, options.cluster.humanMaxAgeMinutes};
+    size_t colon = value.find(':');
+    std::string parts[2] = {value.substr(0, colon), colon == std::string::npos ? "" : value.substr(colon + 1)};
+    for (int i = 0; i < 2; ++i) {
+        if (i == 1 && colon == std::string::npos) break;
+        bool digits = !parts[i].empty() && parts[i].size() <= 4;
+        for (char c : parts[i]) digits = digits && c >= '0' && c <= '9';
+        if (!digits || std::stoi(parts[i]) < 1 || std::stoi(parts[i]) > 1440) {
+            error = "--spot-ages wants minutes 1-1440 as SKIMMER[:HUMAN], e.g. 20:60, not '" + value + "'";
+            return false;
+        }
+        ages[i] = std::stoi(parts[i]);
+    }
+    options.cluster.skimmerMaxAgeMinutes = ages[0];
+    options.cluster.humanMaxAgeMinutes = ages[1];
+    return true;
+}
+
 static bool AddBroadcast(const std::string& value, ProgramOptions& options, std::string& error) {
     DatagramTarget target;
     if (!ParseDatagramTarget(value, broadcastDefaultPort, target, error)) {
@@ -228,6 +257,29 @@ const ProgramOption programOptions[] = {
      "the radio through a rigctld daemon (default localhost:4532)",
      [](const std::string& v, ProgramOptions& o, std::string& e) { return TakeRig(v, true, o, e); },
      true},
+    {"--cluster", nullptr, "HOST[:PORT]",
+     "a DX cluster or RBN node over telnet (port 7373 unless given,\n"
+     "an IPv6 address in brackets: [::1]:7300); may be given several\n"
+     "times; logs in with the station's call,\n"
+     "and its spots fill the band map (Alt-D) and the cluster window\n"
+     "(Alt-C)",
+     AddClusterNode},
+    {"--cluster-password", nullptr, "TEXT", "the password sent when a node asks for one",
+     [](const std::string& v, ProgramOptions& o, std::string&) {
+         o.cluster.password = v;
+         return true;
+     }},
+    {"--cluster-send", nullptr, "COMMAND",
+     "a command sent to each node after login, e.g. 'set/skimmer cw'\n"
+     "or a filter; may be given several times, sent in order",
+     [](const std::string& v, ProgramOptions& o, std::string&) {
+         o.cluster.commands.push_back(v);
+         return true;
+     }},
+    {"--spot-ages", nullptr, "SKIMMER[:HUMAN]",
+     "minutes a skimmer's and a human's spot stay on the band map\n"
+     "(default 20:60)",
+     TakeSpotAges},
     {"--broadcast", nullptr, "HOST[:PORT]",
      "send each contact logged, edited or emptied and the radio's\n"
      "frequency as N1MM-style UDP datagrams to HOST (port 12060 by\n"
@@ -498,6 +550,7 @@ int RunProgram(int argc, char** argv) {
     installedSuperCheckFiles.push_back(debianSuperCheckFile);
     portPins = options.pins;
     rigTarget = options.rig;
+    clusterSettings = options.cluster;
     broadcastTargets = options.broadcasts;
     scorePostUrl = options.scorePostUrl;
     if (options.listRigs) {

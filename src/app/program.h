@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cluster/cluster_client.h"
 #include "platform/datagram.h"
 #include "platform/ports.h"
 #include "platform/rig.h"
@@ -42,6 +43,7 @@ struct ProgramOptions {
     std::string tone = "auto";
     std::string keylog;
     RigTarget rig;                        // --rig, --rigctld
+    ClusterSettings cluster;              // --cluster and its companions
     std::vector<DatagramTarget> broadcasts;  // --broadcast
     std::string scorePostUrl;             // --score-post
     std::string importCty;                // --import-cty: the country file to build VARNOC.DAT from

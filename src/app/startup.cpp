@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/band_map.h"
 #include "app/entry_cycle.h"
 #include "app/field_editor.h"
 #include "app/log_load.h"
@@ -15,6 +16,7 @@
 #include "app/setup_form.h"
 #include "app/station_outputs.h"
 #include "commands/commands.h"
+#include "cluster/cluster_client.h"
 #include "config/notebook.h"
 #include "config/operator_config.h"
 #include "config/status_panel.h"
@@ -242,6 +244,7 @@ void ResetRunState() {
     startNotes.clear();
     ClearQsoFrequencies();
     ResetRigFollowing();
+    ResetBandMap();
     ClearScore();
     restartNeeded = false;
     SetClockOffsetMicros(0);
@@ -347,6 +350,14 @@ static void WarnOfClockFarFromContest() {
     UseLogWindow();
 }
 
+// The nodes log in with the station's call as the setup holds it.
+static void StartClusterClient() {
+    ClusterSettings settings = clusterSettings;
+    settings.loginCall = station.stationCall;
+    while (!settings.loginCall.empty() && settings.loginCall.back() == ' ') settings.loginCall.pop_back();
+    StartCluster(settings);
+}
+
 // What the foreground says when its wait wakes: the keyer's notices, a contest directory
 // that is no longer the one at its path (said once: the quit writes the whole contest
 // there), and a tick thread that ended on a failing clock (said once; the key goes up and
@@ -383,6 +394,7 @@ static void ShowScreen() {
     ChooseKeyLine(station.portRegister);
     foregroundWakeHook = ShowForegroundNotices;  // a failing key line or tick is said on the bar
     StartRigFollowing();                    // the radio, when one is named
+    StartClusterClient();                   // the cluster nodes, when any are named
     StartStationOutputs();                  // the broadcasts and the score posts, when named
     DrawStatusPanel(KeyerPortName(), "DEFAULT.SET");
     if (firstRun) RunCommand("HELP");

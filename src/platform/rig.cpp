@@ -20,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/news.h"
@@ -145,6 +146,7 @@ struct RigWorker {
     std::condition_variable stopSignal;
     bool stop = false;
     bool finished = false;
+    uint64_t tuneHz = 0;  // guarded by stopLock: a frequency to set, 0 for none
 };
 
 static std::shared_ptr<RigWorker> worker;
@@ -155,7 +157,19 @@ static std::thread workerThread;
 // Waits up to ms or until the worker is told to stop; true when it is to stop.
 static bool PauseOrStop(RigWorker& self, int ms) {
     std::unique_lock hold(self.stopLock);
-    return self.stopSignal.wait_for(hold, std::chrono::milliseconds(ms), [&] { return self.stop; });
+    self.stopSignal.wait_for(hold, std::chrono::milliseconds(ms), [&] { return self.stop || self.tuneHz != 0; });
+    return self.stop;
+}
+
+// The frequency asked for by TuneRig, set before the next reading (a failure shows as the
+// reading that follows).
+static void TuneIfAsked(RigWorker& self, RIG* rig) {
+    uint64_t hz = 0;
+    {
+        std::lock_guard hold(self.stopLock);
+        hz = std::exchange(self.tuneHz, 0);
+    }
+    if (hz != 0) rig_set_freq(rig, RIG_VFO_CURR, static_cast<freq_t>(hz));
 }
 
 static void Publish(RigWorker& self, const RigReading& reading) {
@@ -261,7 +275,7 @@ static void PollLoop(const std::shared_ptr<RigWorker>& self) {
         if (rig && OpenRig(rig)) {
             auto up = std::chrono::steady_clock::now();
             RigReading reading;
-            while (AskRig(rig, reading)) {
+            while (TuneIfAsked(*self, rig), AskRig(rig, reading)) {
                 Publish(*self, reading);
                 if (PauseOrStop(*self, rigPollMs)) break;
             }
@@ -323,6 +337,13 @@ void StopRig() {
 }
 
 bool RigInUse() { return worker != nullptr; }
+
+void TuneRig(uint64_t hz) {
+    if (!worker || hz == 0) return;
+    std::lock_guard hold(worker->stopLock);
+    worker->tuneHz = hz;
+    worker->stopSignal.notify_all();
+}
 
 RigReading ReadRig() {
     if (!worker) return {};

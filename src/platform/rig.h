@@ -69,5 +69,8 @@ void StartRig(const RigTarget& target);
 void StopRig();
 // Whether a radio is named and its thread runs.
 bool RigInUse();
+// Asks the poll thread to set the radio to hz (the latest request wins) before its next
+// reading; nothing without a radio. Never blocks on the radio.
+void TuneRig(uint64_t hz);
 // The latest reading (a copy taken under the rig's lock).
 RigReading ReadRig();

@@ -105,6 +105,34 @@ TEST(ProgramOptionsParse, RefusedCommandLinesSayWhy) {
     }
 }
 
+// The cluster's options gather: several nodes, the commands in order, the ages.
+TEST(ProgramOptionsParse, ClusterOptionsGather) {
+    ProgramOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseProgramOptions({"--cluster", "dxc.example.net:7300", "--cluster=127.0.0.1",
+                                     "--cluster-send", "set/skimmer cw", "--cluster-send=sh/dx",
+                                     "--cluster-password", "pw", "--spot-ages", "10:30", "TEST"},
+                                    options, error))
+        << error;
+    ASSERT_EQ(options.cluster.nodes.size(), 2u);
+    EXPECT_EQ(options.cluster.nodes[0].host, "dxc.example.net");
+    EXPECT_EQ(options.cluster.nodes[0].port, 7300);
+    EXPECT_EQ(options.cluster.nodes[1].port, 7373);
+    EXPECT_EQ(options.cluster.commands, (std::vector<std::string>{"set/skimmer cw", "sh/dx"}));
+    EXPECT_EQ(options.cluster.password, "pw");
+    EXPECT_EQ(options.cluster.skimmerMaxAgeMinutes, 10);
+    EXPECT_EQ(options.cluster.humanMaxAgeMinutes, 30);
+    EXPECT_EQ(options.parameters, Args{"TEST"});
+    ASSERT_TRUE(ParseProgramOptions({"--spot-ages", "5"}, options, error)) << error;
+    EXPECT_EQ(options.cluster.skimmerMaxAgeMinutes, 5);
+    EXPECT_EQ(options.cluster.humanMaxAgeMinutes, 60);
+    for (const Args& refused : {Args{"--spot-ages", "0"}, Args{"--spot-ages", "20:"}, Args{"--spot-ages", "x:60"},
+                                Args{"--spot-ages", "1441"}, Args{"--cluster", "host:99999"}}) {
+        EXPECT_FALSE(ParseProgramOptions(refused, options, error)) << testing::PrintToString(refused);
+        EXPECT_FALSE(error.empty());
+    }
+}
+
 // The outputs to other programs: --broadcast as often as given, --score-post once with an
 // http or https address.
 TEST(ProgramOptionsParse, OutputDestinations) {
