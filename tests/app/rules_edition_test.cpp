@@ -234,6 +234,37 @@ TEST_F(RulesEditionTest, AStationOutsideOkOmTakesTheCurrentRulesAndSendsASerial)
     }
 }
 
+// The class menu's two classes beyond the classic three: no band or power menu, all bands.
+TEST_F(RulesEditionTest, TheClassMenuOffersTwoTransmittersAndTheListener) {
+    struct Case {
+        char key;
+        const char* operatorClass;
+    };
+    for (Case c : {Case{'4', "MULTI-TWO"}, Case{'5', "SWL"}}) {
+        SCOPED_TRACE(c.operatorClass);
+        SetUp();
+        PushKeys("DL1ABC\r\r\r\r\r");
+        std::vector<std::string> items;
+        PushAction([&] {
+            for (int row = 6; row <= 10; ++row) items.push_back(ScreenText(59, row, 12));
+        });
+        PushKeys(std::string(1, c.key) + "\r\r");  // the class, then the port
+        std::string row15;
+        PushAction([&] { row15 = ScreenText(26, 15, 18); });
+        PushKey(keyCtrlEnter);
+        LeaveFirstRunWindows();
+        Run({"TEST"});
+        EXPECT_EQ(items, (std::vector<std::string>{"1. SINGLE-OP", "2. MULTI-ONE", "3. CHECKLOG ", "4. MULTI-TWO",
+                                                   "5. SWL      "}));
+        std::string shown = std::string(c.operatorClass) + " ALL";
+        shown.resize(18, ' ');
+        EXPECT_EQ(row15, shown);
+        EXPECT_EQ(FileLines("TEST.PAR")[6], c.operatorClass);
+        EXPECT_EQ(ReadBytes("TEST.CAT"), "ALL\r\n");
+        TearDown();
+    }
+}
+
 TEST_F(RulesEditionTest, ADistrictPutRightFromTheAcceptPromptBringsTheMenu) {
     PushKeys("OK1ABC\rPRA\r\r\r\r\r\r");  // no menu: PRA is no district
     PushKey(keyDown);                      // back to the call field
