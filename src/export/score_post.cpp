@@ -16,6 +16,7 @@
 #include "export/cabrillo.h"
 #include "export/equipment.h"
 #include "export/n1mm_broadcast.h"
+#include "log/entry_category.h"
 #include "log/qso_log.h"
 #include "log/station_setup.h"
 #include "platform/clock.h"
@@ -129,11 +130,14 @@ ScoreReport CurrentScoreReport() {
     ScoreReport report;
     report.call = station.stationCall;
     report.ops = Cabrillo3OperatorCategory(station.category);
-    // No power while the PRINTLOG form has not given one.
-    report.power = equipment.power == 0 ? std::string() : CabrilloPowerCategory(equipment.power);
-    report.transmitter = "ONE";
+    // The category as the Cabrillo file names it; no power while neither the entry's
+    // category nor the PRINTLOG form has given one.
+    const bool powerChosen = entryCategory.chosen && !entryCategory.power.empty();
+    report.power = equipment.power == 0 && !powerChosen ? std::string() : EntryPowerCategory();
+    std::string transmitter = Cabrillo3Transmitter(station.category);
+    report.transmitter = transmitter.empty() ? "ONE" : transmitter;
     report.totals = ComputeTotals(score, multiplierLists);
-    report.bands = BandsCategory(report.totals);
+    report.bands = entryCategory.chosen ? BandWord(entryCategory.band) : BandsCategory(report.totals);
     const Rules& rules = CurrentRules();
     report.kinds.assign(rules.multiplierKinds.begin(), rules.multiplierKinds.end());
     for (MultiplierKind kind : report.kinds) {
