@@ -39,8 +39,8 @@ std::string MakeContestDirectory(int contacts, bool edition2024 = false) {
     std::string log;
     for (int n = 1; n <= contacts; ++n) {
         QsoRecord record = FreshRecord(n);
-        record.date.Set("090526");
-        record.time.Set("1200");
+        record.date.Set("141126");  // in the contest period of the 2024 rules
+        record.time.Set("1300");
         record.band.Set(bands[n % 4]);
         record.call.Set(std::string(prefixesWorked[n % 8]) + std::to_string(n % 10) + "A" +
                         std::to_string(n));

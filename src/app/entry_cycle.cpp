@@ -36,6 +36,7 @@
 #include "contest/call_history.h"
 #include "contest/rules.h"
 #include "keyer/keyer.h"
+#include "log/contest_period.h"
 #include "log/log_file.h"
 #include "log/log_window.h"
 #include "log/qso_frequency.h"
@@ -357,6 +358,15 @@ static Step NrrStep(const Turn& turn) {
     }
 }
 
+// The first contact of a run stamped outside the contest period gets a line on the bar
+// saying why it counts nothing (its line shows the mark after its points).
+static void TellOutsidePeriod(const QsoRecord& record) {
+    if (!OutsideContestPeriod(record) || outsidePeriodTold) return;
+    outsidePeriodTold = true;
+    ShowMessageBar(messageBarRow, "Outside contest period: 0 points");
+    UseLogWindow();
+}
+
 // The contact is logged: stamped when new, counted, written through, the statistics
 // refreshed, the exchange finished, and the entry line moved down.
 static void CompleteContact(const Turn& turn) {
@@ -373,11 +383,12 @@ static void CompleteContact(const Turn& turn) {
         bool newMultiplier = CountNewContact(turn.qso, DupeFlag());
         TellFullLists();
         WriteEntry(multiplierColumn, newMultiplier ? record.multiplier.Text() : std::string(6, ' '));
+        TellOutsidePeriod(record);
     } else {
         RecountAfterEdit(turn.qso);
         UseLogWindow();
     }
-    WriteEntry(pointsColumn, Trailed(std::to_string(record.points)));
+    WriteEntry(pointsColumn, Trailed(PointsCellText(record)));
     EndLine();
     // A contact the disk does not take stays logged in memory and on the screen; the bar
     // says so until a later completion (or the quit) has written it. A side file that

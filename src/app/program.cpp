@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/startup.h"
 #include "app/station_outputs.h"
@@ -26,6 +28,7 @@
 #include "log/contest_files.h"
 #include "log/log_file.h"
 #include "platform/console.h"
+#include "platform/files.h"
 #include "platform/http_post.h"
 #include "platform/line_device.h"
 #include "platform/options.h"
@@ -173,6 +176,31 @@ static bool TakeNetPort(const std::string& value, ProgramOptions& options, std::
     return true;
 }
 
+// The node's password comes from a file only its owner may read: on the command line it
+// would stand in every user's process list. The first line, without its blanks.
+static bool ReadClusterPassword(const std::string& file, std::string& password, std::string& error) {
+    int mode = -1;
+    std::optional<std::string> contents = ReadPrivateFile(file, mode);
+    if (!contents) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode < 0 ? 0 : mode));
+        error = mode < 0 ? "--cluster-password: cannot read '" + file + "'"
+                         : "--cluster-password: '" + file + "' may be read by others (mode " + text +
+                               "): the password is not used until 'chmod 600 " + file + "'";
+        return false;
+    }
+    std::vector<std::string> lines = SplitLines(*contents);
+    std::string first = lines.empty() ? std::string() : lines[0];
+    size_t start = first.find_first_not_of(" \t");
+    size_t end = first.find_last_not_of(" \t");
+    password = start == std::string::npos ? std::string() : first.substr(start, end - start + 1);
+    if (password.empty()) {
+        error = "--cluster-password: '" + file + "' holds no password on its first line";
+        return false;
+    }
+    return true;
+}
+
 static bool AddClusterNode(const std::string& value, ProgramOptions& options, std::string& error) {
     ClusterNode node;
     if (!ParseClusterValue(value, node, error)) return false;
@@ -298,13 +326,14 @@ const ProgramOption programOptions[] = {
     {"--cluster", nullptr, "HOST[:PORT]",
      "a DX cluster or RBN node over telnet (port 7373 unless given,\n"
      "an IPv6 address in brackets: [::1]:7300); may be given several\n"
-     "times; logs in with the station's call,\n"
-     "and its spots fill the band map (Alt-D) and the cluster window\n"
-     "(Alt-C)",
+     "times; logs in with the station's call, and its spots fill the\n"
+     "band map (Alt-D) and the cluster window (Alt-C)",
      AddClusterNode},
-    {"--cluster-password", nullptr, "TEXT", "the password sent when a node asks for one",
+    {"--cluster-password", nullptr, "FILE",
+     "the password sent when a node asks for one, read from FILE's\n"
+     "first line (mode 0600: a file others may read is refused)",
      [](const std::string& v, ProgramOptions& o, std::string&) {
-         o.cluster.password = v;
+         o.clusterPasswordFile = v;
          return true;
      }},
     {"--cluster-send", nullptr, "COMMAND",
@@ -522,6 +551,8 @@ std::string UsageText() {
         "  *.SET             operator configurations (DEFAULT.SET is read at start)\n"
         "  NAME.FRQ          each contact's frequency, when a radio gave it\n"
         "  NAME.NET          the station network's journal, with --node\n"
+        "  NAME.KEY          the keyer the setup form chose (none: the key line)\n"
+        "  NAME.CAT          the entry's band and power chosen on the setup form\n"
         "  NAME.LCK          the contest's lock: one program holds a contest at a time\n"
         "  NAME.RESCUE       contacts the disk would not take at the end (else in $HOME)\n"
         "  SCORE.PWD         the score board account for --score-post (mode 0600)\n"
@@ -648,6 +679,9 @@ int RunProgram(int argc, char** argv) {
     portPins = options.pins;
     rigTarget = options.rig;
     clusterSettings = options.cluster;
+    if (!options.clusterPasswordFile.empty() &&
+        !ReadClusterPassword(options.clusterPasswordFile, clusterSettings.password, error))
+        return Fail(error, usageErrorStatus);
     keyerChoice = options.keyer;
     enterSendsMessage = options.esm;
     broadcastTargets = options.broadcasts;

@@ -46,6 +46,7 @@ struct ProgramOptions {
     std::string keylog;
     RigTarget rig;                        // --rig, --rigctld
     ClusterSettings cluster;              // --cluster and its companions
+    std::string clusterPasswordFile;      // --cluster-password: the file that holds it
     KeyerChoice keyer;                    // --winkeyer, --cwdaemon, --rig-keyer
     bool esm = false;                     // --esm
     std::vector<DatagramTarget> broadcasts;  // --broadcast

@@ -28,6 +28,8 @@
 #include "contest/super_check.h"
 #include "keyer/external_keyer.h"
 #include "keyer/keyer.h"
+#include "log/contest_period.h"
+#include "log/entry_category.h"
 #include "log/log_file.h"
 #include "log/log_window.h"
 #include "log/qso_frequency.h"
@@ -37,6 +39,7 @@
 #include "panels/score_panels.h"
 #include "panels/statistics.h"
 #include "platform/clock.h"
+#include "screen/layout.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -249,6 +252,8 @@ void ResetRunState() {
     SetClockOffsetMicros(0);
     prefixTable = PrefixTable{};
     prefixFound = false;
+    outsidePeriodTold = false;
+    entryCategory = EntryCategory{};
     callHistory = CallHistory{};
     superCheck = SuperCheck{};
     UseRulesEdition(RulesEdition::classic);
@@ -337,6 +342,7 @@ static void LoadContest() {
     ReadRulesEdition();  // the rules the log is scored by (classic without a .RUL file)
     ChooseRunKeyer();
     UseRulesEdition(rulesEdition);
+    ReadEntryCategory();
     if (rulesRescorePending) recheckLog = true;
     if (stationNetSettings.node != 0) {
         StartStationNet(contestName);  // the log the station's journal makes
@@ -349,6 +355,17 @@ static void LoadContest() {
     }
     FinishRulesChange();
     contestFilesLoaded = true;
+}
+
+// A clock far from the contest weekend is said once, and the run goes on: the program is
+// also used for practice, and the contacts then count nothing. Said last of the start-up
+// lines, on the first bar unless the missing key line holds it.
+static void WarnOfClockFarFromContest() {
+    ClockTime now = ReadClock();
+    if (!ClockFarFromContest(now)) return;
+    ShowMessageBar(KeyerPortName().empty() ? secondMessageBarRow : messageBarRow,
+                   "Contest " + NextContestText(now) + ": QSOs = 0");
+    UseLogWindow();
 }
 
 // The nodes log in with the station's call as the setup holds it.
@@ -443,6 +460,7 @@ void RunStartup(const StartupOptions& options) {
     ShowScreen();
     SayNotebookTail();
     SayDataFilesOff();
+    WarnOfClockFarFromContest();
     InstallKeyer();  // the tick starts only now: every early end above leaves it untouched
     RunEntryCycle();
 }

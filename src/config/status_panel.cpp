@@ -45,7 +45,7 @@ const std::vector<std::string>& HelpText() {
     "ADIF             -  log convertion to ADIF",
     "STAT             -  statistics",
     "QUIT (Alt-X)     -  save log and quit",
-    "RULES            -  rules 2024 / CLASSIC, log re-scored",
+    "RULES / CATEGORY -  rules 2024/CLASSIC (re-scored) / entry band, power",
     "",
     "  K E Y S :                    PAGE   2           ESC,PgUp,PgDn,\x18,\x19",
     " ===========",

@@ -7,6 +7,7 @@
 
 #include "contest/editions.h"
 #include "contest/prefix_table.h"
+#include "log/contest_period.h"
 #include "log/station_setup.h"
 
 bool prefixFound = false;
@@ -19,10 +20,10 @@ static const Rules* rulesInForce = &classicRules;
 
 const Rules& CurrentRules() { return *rulesInForce; }
 
-// The rules of an edition for a station. Both editions score the OK/OM station's side;
-// the choice by the own call is made here, once.
-static const Rules& RulesFor(RulesEdition edition, std::string_view /*ownCall*/) {
-    return edition == RulesEdition::edition2024 ? rules2024 : classicRules;
+// The rules of an edition for a station: the classic ones score the OK/OM station's side
+// only; the 2024 ones have a side for an OK/OM call and one for every other call.
+static const Rules& RulesFor(RulesEdition edition, std::string_view ownCall) {
+    return edition == RulesEdition::edition2024 ? Rules2024For(ownCall) : classicRules;
 }
 
 void UseRulesEdition(RulesEdition edition) {
@@ -127,7 +128,7 @@ DupeCheck CheckDupe(std::string_view call, std::string_view band) {
     for (int i = 1; i < qsoLog.currentQso; ++i) {
         const QsoRecord& record = RecordAt(i);
         if (NormalizeCall(record.call.View()) != normalised) continue;
-        if (BandOfText(record.band.View()) == 0) continue;
+        if (BandOfText(record.band.View()) == 0 || OutsideContestPeriod(record)) continue;
         bool dupe = record.band == band && record.mode == contactMode && LookUpCall(record.call.View()).station == stationKey;
         found.earlier.push_back({i, dupe});
         found.isDupe = found.isDupe || dupe;
@@ -142,14 +143,17 @@ bool IsExactDupe(int qso) {
     for (int i = 1; i < qso; ++i) {
         const QsoRecord& earlier = RecordAt(i);
         if (!(earlier.band == record.band.View()) || !(earlier.mode == record.mode.View())) continue;
+        if (OutsideContestPeriod(earlier)) continue;
         if (NormalizeCall(earlier.call.View()) != normalised) continue;
         if (LookUpCall(earlier.call.View()).station == stationKey) return true;
     }
     return false;
 }
 
+// A contact outside the contest period takes a key no other contact has.
 static std::string StationKeyOf(int qso) {
     const QsoRecord& record = RecordAt(qso);
+    if (OutsideContestPeriod(record)) return "\x01" + std::to_string(qso);
     return DupeKey(record, LookUpCall(record.call.View()).station);
 }
 
@@ -157,10 +161,12 @@ bool IsDupeInLoadOrder(int qso) { return IsDupeInLoadOrder(qso, StationKeyOf); }
 
 bool CountNewContact(int qso, bool dupe) {
     QsoRecord& record = RecordAt(qso);
-    NoteDupeStatus(qso, dupe);
+    const bool outside = OutsideContestPeriod(record);
+    if (outside) record.points = 0;
+    NoteDupeStatus(qso, dupe || outside);
     int band = BandOfText(record.band.View());
     std::vector<Multiplier> multipliers;
-    if (!dupe) multipliers = CurrentRules().recordedMultipliers(station.stationCall, record);
+    if (!dupe && !outside) multipliers = CurrentRules().recordedMultipliers(station.stationCall, record);
     record.multiplier.Set(TakeFreshMultipliers(band, multipliers));
     CountContactOnBand(band, record.points);
     return !record.multiplier.Empty();
@@ -173,11 +179,15 @@ void RecountScore() {
         QsoRecord& record = RecordAt(i);
         int band = BandOfText(record.band.View());
         CallValue value = LookUpCall(record.call.View());
-        bool dupe = band != 0 && !worked.insert(DupeKey(record, value.station)).second;
-        if (dupe != ScoredAsDupe(i)) record.points = static_cast<uint8_t>(dupe ? 0 : value.points);
-        NoteDupeStatus(i, dupe);
+        // A contact outside the period scores nothing, as a duplicate does, and takes no
+        // place among the stations worked.
+        const bool outside = OutsideContestPeriod(record);
+        bool dupe = !outside && band != 0 && !worked.insert(DupeKey(record, value.station)).second;
+        bool nothing = dupe || outside;
+        if (nothing != ScoredAsDupe(i)) record.points = static_cast<uint8_t>(nothing ? 0 : value.points);
+        NoteDupeStatus(i, nothing);
         std::vector<Multiplier> multipliers;
-        if (!dupe) multipliers = MultipliersOfContact(value, record.nrr.View());
+        if (!nothing) multipliers = MultipliersOfContact(value, record.nrr.View());
         record.multiplier.Set(TakeFreshMultipliers(band, multipliers));
         CountContactOnBand(band, record.points);
     }
@@ -186,6 +196,12 @@ void RecountScore() {
 void ScoreLoadedRecord(int qso, bool recheck, unsigned storedPoints) {
     QsoRecord& record = RecordAt(qso);
     bool dupe = IsDupeInLoadOrder(qso);
+    if (OutsideContestPeriod(record)) {
+        record.points = 0;
+        record.multiplier.Clear();
+        NoteDupeStatus(qso, true);
+        return;
+    }
     NoteDupeStatus(qso, dupe);
     std::vector<Multiplier> multipliers;
     if (!recheck && CurrentRules().loadKeepsStoredText) {

@@ -2,6 +2,8 @@
 // and the navigation that moves the entry line by line, page, to either end or to a number.
 #include "log/log_window.h"
 
+#include "log/contest_period.h"
+
 #include <string>
 
 #include "log/log_file.h"
@@ -89,6 +91,10 @@ void ShowCell(int column, int row, int width, std::string_view text) {
     MoveCursor(column + static_cast<int>(text.size()), row);
 }
 
+std::string PointsCellText(const QsoRecord& record) {
+    return std::to_string(record.points) + std::string(OutsideContestPeriod(record) ? periodMark : "");
+}
+
 void ShowLogLine(int n, int row) {
     if (n < 1 || n > static_cast<int>(qsoLog.slots.size())) {
         // No such slot: the row stays empty rather than showing another record.
@@ -103,7 +109,7 @@ void ShowLogLine(int n, int row) {
     ShowCell(33, row, 3, record.rstSent.View());
     ShowCell(37, row, 3, record.rstRcvd.View());
     ShowCell(41, row, 3, record.nrr.View());
-    ShowCell(47, row, 3, std::to_string(record.points));
+    ShowCell(47, row, 3, PointsCellText(record));
     ShowCell(52, row, 6, record.multiplier.View());
 }
 
