@@ -322,7 +322,19 @@ std::string CheckStationNetSettings(const StationNetSettings& settings) {
     return refusal.empty() ? std::string() : "--net-key: " + refusal;
 }
 
+// The number sent changes from contact to contact: the station sends serials (a station
+// outside OK/OM under the 2024 rules), which the network does not hand out across the
+// station; two computers would send the same serial.
+static bool SendsSerials() {
+    const Rules& rules = CurrentRules();
+    return rules.sentNumber && rules.sentNumber(1) != rules.sentNumber(2);
+}
+
 void StartStationNet(const std::string& contest) {
+    if (SendsSerials())
+        throw RunTimeError{"start the station network", "", 0,
+                           "this station sends serial numbers, which the station network does not "
+                           "yet hand out (two computers would send one twice); run it without --node"};
     // Nothing of an earlier run in this process stays.
     net.journal = Journal{};
     net.slotContacts.clear();

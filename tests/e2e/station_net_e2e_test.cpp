@@ -219,6 +219,20 @@ TEST_F(StationNetInTmux, ContactsLoggedWithoutTheNetworkJoinTheJournal) {
     Quit("a");
 }
 
+// A station outside OK/OM sends serials; the network does not hand them out yet, so two
+// computers would send one twice: --node refuses to start.
+TEST_F(StationNetInTmux, AStationSendingSerialsIsRefused) {
+    std::string text = "DL1XYZ\r\n\r\n\r\nJAN NOVAK\r\nHOME 1\r\nPORTABLE 2\r\nSINGLE-OP\r\n1020\r\n";
+    for (int n = 1; n <= 12; ++n) text += "MESSAGE " + std::to_string(n) + "\r\n";
+    std::ofstream(directory + "/TEST.PAR", std::ios::binary) << text << "0\r\n";
+    std::ofstream(directory + "/TEST.RUL", std::ios::binary) << "2024\r\n";
+    StartNode("dx", directory, 'A');
+    EXPECT_EQ(WaitForEnd("dx"), "1") << Screen("dx");
+    EXPECT_NE(FileText(directory + "/dx.err").find("sends serial numbers"), std::string::npos)
+        << FileText(directory + "/dx.err");
+    EXPECT_FALSE(std::ifstream(directory + "/TEST.NET").good()) << "no journal begun";
+}
+
 TEST_F(StationNetInTmux, ASecondComputerWithARunningLetterIsRefused) {
     WriteSetups();
     StartNode("a", directory, 'A');
