@@ -26,6 +26,7 @@
 #include "log/journal_file.h"
 #include "log/log_file.h"
 #include "log/log_window.h"
+#include "log/qso_frequency.h"
 #include "log/qso_log.h"
 #include "log/station_packets.h"
 #include "panels/statistics.h"
@@ -240,16 +241,28 @@ void TakeInbox() {
     if (!net.refusal.empty()) throw RunTimeError{"run the station network", "", 0, net.refusal};
 }
 
-// The log's slots from the journal: the entry record kept on the fresh line after them.
-// The entry line is left to the caller.
+// What names a contact whatever its number and score: date, time, band, call, number received.
+std::string ContactName(const QsoRecord& record) {
+    return record.date.Text() + "|" + record.time.Text() + "|" + record.band.Text() + "|" +
+           record.call.Text() + "|" + record.nrr.Text();
+}
+
+// The log's slots from the journal: the entry record kept on the fresh line after them, and
+// each contact's frequency (kept by slot) following its contact to its new slot. The entry
+// line is left to the caller.
 void RebuildSlots() {
     std::vector<RebuiltContact> log = RebuildLog(net.journal);
+    std::map<std::string, uint32_t> frequencies;
+    for (int n = 1; n < qsoLog.nextQso; ++n)
+        if (uint32_t hz = QsoFrequency(n)) frequencies[ContactName(RecordAt(n))] = hz;
     QsoRecord fresh = RecordAt(qsoLog.nextQso);
     size_t count = std::min<size_t>(log.size(), qsoLog.capacity);
     net.slotContacts.clear();
     net.slotVersions.clear();
     for (size_t i = 0; i < count; ++i) {
         RecordAt(static_cast<int>(i + 1)) = log[i].record;
+        auto known = frequencies.find(ContactName(log[i].record));
+        SetQsoFrequency(static_cast<int>(i + 1), known == frequencies.end() ? 0 : known->second);
         net.slotContacts.push_back(log[i].contact);
         net.slotVersions.push_back(log[i].version);
     }
@@ -257,12 +270,6 @@ void RebuildSlots() {
     fresh.number.Set(NumberText(qsoLog.nextQso));
     RecordAt(qsoLog.nextQso) = fresh;
     net.logChanged = false;
-}
-
-// What names a contact whatever its number and score: date, time, band, call, number received.
-std::string ContactName(const QsoRecord& record) {
-    return record.date.Text() + "|" + record.time.Text() + "|" + record.band.Text() + "|" +
-           record.call.Text() + "|" + record.nrr.Text();
 }
 
 // The contacts of NAME.LOG that the journal's log lacks become this node's own: all of
