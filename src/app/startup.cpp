@@ -236,7 +236,11 @@ static void LoadContest() {
 static void ShowScreen() {
     LoadDefaultConfig();
     ChooseKeyLine(station.portRegister);
-    foregroundWakeHook = ShowKeyerNotices;  // a failing key line is said on the bar
+    // A failing key line is said on the bar; the CQ loop's line follows the loop.
+    foregroundWakeHook = [] {
+        ShowKeyerNotices();
+        ShowCqLoopState();
+    };
     StartRigFollowing();                    // the radio, when one is named
     DrawStatusPanel(KeyerPortName(), "DEFAULT.SET");
     if (firstRun) RunCommand("HELP");
