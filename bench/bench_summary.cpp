@@ -1,0 +1,294 @@
+// The figures a change must not lose, each beside its goal, on fixed logs:
+//
+// 1. While sending: the tick thread's wake-ups a second against the key line's changes a
+//    second, and the program's CPU, with the tick sleeping through the ticks that change
+//    nothing and (for comparison, as the tick ran before) with a wake-up every tick.
+// 2. Moves through a log of 300 and of 3000 contacts (Ctrl-Home, Ctrl-End, Alt-B, Alt-E,
+//    Alt-1, PgUp, PgDn): the CPU time of one move.
+// 3. A keystroke in the call field of a log of 3000 contacts: the duplicate check with the
+//    worked-before panel, the partial check and the typed call's frame, together, p50
+//    and p99 over the calls typed a character at a time.
+// 4. Start-up with 3000 contacts of the current rules (load and re-score): the time from
+//    the call to the first entry line asking for a key, on the headless platform.
+//
+// Usage: bench_summary [SECONDS_OF_SENDING]   (default 10)
+#include <time.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/startup.h"
+#include "contest/call_search.h"
+#include "contest/prefix_table.h"
+#include "contest/score.h"
+#include "keyer/keyer.h"
+#include "keyer/keyer_sections.h"
+#include "keyer/keyer_state.h"
+#include "log/log_window.h"
+#include "log/qso_log.h"
+#include "log/rules_edition.h"
+#include "log/station_setup.h"
+#include "platform/files.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "platform/ports.h"
+#include "platform/tick.h"
+#include "screen/windows.h"
+
+namespace {
+
+double Seconds(clockid_t clock) {
+    timespec now{};
+    clock_gettime(clock, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+struct Row {
+    std::string figure, measured, goal;
+    bool met;
+};
+std::vector<Row> rows;
+
+void Report(const std::string& figure, const std::string& measured, const std::string& goal, bool met) {
+    rows.push_back({figure, measured, goal, met});
+    std::printf("  %-44s %-24s %-22s %s\n", figure.c_str(), measured.c_str(), goal.c_str(),
+                met ? "ok" : "MISSED");
+    std::fflush(stdout);
+}
+
+std::string Format(const char* format, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+// ---- 1. Sending ------------------------------------------------------------------------------
+
+std::atomic<long> tickRuns{0};
+std::atomic<bool> everyTick{false};
+
+int CountedTick(int skipped) {
+    tickRuns.fetch_add(1, std::memory_order_relaxed);
+    int ahead = KeyerTick(skipped);
+    return everyTick.load(std::memory_order_relaxed) ? 0 : ahead;
+}
+
+struct Sending {
+    double wakeups = 0, changes = 0, cpuPercent = 0;
+};
+
+// `seconds` of PARIS at 22 WPM, refilled as it runs dry, with the tick thread as the
+// program runs it.
+Sending MeasureSending(double seconds, bool wakeEveryTick) {
+    StartHeadless(MakeScratchDirectory("bench_summary"));
+    ResetKeyer();
+    everyTick.store(wakeEveryTick);
+    const std::string text = "PARIS PARIS PARIS PARIS PARIS PARIS PARIS PARIS ";
+    AppendToSendBuffer(text);
+    uint32_t changesBefore = 0;
+    WithKeyerLock([&] { changesBefore = LineChangeCount(); });
+    tickRuns.store(0);
+    double wallStart = Seconds(CLOCK_MONOTONIC), cpuStart = Seconds(CLOCK_PROCESS_CPUTIME_ID);
+    StartTickThread(CountedTick);
+    while (Seconds(CLOCK_MONOTONIC) - wallStart < seconds) {
+        timespec pause{0, 200'000'000};
+        nanosleep(&pause, nullptr);
+        bool low = false;
+        {
+            std::lock_guard lock(keyerLock);  // a look only: no wake of the tick
+            low = keyer.sendBuffer.size() < 40;
+        }
+        if (low) AppendToSendBuffer(text);  // typed ahead, as a long message would be
+    }
+    StopTickThread();
+    double wall = Seconds(CLOCK_MONOTONIC) - wallStart;
+    double cpu = Seconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
+    uint32_t changesAfter = 0;
+    WithKeyerLock([&] { changesAfter = LineChangeCount(); });
+    StopSending();
+    Sending sending;
+    sending.wakeups = static_cast<double>(tickRuns.load()) / wall;
+    sending.changes = static_cast<double>(changesAfter - changesBefore) / wall;
+    sending.cpuPercent = 100.0 * cpu / wall;
+    return sending;
+}
+
+// ---- Logs ------------------------------------------------------------------------------------
+
+// A log of `contacts`: stations on three bands, the fresh record after them.
+void MakeLog(int contacts) {
+    StartHeadless(MakeScratchDirectory("bench_summary_log"));
+    InitWindows();
+    AllocateLog();
+    ClearScore();
+    const char* bands[] = {"80 ", "40 ", "20 "};
+    for (int n = 1; n <= contacts; ++n) {
+        QsoRecord& record = RecordAt(n);
+        int station = (n - 1) / 3;
+        record.call.Set("OK" + std::to_string(1 + station % 9) + "A" + std::to_string(station));
+        record.band.Set(bands[(n - 1) % 3]);
+        record.time.Set("1200");
+        record.rstSent.Set("599");
+        record.rstRcvd.Set("599");
+        record.nrr.Set(std::to_string(n % 1000));
+        record.mode.Set("CW");
+    }
+    qsoLog.nextQso = static_cast<uint16_t>(std::min(contacts + 1, maxLogCapacity));
+    qsoLog.currentQso = qsoLog.nextQso;
+    qsoLog.entryRow = 8;
+}
+
+// The CPU time of `move` in microseconds, the median of `runs`, each from `setUp`.
+double MoveMicros(const std::function<void()>& setUp, const std::function<void()>& move, int runs = 41) {
+    std::vector<double> micros;
+    for (int run = 0; run < runs; ++run) {
+        setUp();
+        double start = Seconds(CLOCK_PROCESS_CPUTIME_ID);
+        move();
+        micros.push_back((Seconds(CLOCK_PROCESS_CPUTIME_ID) - start) * 1e6);
+    }
+    std::sort(micros.begin(), micros.end());
+    return micros[micros.size() / 2];
+}
+
+void MeasureMoves() {
+    struct Move {
+        const char* name;
+        bool fromEnd;  // starts at the fresh record, else at contact 1
+        std::function<void()> run;
+    };
+    const Move moves[] = {
+        {"Ctrl-Home", true, [] { ScrollToFirst(); }},
+        {"Ctrl-End", false, [] { ScrollToLast(); }},
+        {"Alt-B", true, [] { JumpToFirst(); }},
+        {"Alt-E", false, [] { JumpToLast(); }},
+        {"Alt-1 (to contact 150)", true, [] {
+             PushKeys("150\r");
+             JumpToQso();
+         }},
+        {"PgUp", true, [] { PageUp(); }},
+        {"PgDn", false, [] { PageDown(); }},
+    };
+    for (int contacts : {300, 2999}) {
+        MakeLog(contacts);
+        for (const Move& move : moves) {
+            auto setUp = [&] {
+                qsoLog.currentQso = move.fromEnd ? qsoLog.nextQso : 1;
+                qsoLog.entryRow = move.fromEnd ? 8 : 1;
+            };
+            double micros = MoveMicros(setUp, move.run);
+            Report(std::string(move.name) + " over " + std::to_string(contacts) + " contacts",
+                   Format("%.1f us", micros), "under 1000 us", micros < 1000);
+        }
+    }
+}
+
+// ---- 3. The keystroke's checks ---------------------------------------------------------------
+
+void MeasureKeystrokes() {
+    MakeLog(2999);
+    SetFileDirectory(VARNO_SOURCE_DIR "/data");
+    ParsePrefixFile(ReadWholeFile("VARNOC.DAT"), false);
+    std::vector<double> micros;
+    const char* calls[] = {"OK5A499", "DL1ABC", "OK1A12", "JA1XYZ", "OM3AB", "W1AW", "OK9A998", "G4ABC"};
+    for (int round = 0; round < 20; ++round)
+        for (const char* call : calls) {
+            std::string typed;
+            for (const char* c = call; *c; ++c) {
+                typed += *c;
+                RecordAt(qsoLog.currentQso).call.Set(typed);
+                double start = Seconds(CLOCK_MONOTONIC);
+                ShowPartialMatches(typed);
+                ShowTypedCallCountry(typed);
+                ShowWorkedBefore(CheckDupe(typed, "40 "));
+                micros.push_back((Seconds(CLOCK_MONOTONIC) - start) * 1e6);
+            }
+        }
+    std::sort(micros.begin(), micros.end());
+    double p50 = micros[micros.size() / 2], p99 = micros[micros.size() * 99 / 100];
+    Report("keystroke checks at 3000 contacts, p50", Format("%.1f us", p50), "-", true);
+    Report("keystroke checks at 3000 contacts, p99", Format("%.1f us", p99), "under 1000 us", p99 < 1000);
+    prefixTable = PrefixTable{};
+}
+
+// ---- 4. Start-up -----------------------------------------------------------------------------
+
+std::string MakeContestDirectory(int contacts) {
+    std::string directory = MakeScratchDirectory("bench_summary_startup");
+    SetFileDirectory(VARNO_SOURCE_DIR "/data");
+    std::string prefixes = ReadWholeFile("VARNOC.DAT");
+    SetFileDirectory(directory);
+    ReplaceFile("VARNOC.DAT", prefixes);
+    std::string setup = "OK1XYZ\r\n\r\nAPH\r\nOP\r\nHOME\r\nPORT\r\nSINGLE-OP\r\n890\r\n";
+    for (int n = 1; n <= cwMessageCount; ++n) setup += "MESSAGE\r\n";
+    setup += "0\r\n";
+    ReplaceFile("TEST.PAR", setup);
+    ReplaceFile("TEST.RUL", "2024\r\n");
+    const char* bands[] = {"80 ", "40 ", "20 ", "15 "};
+    const char* prefixesWorked[] = {"OK", "DL", "W", "JA", "G", "OM", "I", "F"};
+    std::string log;
+    for (int n = 1; n <= contacts; ++n) {
+        QsoRecord record = FreshRecord(n);
+        record.date.Set("090526");
+        record.time.Set("1200");
+        record.band.Set(bands[n % 4]);
+        record.call.Set(std::string(prefixesWorked[n % 8]) + std::to_string(n % 10) + "A" +
+                        std::to_string(n));
+        record.rstSent.Set("599");
+        record.rstRcvd.Set("599");
+        record.nrr.Set(n % 8 == 0 || n % 8 == 5 ? "APH" : std::to_string(n % 1000));
+        record.mode.Set("CW");
+        record.points = 1;
+        log.append(reinterpret_cast<const char*>(&record), sizeof record);
+    }
+    ReplaceFile("TEST.LOG", log);
+    return directory;
+}
+
+void MeasureStartup() {
+    std::string directory = MakeContestDirectory(2999);
+    SetPortTables(2, 1);
+    StartupOptions options;
+    options.parameters = {"TEST"};
+    std::vector<double> millis;
+    for (int run = 0; run < 21; ++run) {
+        StartHeadless(directory);
+        double start = Seconds(CLOCK_MONOTONIC);
+        try {
+            RunStartup(options);  // ends when the first entry line asks for a key
+        } catch (const KeyScriptEnded&) {}
+        millis.push_back((Seconds(CLOCK_MONOTONIC) - start) * 1e3);
+    }
+    std::sort(millis.begin(), millis.end());
+    double median = millis[millis.size() / 2];
+    Report("start-up, 3000 contacts of the 2024 rules", Format("%.2f ms", median), "under 5 ms",
+           median < 5);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    double seconds = argc > 1 ? std::atof(argv[1]) : 10;
+    std::printf("  %-44s %-24s %-22s\n", "figure", "measured", "goal");
+    Sending asBefore = MeasureSending(seconds, true);
+    Sending sleeping = MeasureSending(seconds, false);
+    Report("sending 22 WPM: key line changes a second", Format("%.1f /s", sleeping.changes), "-", true);
+    Report("sending: wake-ups a second, every tick", Format("%.1f /s", asBefore.wakeups), "-", true);
+    Report("sending: wake-ups a second, sleeping", Format("%.1f /s", sleeping.wakeups),
+           Format("at most %.1f /s", 2 * sleeping.changes), sleeping.wakeups <= 2 * sleeping.changes);
+    Report("sending: CPU, every tick", Format("%.3f %% of a core", asBefore.cpuPercent), "-", true);
+    Report("sending: CPU, sleeping", Format("%.3f %% of a core", sleeping.cpuPercent),
+           "below every tick", sleeping.cpuPercent < asBefore.cpuPercent);
+    MeasureMoves();
+    MeasureKeystrokes();
+    MeasureStartup();
+    int missed = 0;
+    for (const Row& row : rows) missed += row.met ? 0 : 1;
+    std::printf("%d of %zu goals met\n", static_cast<int>(rows.size()) - missed, rows.size());
+    return 0;
+}
