@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "bench_logs.h"
 #include "contest/call_search.h"
 #include "contest/prefix_table.h"
 #include "contest/score.h"
@@ -15,27 +16,6 @@
 #include "platform/headless.h"
 
 namespace {
-
-// A full log of 3000 contacts: 1000 stations, each on three bands.
-void MakeFullLog() {
-    StartHeadless(MakeScratchDirectory("bench_contest"));
-    AllocateLog();
-    ClearScore();
-    const char* bands[] = {"80 ", "40 ", "20 "};
-    for (int n = 1; n <= maxLogCapacity; ++n) {
-        QsoRecord& record = RecordAt(n);
-        int station = (n - 1) / 3;
-        record.call.Set("OK" + std::to_string(1 + station % 9) + "A" + std::to_string(station));
-        record.band.Set(bands[(n - 1) % 3]);
-        record.time.Set("1200");
-        record.rstRcvd.Set("599");
-        record.nrr.Set(std::to_string(n % 1000));
-        record.mode.Set("CW");
-        record.points = 0;
-    }
-    qsoLog.nextQso = maxLogCapacity;  // the last slot is the entry record
-    qsoLog.currentQso = qsoLog.nextQso;
-}
 
 void BM_PartialCheck(benchmark::State& state) {
     MakeFullLog();

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "bench_logs.h"
 #include "contest/call_search.h"
 #include "contest/prefix_table.h"
 #include "contest/score.h"
@@ -118,30 +119,7 @@ Sending MeasureSending(double seconds, bool wakeEveryTick) {
     return sending;
 }
 
-// ---- Logs ------------------------------------------------------------------------------------
-
-// A log of `contacts`: stations on three bands, the fresh record after them.
-void MakeLog(int contacts) {
-    StartHeadless(MakeScratchDirectory("bench_summary_log"));
-    InitWindows();
-    AllocateLog();
-    ClearScore();
-    const char* bands[] = {"80 ", "40 ", "20 "};
-    for (int n = 1; n <= contacts; ++n) {
-        QsoRecord& record = RecordAt(n);
-        int station = (n - 1) / 3;
-        record.call.Set("OK" + std::to_string(1 + station % 9) + "A" + std::to_string(station));
-        record.band.Set(bands[(n - 1) % 3]);
-        record.time.Set("1200");
-        record.rstSent.Set("599");
-        record.rstRcvd.Set("599");
-        record.nrr.Set(std::to_string(n % 1000));
-        record.mode.Set("CW");
-    }
-    qsoLog.nextQso = static_cast<uint16_t>(std::min(contacts + 1, maxLogCapacity));
-    qsoLog.currentQso = qsoLog.nextQso;
-    qsoLog.entryRow = 8;
-}
+// ---- 2. Moves through the log ----------------------------------------------------------------
 
 // The CPU time of `move` in microseconds, the median of `runs`, each from `setUp`.
 double MoveMicros(const std::function<void()>& setUp, const std::function<void()>& move, int runs = 41) {
@@ -175,7 +153,7 @@ void MeasureMoves() {
         {"PgDn", false, [] { PageDown(); }},
     };
     for (int contacts : {300, 2999}) {
-        MakeLog(contacts);
+        MakeFullLog(contacts);
         for (const Move& move : moves) {
             auto setUp = [&] {
                 qsoLog.currentQso = move.fromEnd ? qsoLog.nextQso : 1;
@@ -191,7 +169,7 @@ void MeasureMoves() {
 // ---- 3. The keystroke's checks ---------------------------------------------------------------
 
 void MeasureKeystrokes() {
-    MakeLog(2999);
+    MakeFullLog();
     SetFileDirectory(VARNO_SOURCE_DIR "/data");
     ParsePrefixFile(ReadWholeFile("VARNOC.DAT"), false);
     std::vector<double> micros;
@@ -218,40 +196,8 @@ void MeasureKeystrokes() {
 
 // ---- 4. Start-up -----------------------------------------------------------------------------
 
-std::string MakeContestDirectory(int contacts) {
-    std::string directory = MakeScratchDirectory("bench_summary_startup");
-    SetFileDirectory(VARNO_SOURCE_DIR "/data");
-    std::string prefixes = ReadWholeFile("VARNOC.DAT");
-    SetFileDirectory(directory);
-    ReplaceFile("VARNOC.DAT", prefixes);
-    std::string setup = "OK1XYZ\r\n\r\nAPH\r\nOP\r\nHOME\r\nPORT\r\nSINGLE-OP\r\n890\r\n";
-    for (int n = 1; n <= cwMessageCount; ++n) setup += "MESSAGE\r\n";
-    setup += "0\r\n";
-    ReplaceFile("TEST.PAR", setup);
-    ReplaceFile("TEST.RUL", "2024\r\n");
-    const char* bands[] = {"80 ", "40 ", "20 ", "15 "};
-    const char* prefixesWorked[] = {"OK", "DL", "W", "JA", "G", "OM", "I", "F"};
-    std::string log;
-    for (int n = 1; n <= contacts; ++n) {
-        QsoRecord record = FreshRecord(n);
-        record.date.Set("090526");
-        record.time.Set("1200");
-        record.band.Set(bands[n % 4]);
-        record.call.Set(std::string(prefixesWorked[n % 8]) + std::to_string(n % 10) + "A" +
-                        std::to_string(n));
-        record.rstSent.Set("599");
-        record.rstRcvd.Set("599");
-        record.nrr.Set(n % 8 == 0 || n % 8 == 5 ? "APH" : std::to_string(n % 1000));
-        record.mode.Set("CW");
-        record.points = 1;
-        log.append(reinterpret_cast<const char*>(&record), sizeof record);
-    }
-    ReplaceFile("TEST.LOG", log);
-    return directory;
-}
-
 void MeasureStartup() {
-    std::string directory = MakeContestDirectory(2999);
+    std::string directory = MakeContestDirectory("bench_summary", 2999, true);
     SetPortTables(2, 1);
     StartupOptions options;
     options.parameters = {"TEST"};
