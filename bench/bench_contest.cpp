@@ -7,11 +7,12 @@
 #include <string>
 
 #include "bench_logs.h"
-#include "contest/call_search.h"
 #include "contest/prefix_table.h"
-#include "contest/score.h"
+#include "contest/rules.h"
 #include "log/qso_log.h"
 #include "log/rules_edition.h"
+#include "panels/call_search.h"
+#include "panels/score_panels.h"
 #include "platform/files.h"
 #include "platform/headless.h"
 
@@ -28,12 +29,12 @@ BENCHMARK(BM_PartialCheck)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 void BM_CheckDupe(benchmark::State& state) {
     MakeFullLog();
     SetFileDirectory(VARNO_SOURCE_DIR "/data");
-    ParsePrefixFile(ReadWholeFile("VARNOC.DAT"), false);
-    if (state.range(1) == 1) rulesEdition = RulesEdition::edition2024;
+    ParsePrefixFile(ReadWholeFile("VARNOC.DAT"));
+    if (state.range(1) == 1) UseRulesEdition(RulesEdition::edition2024);
     const std::string call = state.range(0) == 0 ? "OK5A499/P" : "DL1ABC";  // worked / new
     RecordAt(qsoLog.currentQso).call.Set(call);
     for (auto _ : state) ShowWorkedBefore(CheckDupe(call, "40 "));
-    rulesEdition = RulesEdition::classic;
+    UseRulesEdition(RulesEdition::classic);
     prefixTable = PrefixTable{};
 }
 BENCHMARK(BM_CheckDupe)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1})->Unit(benchmark::kMicrosecond);
@@ -42,7 +43,7 @@ BENCHMARK(BM_CheckDupe)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1})-
 void BM_TypedCallCountry(benchmark::State& state) {
     MakeFullLog();
     SetFileDirectory(VARNO_SOURCE_DIR "/data");
-    ParsePrefixFile(ReadWholeFile("VARNOC.DAT"), false);
+    ParsePrefixFile(ReadWholeFile("VARNOC.DAT"));
     const std::string typed = state.range(0) == 0 ? "OK5A499" : "JA1ABC";  // worked / new
     for (auto _ : state) ShowTypedCallCountry(typed);
     prefixTable = PrefixTable{};
@@ -52,9 +53,9 @@ BENCHMARK(BM_TypedCallCountry)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 void BM_LookupPrefix(benchmark::State& state) {
     MakeFullLog();
     SetFileDirectory(VARNO_SOURCE_DIR "/data");
-    ParsePrefixFile(ReadWholeFile("VARNOC.DAT"), false);
+    ParsePrefixFile(ReadWholeFile("VARNOC.DAT"));
     RecordAt(qsoLog.currentQso).call.Set(state.range(0) == 0 ? "DL1ABC/P" : "ZZ9ZZZZZZZZZZZ");
-    for (auto _ : state) benchmark::DoNotOptimize(LookupPrefix(qsoLog.currentQso, false));
+    for (auto _ : state) benchmark::DoNotOptimize(LookupPrefix(qsoLog.currentQso));
     prefixTable = PrefixTable{};
 }
 BENCHMARK(BM_LookupPrefix)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

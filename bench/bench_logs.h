@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "contest/score.h"
+#include "contest/tallies.h"
 #include "keyer/keyer_state.h"
 #include "log/qso_log.h"
 #include "log/station_setup.h"

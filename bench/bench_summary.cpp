@@ -24,15 +24,16 @@
 
 #include "app/startup.h"
 #include "bench_logs.h"
-#include "contest/call_search.h"
 #include "contest/prefix_table.h"
-#include "contest/score.h"
+#include "contest/rules.h"
 #include "keyer/keyer.h"
 #include "keyer/keyer_sections.h"
 #include "keyer/keyer_state.h"
 #include "log/log_window.h"
 #include "log/qso_log.h"
 #include "log/rules_edition.h"
+#include "panels/call_search.h"
+#include "panels/score_panels.h"
 #include "log/station_setup.h"
 #include "platform/files.h"
 #include "platform/headless.h"
@@ -171,7 +172,7 @@ void MeasureMoves() {
 void MeasureKeystrokes() {
     MakeFullLog();
     SetFileDirectory(VARNO_SOURCE_DIR "/data");
-    ParsePrefixFile(ReadWholeFile("VARNOC.DAT"), false);
+    ParsePrefixFile(ReadWholeFile("VARNOC.DAT"));
     std::vector<double> micros;
     const char* calls[] = {"OK5A499", "DL1ABC", "OK1A12", "JA1XYZ", "OM3AB", "W1AW", "OK9A998", "G4ABC"};
     for (int round = 0; round < 20; ++round)

@@ -16,24 +16,22 @@
 //   ** with a call; without one the turn starts again and nothing is logged
 #include "app/entry_cycle.h"
 
+#include <optional>
 #include <string>
 
 #include "app/field_editor.h"
 #include "app/rig_follow.h"
 #include "commands/commands.h"
-#include "contest/call_search.h"
-#include "contest/prefix_table.h"
-#include "contest/rules2024.h"
-#include "contest/score.h"
-#include "contest/score2024.h"
-#include "contest/statistics.h"
+#include "contest/rules.h"
 #include "keyer/keyer.h"
 #include "log/log_file.h"
 #include "log/log_window.h"
 #include "log/qso_frequency.h"
 #include "log/qso_log.h"
-#include "log/rules_edition.h"
 #include "log/station_setup.h"
+#include "panels/call_search.h"
+#include "panels/score_panels.h"
+#include "panels/statistics.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "screen/layout.h"
@@ -116,38 +114,14 @@ static void DrawBanner(int background, const std::string& text) {
     WriteText(text);
 }
 
-// The banner of the 2024 rules after the call check: the country, a mobile, a contact
-// without points. As in the classic banner a fresh record keeps the country text only
-// when it is new on the band.
-static void ShowScoreBanner2024(const Turn& turn, bool dupe) {
+// The banner on screen row 19 after the call check, as the rules word what they found. A
+// duplicate is never a new multiplier; a multiplier that a full band list cannot take is
+// not announced as new; a fresh record keeps its multiplier text only when it is new.
+static void ShowScoreBanner(const Turn& turn, const ContactQuery& found) {
     QsoRecord& record = *turn.record;
-    MultiplierStatus status = MultiplierStatusOf(turn.qso);
-    bool countryNew = !dupe && status == MultiplierStatus::fresh;
-    if (turn.isNew && !countryNew) record.multiplier.Clear();
-    Banner banner = CallBanner2024(LookupRecord2024(record), dupe, countryNew,
-                                   status == MultiplierStatus::listFull, record.band.View());
+    if (turn.isNew && !found.IsNew()) record.multiplier.Clear();
+    Banner banner = CurrentRules().callBanner(found, record.band.View());
     if (!banner.text.empty()) DrawBanner(banner.background, banner.text);
-}
-
-// The banner on screen row 19 after the call check. A duplicate is never a new
-// multiplier; a multiplier that a full band list cannot take is not announced as new.
-static void ShowScoreBanner(const Turn& turn, bool dupe) {
-    if (Edition2024()) return ShowScoreBanner2024(turn, dupe);
-    QsoRecord& record = *turn.record;
-    std::string band(record.band.View());
-    auto banner = DrawBanner;
-    MultiplierStatus status = MultiplierStatusOf(turn.qso);
-    if (!dupe && status == MultiplierStatus::fresh) {
-        banner(4, " " + record.multiplier.Text() + " new multiplier " + band + "m");
-    } else if (prefixFound) {
-        if (turn.isNew) record.multiplier.Clear();
-        if (dupe)
-            banner(7, "         DUPLICAT");
-        else if (status == MultiplierStatus::listFull)
-            banner(7, "  Mult. list full on " + band + "m");
-        else
-            banner(7, "  Multiplier WKD on " + band + "m");
-    }
 }
 
 // Every slot is logged: the entry line stands on the full log's entry record, where a
@@ -180,7 +154,7 @@ static Step CheckCall(const Turn& turn, uint8_t code) {
         return Step::start;
     }
     if (LogIsFull(turn)) return RefuseFullLog(turn);
-    bool found = LookupPrefix(turn.qso, false);
+    bool found = LookupPrefix(turn.qso);
     if (turn.isNew) {
         MarkNeededBands(record.multiplier.View());
         record.band.Set(BandText(qsoLog.currentBand));
@@ -194,7 +168,9 @@ static Step CheckCall(const Turn& turn, uint8_t code) {
     UseLogWindow();
     WriteEntry(pointsColumn, Trailed(std::to_string(record.points)));
     SetTextColor(15);
-    ShowScoreBanner(turn, dupe);
+    ContactQuery query = QueryContact(record.call.View(), record.band.View());
+    query.dupe = dupe;
+    ShowScoreBanner(turn, query);
     SetBackground(2);
     UseLogWindow();
     if (code == editBack) return Step::rstRcvd;
@@ -258,31 +234,26 @@ static bool IsSerial(std::string_view nrr) {
     return nrr.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
-// The exchange of an accepted NRR under the 2024 rules: a district of its country's list
-// from an OK or OM station, a serial from every other; a refusal is told on the message
-// bar and the NRR is edited again. Once accepted, a fresh contact's district gets its
-// banner; any other contact gets the banner of its call again (over a refusal shown
-// before).
-static bool AcceptExchange2024(const Turn& turn) {
+// The exchange of an accepted NRR, checked by the rules in force: a refusal is told on the
+// message bar and the NRR is edited again. Once accepted, the rules may word what the
+// number brought (a district's banner, or the call's again over a refusal shown before);
+// otherwise the row stays as the call check left it.
+static bool AcceptExchange(const Turn& turn) {
     const QsoRecord& record = *turn.record;
-    Call2024 found = LookupRecord2024(record);
-    std::string problem = ExchangeProblem2024(found, record.call.View(), record.nrr.View());
+    const Rules& rules = CurrentRules();
+    std::string problem = rules.exchangeProblem(LookUpCall(record.call.View()), record.call.View(), record.nrr.View());
+    ContactQuery found = QueryContact(record.call.View(), record.band.View(), record.nrr.View());
+    found.dupe = DupeFlag();
+    std::optional<Banner> banner = rules.exchangeBanner(found, turn.isNew, record.band.View());
+    if (problem.empty() && !banner) return true;
     ClearBannerRow();
     if (!problem.empty()) {
         ShowMessageBar(messageBarRow, problem);
         UseLogWindow();
         return false;
     }
-    if (turn.isNew && found.districts != DistrictList::none && !DupeFlag()) {
-        int band = BandOfText(record.band.View());
-        MultiplierStatus status = DistrictStatusOf2024(band, record.nrr.View());
-        Banner banner = DistrictBanner2024(found.districts, record.nrr.View(), status == MultiplierStatus::fresh,
-                                           record.band.View());
-        DrawBanner(banner.background, banner.text);
-    } else {
-        ShowScoreBanner2024(turn, DupeFlag());
-    }
-    SetBackground(2);
+    if (!banner->text.empty()) DrawBanner(banner->background, banner->text);
+    SetBackground(colourGreen);
     UseLogWindow();
     return true;
 }
@@ -291,10 +262,10 @@ static Step NrrStep(const Turn& turn) {
     QsoRecord& record = *turn.record;
     uint8_t code = EditRecordField(EditNrrField, nrrColumn, 4, record.nrr);
     // A refused exchange stays as it was typed, for the operator to put right.
-    bool refused = code == editAccept && !record.call.Empty() && Edition2024() && !AcceptExchange2024(turn);
+    bool refused = code == editAccept && !record.call.Empty() && !AcceptExchange(turn);
     if (!refused && !record.nrr.Empty() && code == editAccept && IsSerial(record.nrr.View())) {
         std::string nrr = record.nrr.Text();
-        while (nrr.size() < 3) nrr.insert(0, "0");
+        if (nrr.size() < 3) nrr = std::string(3 - nrr.size(), '0') + nrr;
         record.nrr.Set(nrr);
     }
     WriteBack(turn, nrrColumn, record.nrr.View());
@@ -324,9 +295,10 @@ static void CompleteContact(const Turn& turn) {
         SetQsoFrequency(turn.qso, RigFrequencyOnBand(band));
         WriteEntry(timeColumn, record.time.View());
         bool newMultiplier = CountNewContact(turn.qso, DupeFlag());
+        TellFullLists();
         WriteEntry(multiplierColumn, newMultiplier ? record.multiplier.Text() : std::string(6, ' '));
     } else {
-        RecountScore(turn.qso);
+        RecountAfterEdit(turn.qso);
         UseLogWindow();
     }
     WriteEntry(pointsColumn, Trailed(std::to_string(record.points)));

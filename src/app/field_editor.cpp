@@ -4,9 +4,9 @@
 
 #include "app/hot_keys.h"
 #include "app/rig_follow.h"
-#include "contest/call_search.h"
 #include "keyer/keyer.h"
 #include "log/qso_log.h"
+#include "panels/call_search.h"
 #include "platform/rig.h"
 
 // After a change of the call: the keyer's %1 follows it, the partial check runs once the

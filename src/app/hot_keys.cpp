@@ -13,14 +13,14 @@
 #include "config/operator_config.h"
 #include "config/status_panel.h"
 #include "config/time_adjust.h"
-#include "contest/call_search.h"
-#include "contest/score.h"
-#include "contest/statistics.h"
+#include "contest/rules.h"
 #include "keyer/keyer.h"
 #include "log/log_window.h"
 #include "log/qso_log.h"
-#include "log/rules_edition.h"
 #include "log/station_setup.h"
+#include "panels/call_search.h"
+#include "panels/score_panels.h"
+#include "panels/statistics.h"
 #include "platform/console.h"
 #include "platform/keys.h"
 #include "platform/version.h"
@@ -37,7 +37,7 @@ static bool EarlierRecord(const FieldEdit&) { return qsoLog.currentQso < qsoLog.
 static bool NewRecord(const FieldEdit&) { return qsoLog.currentQso == qsoLog.nextQso; }
 static bool TextNotEmpty(const FieldEdit& edit) { return !edit.text.empty(); }
 // Letters in the NRR field: the districts of OK and OM stations under the 2024 rules.
-static bool DistrictsReceived(const FieldEdit&) { return Edition2024(); }
+static bool DistrictsReceived(const FieldEdit&) { return CurrentRules().numberTakesLetters; }
 
 static uint8_t ScanOf(uint16_t key) { return static_cast<uint8_t>(key >> 8); }
 

@@ -6,12 +6,12 @@
 #include <cstring>
 #include <string>
 
-#include "contest/recheck.h"
-#include "contest/score.h"
+#include "contest/rules.h"
 #include "log/contest_files.h"
 #include "log/log_file.h"
 #include "log/qso_frequency.h"
 #include "log/qso_log.h"
+#include "panels/score_panels.h"
 #include "platform/console.h"
 #include "platform/files.h"
 
@@ -24,8 +24,7 @@ static void LoadRecord(int n, const QsoRecord& stored) {
     int band = BandOfText(record.band.View());
     if (band == 0) return;
     qsoLog.currentBand = static_cast<uint8_t>(band);
-    score.band[band].qsoCount = static_cast<uint16_t>(score.band[band].qsoCount + 1);
-    score.band[band].points += record.points;
+    CountContactOnBand(band, record.points);
 }
 
 
@@ -45,6 +44,7 @@ void LoadLogBytes(std::string_view contents) {
         QsoRecord stored;
         std::memcpy(&stored, contents.data() + k * qsoRecordSize, qsoRecordSize);
         LoadRecord(qsoLog.currentQso, stored);
+        TellFullLists();
     }
     LoadFrequencyFile(qsoLog.currentQso);
     qsoLog.nextQso = static_cast<uint16_t>(qsoLog.currentQso + 1);

@@ -2,9 +2,9 @@
 #include "app/rig_follow.h"
 
 #include "config/status_panel.h"
-#include "contest/statistics.h"
 #include "log/qso_frequency.h"
 #include "log/qso_log.h"
+#include "panels/statistics.h"
 #include "platform/news.h"
 #include "platform/options.h"
 #include "platform/rig.h"

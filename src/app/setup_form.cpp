@@ -7,8 +7,7 @@
 
 #include "app/startup.h"
 #include "commands/commands.h"
-#include "contest/prefix_table.h"
-#include "contest/rules2024.h"
+#include "contest/rules.h"
 #include "log/contest_files.h"
 #include "log/rules_edition.h"
 #include "log/station_setup.h"
@@ -161,7 +160,8 @@ static void ChoosePort() {
 // Otherwise the contest is classic and the row says why; the district can be put right
 // from the accept prompt (Down goes back to the fields). Gives whether it was offered.
 static bool ChooseEdition() {
-    std::string problem = StationProblem2024(prefixTable, StripChar(station.stationCall, ' '), station.district);
+    std::string problem =
+        EditionProblem(RulesEdition::edition2024, StripChar(station.stationCall, ' '), station.district);
     bool offered = problem.empty();
     rulesEdition = RulesEdition::classic;
     if (offered) {
@@ -170,9 +170,10 @@ static bool ChooseEdition() {
         rulesEdition = AskRulesEdition(46, 15, RulesEdition::edition2024).value_or(RulesEdition::edition2024);
         SetTextColor(7);
     }
-    std::string shown = offered ? std::string(EditionWord(rulesEdition)) +
-                                      (Edition2024() ? "    - current rules" : " - old rules")
-                                : "CLASSIC (" + problem + ")";
+    UseRulesEdition(rulesEdition);
+    std::string word(EditionWord(rulesEdition));
+    word.resize(std::string_view("CLASSIC").size(), ' ');
+    std::string shown = offered ? word + " - " + std::string(EditionNote(rulesEdition)) : "CLASSIC (" + problem + ")";
     shown.resize(52, ' ');
     WriteFormText(26, 17, shown);
     return offered;

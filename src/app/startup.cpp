@@ -17,8 +17,7 @@
 #include "config/status_panel.h"
 #include "config/time_adjust.h"
 #include "contest/prefix_table.h"
-#include "contest/score.h"
-#include "contest/statistics.h"
+#include "contest/rules.h"
 #include "keyer/keyer.h"
 #include "log/log_file.h"
 #include "log/log_window.h"
@@ -26,6 +25,8 @@
 #include "log/qso_log.h"
 #include "log/rules_edition.h"
 #include "log/station_setup.h"
+#include "panels/score_panels.h"
+#include "panels/statistics.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -178,7 +179,7 @@ void ResetRunState() {
     SetClockOffsetMicros(0);
     prefixTable = PrefixTable{};
     prefixFound = false;
-    rulesEdition = RulesEdition::classic;
+    UseRulesEdition(RulesEdition::classic);
     CreateNotebook();
     ResetKeyer();
     insertMode = false;
@@ -224,6 +225,7 @@ static void LoadContest() {
     DrawLogWindow();
     if (FileExists(setupFileName)) ReadStationSetup();
     ReadRulesEdition();  // the rules the log is scored by (classic without a .RUL file)
+    UseRulesEdition(rulesEdition);
     if (FileExists(logFileName)) {
         LoadLogFile();
         FillLogWindow();

@@ -10,12 +10,8 @@
 
 #include "config/status_panel.h"
 #include "config/time_adjust.h"
-#include "contest/multiplier_list.h"
 #include "contest/prefix_table.h"
-#include "contest/recheck.h"
-#include "contest/rules2024.h"
-#include "contest/score.h"
-#include "contest/statistics.h"
+#include "contest/rules.h"
 #include "export/adif.h"
 #include "export/cabrillo.h"
 #include "export/equipment.h"
@@ -26,6 +22,8 @@
 #include "log/log_window.h"
 #include "log/qso_log.h"
 #include "log/station_setup.h"
+#include "panels/multiplier_list.h"
+#include "panels/statistics.h"
 #include "platform/console.h"
 #include "platform/platform.h"
 #include "platform/ports.h"
@@ -201,9 +199,14 @@ std::optional<RulesEdition> AskRulesEdition(int left, int top, RulesEdition show
     OpenWindow(left, top, left + 30, top + 3, " R U L E S ", 14, 15);
     ClearWindow();
     MoveCursor(4, 1);
-    WriteText("1. 2024    - current rules");
-    MoveCursor(4, 2);
-    WriteText("2. CLASSIC - old rules");
+    int row = 1;
+    for (RulesEdition edition : {RulesEdition::edition2024, RulesEdition::classic}) {
+        std::string word(EditionWord(edition));
+        word.resize(std::string_view("CLASSIC").size(), ' ');
+        MoveCursor(4, row);
+        WriteText(std::to_string(row) + ". " + word + " - " + std::string(EditionNote(edition)));
+        ++row;
+    }
     int initial = shown == RulesEdition::classic ? 1 : 0;
     uint8_t pick = PickItem(2, 1, 28, 2, initial, 0x20, "12");
     CloseWindow();
@@ -227,14 +230,12 @@ static void RulesCommand(std::string_view) {
     std::optional<RulesEdition> chosen = AskRulesEdition(19, 20, rulesEdition);
     UseLogWindow();
     if (!chosen || *chosen == rulesEdition) return;
-    if (*chosen == RulesEdition::edition2024) {
-        std::string problem = StationProblem2024(prefixTable, station.stationCall, station.district);
-        if (!problem.empty()) {
-            ShowMessageBar(messageBarRow, problem);
-            return;
-        }
+    std::string problem = EditionProblem(*chosen, station.stationCall, station.district);
+    if (!problem.empty()) {
+        ShowMessageBar(messageBarRow, problem);
+        return;
     }
-    rulesEdition = *chosen;
+    UseRulesEdition(*chosen);
     RescoreLog();
     restartNeeded = false;  // the tallies are rebuilt from the whole log
     RewriteLogFile();

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <mutex>
 
+#include "contest/rules.h"
 #include "keyer/keyer.h"
 #include "log/contest_files.h"
 #include "log/qso_frequency.h"
-#include "log/rules_edition.h"
 #include "log/station_setup.h"
 #include "platform/console.h"
 #include "platform/keys.h"
@@ -147,8 +147,9 @@ void ShowRulesEdition() {
     SetBackground(4);
     SetTextColor(15);
     SetWindow(1, 1, 61, 8);
-    const std::string label = " RULES " + std::string(EditionWord(RulesEdition::edition2024)) + " ";
-    WriteAt(7, 3, Edition2024() ? label : std::string(label.size(), '\xCD'));
+    std::string edge(CurrentRules().titleLabel);
+    edge.resize(titleLabelRoom, '\xCD');
+    WriteAt(7, 3, edge);
 }
 
 void DrawStatusPanel(std::string_view portName, std::string_view configName) {

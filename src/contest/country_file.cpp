@@ -270,7 +270,7 @@ static void AddFault(std::vector<std::string>& faults, const std::string& fault)
 static bool ReadsBack(const std::vector<TableItem>& items, const std::string& text,
                       std::vector<std::string>& faults) {
     PrefixTable saved = std::exchange(prefixTable, PrefixTable{});
-    ParsePrefixFile(text, false);
+    ParsePrefixFile(text);
     PrefixTable parsed = std::exchange(prefixTable, std::move(saved));
     if (parsed.ignored != 0 || parsed.entries.size() != items.size()) {
         AddFault(faults, "the written table parses to " + std::to_string(parsed.entries.size()) +

@@ -6,22 +6,15 @@
 #include <algorithm>
 #include <utility>
 
-#include "contest/score2024.h"
-#include "log/log_window.h"
 #include "log/qso_log.h"
-#include "log/rules_edition.h"
-#include "platform/console.h"
 #include "platform/files.h"
-#include "screen/layout.h"
 
 PrefixTable prefixTable;
-bool prefixFound = false;
 
 constexpr size_t prefixFileLineLimit = 255;
 constexpr size_t prefixTextLimit = 9;
 constexpr size_t callLimit = decltype(QsoRecord::call)::capacity;
 constexpr size_t multiplierLimit = decltype(QsoRecord::multiplier)::capacity;
-constexpr size_t messageBarLimit = 35;
 
 static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -32,6 +25,7 @@ static bool IsDataLine(std::string_view line) {
 void AddPrefixEntry(PrefixTable& table, PrefixEntry entry) {
     int number = static_cast<int>(table.entries.size()) + 1;
     table.firstEntry.emplace(entry.prefix, number);  // an equal earlier prefix stays first
+    table.firstOfCountry.emplace(entry.country, number);
     table.entries.push_back(std::move(entry));
 }
 
@@ -72,28 +66,23 @@ static void ScanDataLine(PrefixTable& table, std::string_view line, std::string&
     }
 }
 
-void ParsePrefixFile(std::string_view contents, bool echo) {
+std::vector<std::string> ParsePrefixFile(std::string_view contents) {
     prefixTable = PrefixTable{};
+    std::vector<std::string> echo;
     std::string gathered;
     for (const std::string& wholeLine : SplitLines(contents)) {
         std::string_view line(wholeLine);
         line = line.substr(0, std::min(line.size(), prefixFileLineLimit));
-        if (echo && line.size() >= 2 && line[1] == '#') {
-            WriteText(line);
-            EndLine();
-        }
+        if (line.size() >= 2 && line[1] == '#') echo.emplace_back(line);
         if (IsDataLine(line)) ScanDataLine(prefixTable, line, gathered);
     }
+    return echo;
 }
 
-void LoadPrefixTable() {
-    ParsePrefixFile(ReadWholeFile("VARNOC.DAT"), true);
-    std::string countLine =
-        std::to_string(prefixTable.entries.size()) + " prefixes installed VARNOC.DAT";
-    if (prefixTable.ignored > 0)
-        countLine += ", " + std::to_string(prefixTable.ignored) + " more ignored (table full)";
-    WriteText(countLine + ".");
-    EndLine();
+std::string PrefixCountLine(const PrefixTable& table) {
+    std::string countLine = std::to_string(table.entries.size()) + " prefixes installed VARNOC.DAT";
+    if (table.ignored > 0) countLine += ", " + std::to_string(table.ignored) + " more ignored (table full)";
+    return countLine + ".";
 }
 
 // The index gives what a pass over the entries in file order would: the first entry whose
@@ -107,24 +96,6 @@ int FindPrefixEntry(const PrefixTable& table, std::string_view searchText) {
         s.pop_back();
         if (s.empty()) return 0;
     }
-}
-
-// The prefix-unknown bar on row 19 from column 14, white on magenta, as wide as its text
-// and two more columns; the call is shown as typed. The cursor and the log window come
-// back after it.
-void ShowPrefixUnknown(std::string_view call) {
-    int column = CursorColumn();
-    int row = CursorRow();
-    std::string text = std::string(call) + " - prefix unknown  !";
-    text.resize(std::min(text.size(), messageBarLimit));
-    SetWindow(14, messageBarRow, static_cast<int>(text.size()) + 15, messageBarRow);
-    SetBackground(colourMagenta);
-    SetTextColor(colourWhite);
-    ClearWindow();
-    WriteText(" " + text);
-    SetBackground(colourGreen);
-    UseLogWindow();
-    MoveCursor(column, row);
 }
 
 // L with its first digit from position 2 on replaced by `digit`; with no such digit its
@@ -184,15 +155,9 @@ CallLookup LookupCall(const PrefixTable& table, std::string_view call) {
     return result;
 }
 
-bool LookupPrefix(int qso, bool showMessage) {
-    if (Edition2024()) return LookupPrefix2024(qso, showMessage);
-    QsoRecord& record = RecordAt(qso);
-    CallLookup found = LookupCall(prefixTable, record.call.View());
-    record.multiplier.Set(found.multiplier);
-    record.points = static_cast<uint8_t>(found.points);
-    prefixFound = found.entry != 0;
-    if (!prefixFound && showMessage) ShowPrefixUnknown(record.call.View());
-    return prefixFound;
+int FirstEntryOfCountry(const PrefixTable& table, std::string_view country) {
+    auto found = table.firstOfCountry.find(std::string(country));
+    return found == table.firstOfCountry.end() ? 0 : found->second;
 }
 
 std::string PrefixOfCall(std::string_view text) {

@@ -19,22 +19,27 @@ struct PrefixTable {
     std::vector<PrefixEntry> entries;  // in file order, at most 3500 when read from a file
     int ignored = 0;                   // entries of the file beyond the capacity, not kept
     std::unordered_map<std::string, int> firstEntry;  // prefix text -> its first entry (1-based)
+    std::unordered_map<std::string, int> firstOfCountry;  // country name -> its first entry (1-based)
 };
 
 extern PrefixTable prefixTable;
-extern bool prefixFound;
 
 // Appends an entry (no capacity check: that is the file reader's).
 void AddPrefixEntry(PrefixTable& table, PrefixEntry entry);
-// Reads VARNOC.DAT from the contest directory, echoing its "#" lines and the count line.
-void LoadPrefixTable();
-// Parses the text of a prefix file into the table (what LoadPrefixTable does after reading);
-// echo lines are written to the screen when `echo` is set.
-void ParsePrefixFile(std::string_view contents, bool echo);
+// Parses the text of a prefix file into the table; gives its echo lines (those whose
+// second character is "#"), which the loader shows.
+std::vector<std::string> ParsePrefixFile(std::string_view contents);
+// The line that follows the echo lines when VARNOC.DAT is loaded: how many prefixes the
+// table took (and how many it had no room for).
+std::string PrefixCountLine(const PrefixTable& table);
 // The search step of the lookup: the 1-based number of the entry that holds the longest
 // leading part of `searchText` (the first in file order among equal prefixes), 0 for none.
 // An empty search text is searched once; it matches only an empty prefix.
 int FindPrefixEntry(const PrefixTable& table, std::string_view searchText);
+// The first entry (1-based) of a country name; 0 for a name the table does not hold.
+int FirstEntryOfCountry(const PrefixTable& table, std::string_view country);
+// The points digits of Europe: 0 (OK, OL, OM) and 1; 2 and 3 are elsewhere.
+inline bool PointsDigitInEurope(char pointsDigit) { return pointsDigit <= '1'; }
 
 // What the lookup gives a call, without touching any record: the entry found (0 for none),
 // the points (0 when nothing is found, 1 for a maritime or aeronautical mobile) and the
@@ -46,12 +51,8 @@ struct CallLookup {
     bool mobile = false;  // a maritime or aeronautical mobile (/MM, /AM)
 };
 CallLookup LookupCall(const PrefixTable& table, std::string_view call);
-// LookupCall of the record's call written into its `multiplier` and `points`; sets
-// prefixFound. With `showMessage` an unknown prefix shows the prefix-unknown bar.
-bool LookupPrefix(int qso, bool showMessage);
-// The prefix-unknown bar for a call as typed, on row 19 from column 14; the cursor and the
-// log window come back after it.
-void ShowPrefixUnknown(std::string_view call);
+// The search text of a call with a slash; a maritime or aeronautical mobile gives record
+// qso 1 point.
 std::string ReduceSlashedCall(std::string_view call, int qso);
 // The multiplier text of a (reduced) call by the WPX rule: through the run of digits that
 // starts at the first digit from position 2 on; with no such digit the first two

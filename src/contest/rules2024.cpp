@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <iterator>
 
+#include "contest/editions.h"
+#include "log/station_setup.h"
 #include "screen/layout.h"
+#include "screen/text_helpers.h"
 
 // The districts as the contest rules list them: 86 of the Czech Republic (OK) and 79 of
 // the Slovak Republic (OM). No code is on both lists.
@@ -76,7 +79,7 @@ static const PrefixEntry* EntryOf(const PrefixTable& table, int entry) {
     return entry == 0 ? nullptr : &table.entries[static_cast<size_t>(entry - 1)];
 }
 
-static bool InEurope(char pointsDigit) { return pointsDigit <= '1'; }
+static bool InEurope(char pointsDigit) { return PointsDigitInEurope(pointsDigit); }
 
 std::string CountryOfCall(const PrefixTable& table, std::string_view call) {
     const PrefixEntry* entry = EntryOf(table, LookupCall(table, call).entry);
@@ -152,7 +155,7 @@ Multipliers2024 MultipliersOf2024(const Call2024& found, std::string_view nrr) {
     return multipliers;
 }
 
-Banner CallBanner2024(const Call2024& found, bool dupe, bool countryNew, bool listFull, std::string_view band) {
+static Banner CallBanner2024(const Call2024& found, bool dupe, bool countryNew, bool listFull, std::string_view band) {
     const std::string onBand = std::string(band) + "m";
     if (found.kind == ContactKind::unknown) return {};
     if (dupe) return {colourLightGrey, "         DUPLICAT"};
@@ -163,7 +166,7 @@ Banner CallBanner2024(const Call2024& found, bool dupe, bool countryNew, bool li
     return {colourLightGrey, "  Multiplier WKD on " + onBand};
 }
 
-Banner DistrictBanner2024(DistrictList list, std::string_view district, bool districtNew, std::string_view band) {
+static Banner DistrictBanner2024(DistrictList list, std::string_view district, bool districtNew, std::string_view band) {
     const std::string onBand = std::string(band) + "m";
     if (districtNew)
         return {colourRed, " " + std::string(CountryPrefixOf(list)) + std::string(district) + " new multiplier " +
@@ -171,7 +174,7 @@ Banner DistrictBanner2024(DistrictList list, std::string_view district, bool dis
     return {colourLightGrey, "  District WKD on " + onBand};
 }
 
-std::string CallValueText2024(const Call2024& found) {
+static std::string CallValueText2024(const Call2024& found) {
     auto points = [](int value) { return "  " + std::to_string(value) + (value == 1 ? " point" : " points"); };
     switch (found.kind) {
         case ContactKind::unknown: return {};
@@ -181,3 +184,203 @@ std::string CallValueText2024(const Call2024& found) {
     }
     return " " + found.country + points(found.points) + (found.districts != DistrictList::none ? " + district" : "");
 }
+
+static bool IsDistrictSlot(std::string_view slot) { return ListOfDistrict(slot) != DistrictList::none; }
+
+int MultipliersInText2024(std::string_view text) {
+    if (text.size() >= 3 && IsDistrictSlot(text.substr(text.size() - 3))) return text.size() > 3 ? 2 : 1;
+    return text.empty() ? 0 : 1;
+}
+
+// ---------------------------------------------------------------------------------------
+// The edition's record of the rules seam
+
+namespace {
+
+// The country name of a country multiplier text (a prefix text of the table); the text
+// itself when the table does not hold it.
+std::string CountryKeyOfText(std::string_view text) {
+    auto found = prefixTable.firstEntry.find(std::string(text));
+    if (found == prefixTable.firstEntry.end()) return std::string(text);
+    return prefixTable.entries[static_cast<size_t>(found->second - 1)].country;
+}
+
+Multiplier CountryMultiplier(const Call2024& found) {
+    if (found.countryMultiplier.empty()) return {};
+    return {MultiplierKind::country, found.country, found.countryMultiplier};
+}
+
+CallValue ValueOf(const Call2024& found) {
+    CallValue value;
+    value.kind = found.kind;
+    value.known = found.kind != ContactKind::unknown;
+    value.entry = found.entry;
+    value.points = found.points;
+    value.country = found.country;
+    value.station = found.country;
+    if (found.entry != 0) {
+        const PrefixEntry& entry = prefixTable.entries[static_cast<size_t>(found.entry - 1)];
+        int first = FirstEntryOfCountry(prefixTable, entry.country);
+        value.countryPrefix = prefixTable.entries[static_cast<size_t>((first != 0 ? first : found.entry) - 1)].prefix;
+        value.continent = InEurope(entry.pointsDigit) ? "EU" : "";
+    }
+    value.callMultiplier = CountryMultiplier(found);
+    value.sendsDistrict = found.districts != DistrictList::none;
+    return value;
+}
+
+// The call as the 2024 functions above see it, from what the seam carries.
+Call2024 CallOf(const CallValue& value) {
+    Call2024 found;
+    found.kind = value.kind;
+    found.entry = value.entry;
+    found.country = value.country;
+    found.countryMultiplier = value.callMultiplier.text;
+    found.points = value.points;
+    found.districts = value.sendsDistrict ? DistrictListOfCountry(value.country) : DistrictList::none;
+    return found;
+}
+
+std::string StationProblem(std::string_view ownCall, std::string_view district) {
+    return StationProblem2024(prefixTable, ownCall, district);
+}
+
+CallValue LookUp(std::string_view ownCall, std::string_view call) {
+    return ValueOf(LookupCall2024(prefixTable, ownCall, call));
+}
+
+std::vector<Multiplier> DistrictMultipliers(const CallValue& value, std::string_view nrr) {
+    std::string district = MultipliersOf2024(CallOf(value), nrr).district;
+    if (district.empty()) return {};
+    return {{MultiplierKind::district, district, district}};
+}
+
+// A completed or loaded contact counts what its call and its number bring, whatever text
+// the record holds.
+std::vector<Multiplier> RecordedMultipliers(std::string_view ownCall, const QsoRecord& record) {
+    Call2024 found = LookupCall2024(prefixTable, ownCall, record.call.View());
+    std::vector<Multiplier> multipliers;
+    if (!found.countryMultiplier.empty()) multipliers.push_back(CountryMultiplier(found));
+    for (Multiplier& district : DistrictMultipliers(ValueOf(found), record.nrr.View()))
+        multipliers.push_back(std::move(district));
+    return multipliers;
+}
+
+std::string ExchangeProblem(const CallValue& value, std::string_view call, std::string_view nrr) {
+    return ExchangeProblem2024(CallOf(value), call, nrr);
+}
+
+Banner CallBanner(const ContactQuery& found, std::string_view band) {
+    bool listFull = false;
+    for (const MultiplierNews& news : found.multipliers)
+        listFull = listFull || (news.multiplier.kind == MultiplierKind::country && news.status == MultiplierStatus::listFull);
+    return CallBanner2024(CallOf(found.value), found.dupe, found.IsNew(MultiplierKind::country), listFull, band);
+}
+
+// A fresh contact's accepted district gets its banner; any other contact the banner of its
+// call again (over a refusal shown before).
+std::optional<Banner> ExchangeBanner(const ContactQuery& found, bool fresh, std::string_view band) {
+    if (!fresh || !found.value.sendsDistrict || found.dupe) return CallBanner(found, band);
+    for (const MultiplierNews& news : found.multipliers) {
+        if (news.multiplier.kind != MultiplierKind::district) continue;
+        return DistrictBanner2024(DistrictListOfCountry(found.value.country), news.multiplier.key,
+                                  news.status == MultiplierStatus::fresh, band);
+    }
+    return CallBanner(found, band);
+}
+
+std::string CallFrameText(const CallValue& value) {
+    std::string text = CallValueText2024(CallOf(value));
+    return text.empty() ? text : text + " ";
+}
+
+struct MultiplierKinds {
+    int countries = 0;
+    int districts = 0;
+};
+
+MultiplierKinds CountKinds(const MultiplierList& list) {
+    MultiplierKinds kinds;
+    for (const std::string& slot : list.slots) {
+        if (slot.empty()) break;
+        ++(IsDistrictSlot(slot) ? kinds.districts : kinds.countries);
+    }
+    return kinds;
+}
+
+// Six rows of ten cells of six columns; the seventh row for " --> " or the count.
+constexpr int cellsPerRow = 10, cellsPerPage = 60, cellWidth = 6;
+
+// The countries by their first two characters (in list order within one pair), then the
+// districts with their country ("OKBPZ"), in the order of those texts.
+MultListLayout MultList(const MultiplierList& list, int count) {
+    std::vector<std::string> countries, districts;
+    for (int i = 0; i < count; ++i) {
+        const std::string& text = list.slots[i];
+        if (IsDistrictSlot(text))
+            districts.push_back(std::string(CountryPrefixOf(ListOfDistrict(text))) + text);
+        else
+            countries.push_back(text.substr(0, 5));
+    }
+    std::stable_sort(countries.begin(), countries.end(),
+                     [](const std::string& a, const std::string& b) { return a.substr(0, 2) < b.substr(0, 2); });
+    std::sort(districts.begin(), districts.end());
+    countries.insert(countries.end(), districts.begin(), districts.end());
+    MultListLayout layout;
+    for (std::string& cell : countries) {
+        cell.resize(cellWidth, ' ');
+        layout.cells.push_back(std::move(cell));
+    }
+    layout.cellsPerPage = cellsPerPage;
+    layout.cellsPerRow = cellsPerRow;
+    MultiplierKinds kinds = CountKinds(list);
+    layout.countLine = "(" + std::to_string(count) + " = " + std::to_string(kinds.countries) + " CTRY + " +
+                       std::to_string(kinds.districts) + " DIST)";
+    return layout;
+}
+
+// The countries and districts over the bands ("CTRY  12 DIST   5").
+std::string StatisticsRow(const MultiplierList lists[bandCount + 1]) {
+    MultiplierKinds total;
+    for (int b = 1; b <= bandCount; ++b) {
+        MultiplierKinds kinds = CountKinds(lists[b]);
+        total.countries += kinds.countries;
+        total.districts += kinds.districts;
+    }
+    return "CTRY" + PadNumber(total.countries, 4) + " DIST" + PadNumber(total.districts, 4);
+}
+
+std::string SentDistrict(int) { return station.district; }
+
+// The contest, the district sent, and the number received: a serial as a number, a
+// district as a string.
+std::vector<std::pair<std::string, std::string>> AdifExchange(const QsoRecord& record) {
+    std::string nrr = StripChar(record.nrr.View(), ' ');
+    std::string district = StripChar(std::string_view(station.district).substr(0, 4), ' ');
+    std::vector<std::pair<std::string, std::string>> fields = {{"contest_id", "OK-OM-DX"}, {"stx_string", district}};
+    bool serial = !nrr.empty() && nrr.find_first_not_of("0123456789") == std::string::npos;
+    if (!nrr.empty()) fields.emplace_back(serial ? "srx" : "srx_string", nrr);
+    return fields;
+}
+
+}  // namespace
+
+const Rules rules2024 = {
+    .titleLabel = " RULES 2024 ",
+    .numberTakesLetters = true,
+    .cabrillo = CabrilloForm::version3,
+    .stationProblem = StationProblem,
+    .lookUp = LookUp,
+    .exchangeMultipliers = DistrictMultipliers,
+    .keyOfRecordText = CountryKeyOfText,
+    .recordedMultipliers = RecordedMultipliers,
+    .exchangeProblem = ExchangeProblem,
+    .callBanner = CallBanner,
+    .exchangeBanner = ExchangeBanner,
+    .callFrameText = CallFrameText,
+    .multList = MultList,
+    .statisticsRow = StatisticsRow,
+    .multipliersInText = MultipliersInText2024,
+    .sentNumber = SentDistrict,
+    .adifExchange = AdifExchange,
+};

@@ -1,8 +1,14 @@
 // The rules of the OK-OM DX CW contest in force since 2024, for an OK or OM station, as
 // plain functions over calls: the OK and OM district lists, what a contact is worth, its
-// multipliers, the exchange it must carry, and the texts that tell the operator. The
-// tallies that use them are in score2024.h; the classic rules stay in prefix_table.h and
-// score.h.
+// multipliers, the exchange it must carry, and the texts that tell the operator; the
+// edition's record of the rules seam (editions.h) is built from them.
+//
+// A band's list holds two kinds of text: a country by the prefix text of the table entry
+// its first contact on the band was found under ("DL", "OK", "4U1UN"), counted by the
+// entry's country name (so DA1ABC does not count again after DL1ABC), and a district by
+// its code ("BPZ"). No prefix text of the shipped table is a district code. A record's
+// `multiplier` holds what the contact brought new on its band: the country text, the
+// district, both ("OMBAA") or nothing.
 //
 //   points  own country 2, another country of Europe 3, another continent 5, a maritime
 //           mobile 5; Russia (European, Asiatic, Kaliningrad) and Belarus 0; an unknown
@@ -21,6 +27,7 @@
 #include <string_view>
 
 #include "contest/prefix_table.h"
+#include "contest/rules.h"
 
 enum class DistrictList : uint8_t { none, ok, om };
 
@@ -32,8 +39,6 @@ DistrictList ListOfDistrict(std::string_view code);
 std::string_view CountryPrefixOf(DistrictList list);
 // The district list of a country of the prefix table, by its name.
 DistrictList DistrictListOfCountry(std::string_view country);
-
-enum class ContactKind : uint8_t { unknown, mobile, noScore, ownCountry, sameContinent, otherContinent };
 
 // What a contact with one call gives one station.
 struct Call2024 {
@@ -66,15 +71,6 @@ struct Multipliers2024 {
 };
 Multipliers2024 MultipliersOf2024(const Call2024& found, std::string_view nrr);
 
-// A banner on screen row 19: its background and text; no banner when the text is empty.
-struct Banner {
-    uint8_t background = 0;
-    std::string text;
-};
-// The banner after the call check. `countryNew` and `listFull` tell where the country
-// stands on the band.
-Banner CallBanner2024(const Call2024& found, bool dupe, bool countryNew, bool listFull, std::string_view band);
-// The banner once the district of an OK or OM contact is accepted ("OMBAA new multiplier").
-Banner DistrictBanner2024(DistrictList list, std::string_view district, bool districtNew, std::string_view band);
-// The typed call's country and what it is worth, for the log window's frame.
-std::string CallValueText2024(const Call2024& found);
+// How many multipliers a record's text holds: a district at its end and a country
+// before it count one each ("OMBAA" 2, "BAA" 1, "DL" 1, "" 0).
+int MultipliersInText2024(std::string_view text);

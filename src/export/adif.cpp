@@ -1,15 +1,15 @@
 // The .ADI file: a header line, then two lines per contact of fields written as
-// "<name:length>data ", the length counting the data's characters. Under the 2024 rules
-// the second line also carries the contest and the exchanges: the district sent, and the
-// district (a text) or the serial (a number) received.
+// "<name:length>data ", the length counting the data's characters. Where the rules in force
+// ask for it the second line also carries the contest and the exchanges (under the 2024
+// rules the district sent, and the district, a text, or the serial, a number, received).
 #include "export/adif.h"
 
 #include <string_view>
 
+#include "contest/rules.h"
 #include "export/export_file.h"
 #include "log/qso_frequency.h"
 #include "log/qso_log.h"
-#include "log/rules_edition.h"
 #include "log/station_setup.h"
 #include "platform/clock.h"
 #include "platform/version.h"
@@ -55,12 +55,13 @@ static std::string FrequencyField(int q) {
     return Field("freq", std::to_string(hz / 1'000'000) + "." + std::string(6 - fraction.size(), '0') + fraction);
 }
 
-// The exchange fields of the 2024 rules.
+// The exchange fields the rules in force give; a number as a number.
 static std::string ExchangeFields(const QsoRecord& r) {
-    std::string nrr = CutAndStrip(r.nrr.View(), 4);
-    bool serial = !nrr.empty() && nrr.find_first_not_of("0123456789") == std::string::npos;
-    std::string fields = Field("contest_id", "OK-OM-DX") + Field("stx_string", CutAndStrip(station.district, 4));
-    if (!nrr.empty()) fields += serial ? Field("srx", nrr, "n") : Field("srx_string", nrr);
+    std::string fields;
+    for (const auto& [name, value] : CurrentRules().adifExchange(r)) {
+        bool number = !value.empty() && value.find_first_not_of("0123456789") == std::string::npos;
+        fields += Field(name, value, number ? "n" : "");
+    }
     return fields;
 }
 
@@ -69,7 +70,7 @@ static std::string RecordLines(int q) {
     return Field("call", CutAndStrip(r.call.View(), 12)) + Field("qso_date", AdifDate(r.date.View()), "d") +
            Field("time_on", r.time.View()) + Field("band", AdifBand(r.band.View())) + FrequencyField(q) + lineEnd +
            Field("mode", CutAndStrip(r.mode.View(), 3)) + Field("rst_sent", CutAndStrip(r.rstSent.View(), 3)) +
-           Field("rst_rcvd", CutAndStrip(r.rstRcvd.View(), 3)) + (Edition2024() ? ExchangeFields(r) : "") +
+           Field("rst_rcvd", CutAndStrip(r.rstRcvd.View(), 3)) + ExchangeFields(r) +
            "<eor>" + lineEnd;
 }
 

@@ -1,18 +1,17 @@
 // The .CBR file. Header values are written as they stand; the contact lines are fixed
 // columns: frequency, mode, date, time, own call, RST sent, district, the worked call,
-// RST received and the number received. A contest of the 2024 rules gets a Cabrillo 3.0
-// file: tagged category lines, and the district or serial received in the contact lines.
+// RST received and the number received. Rules whose committee takes Cabrillo 3.0 get that
+// file: tagged category lines, and the number sent and received in the contact lines.
 #include "export/cabrillo.h"
 
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "contest/score.h"
+#include "contest/rules.h"
 #include "export/equipment.h"
 #include "export/export_file.h"
 #include "log/qso_frequency.h"
-#include "log/rules_edition.h"
 #include "log/station_setup.h"
 #include "platform/version.h"
 #include "screen/text_helpers.h"
@@ -83,26 +82,26 @@ static std::string QsoLine(int q) {
     return "QSO: " + FrequencyColumns(q) + " CW 20" + Copy(date, 5, 2) +
            "-" + Copy(date, 3, 2) + "-" + Copy(date, 1, 2) + " " + r.time.Text() + " " +
            CallColumns(station.stationCall) + " " + r.rstSent.Text() + " " +
-           PadLeft(CutAndStrip(station.district, 4), 4) + "   " + CallColumns(r.call.View()) + " " +
+           PadLeft(CutAndStrip(CurrentRules().sentNumber(q), 4), 4) + "   " + CallColumns(r.call.View()) + " " +
            r.rstRcvd.Text() + " " + PadLeft(CutAndStrip(r.nrr.View(), 4), 4);
 }
 
 // ---------------------------------------------------------------------------------------
-// Cabrillo 3.0, for the 2024 rules
+// Cabrillo 3.0
 
 // The date of a record as Cabrillo writes it, from DDMMYY.
 static std::string CabrilloDate(std::string_view date) {
     return "20" + Copy(date, 5, 2) + "-" + Copy(date, 3, 2) + "-" + Copy(date, 1, 2);
 }
 
-// A 3.0 contact line: the fields in the columns of the 2.0 line, the exchanges (district
-// sent; district or serial received) six columns wide, no blanks at the end; the frequency
+// A 3.0 contact line: the fields in the columns of the 2.0 line, the exchanges (the number
+// sent; the district or serial received) six columns wide, no blanks at the end; the frequency
 // as in the 2.0 line.
 static std::string QsoLine3(int q) {
     const QsoRecord& r = RecordAt(q);
     std::string line = "QSO: " + FrequencyColumns(q) + " CW " +
                        CabrilloDate(r.date.View()) + " " + r.time.Text() + " " + CallColumns(station.stationCall) +
-                       " " + r.rstSent.Text() + " " + PadRight(CutAndStrip(station.district, 4), 6) + " " +
+                       " " + r.rstSent.Text() + " " + PadRight(CutAndStrip(CurrentRules().sentNumber(q), 4), 6) + " " +
                        CallColumns(r.call.View()) + " " + r.rstRcvd.Text() + " " + CutAndStrip(r.nrr.View(), 4);
     while (!line.empty() && line.back() == ' ') line.pop_back();
     return line;
@@ -149,7 +148,7 @@ static bool WriteCabrillo3Log(const std::string& baseName) {
 // ---------------------------------------------------------------------------------------
 
 bool WriteCabrilloLog(const std::string& baseName) {
-    if (Edition2024()) return WriteCabrillo3Log(baseName);
+    if (CurrentRules().cabrillo == CabrilloForm::version3) return WriteCabrillo3Log(baseName);
     const ScoreTotals totals = ComputeTotals(score, multiplierLists);
     const std::string header[] = {
         "START-OF-LOG: 2.0",

@@ -2,11 +2,9 @@
 // line ends every page.
 #include "export/printed_log.h"
 
-#include "contest/score.h"
-#include "contest/score2024.h"
+#include "contest/rules.h"
 #include "export/equipment.h"
 #include "export/export_file.h"
-#include "log/rules_edition.h"
 #include "log/station_setup.h"
 #include "platform/clock.h"
 #include "platform/version.h"
@@ -169,10 +167,7 @@ static void LogPages(std::string& out, int entryQso, int perPage, int pageCount)
         const QsoRecord& record = RecordAt(q);
         Line(out, LogLine(record));
         pagePoints += record.points;
-        if (Edition2024())
-            pageMultipliers += MultipliersInText2024(record.multiplier.View());
-        else if (!record.multiplier.Empty())
-            ++pageMultipliers;
+        pageMultipliers += CurrentRules().multipliersInText(record.multiplier.View());
         if (q % perPage != 0) continue;
         PageFoot(out, Repeated(42, ' ') + "Total on this side " + PadLeft(std::to_string(pagePoints), 3) +
                           " " + PadLeft(std::to_string(pageMultipliers), 2));

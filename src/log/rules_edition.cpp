@@ -13,6 +13,10 @@ std::string_view EditionWord(RulesEdition edition) {
     return edition == RulesEdition::edition2024 ? "2024" : "CLASSIC";
 }
 
+std::string_view EditionNote(RulesEdition edition) {
+    return edition == RulesEdition::edition2024 ? "current rules" : "old rules";
+}
+
 std::string RulesFileName() { return contestName + ".RUL"; }
 
 void ReadRulesEdition() {

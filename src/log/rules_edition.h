@@ -17,11 +17,11 @@ enum class RulesEdition { classic, edition2024 };
 
 extern RulesEdition rulesEdition;
 
-// Whether the contest is scored by the 2024 rules.
-inline bool Edition2024() { return rulesEdition == RulesEdition::edition2024; }
 
 // The word the .RUL file, the status panel and the menus give an edition.
 std::string_view EditionWord(RulesEdition edition);
+// What the menus say of an edition: "current rules" or "old rules".
+std::string_view EditionNote(RulesEdition edition);
 // contestName + ".RUL".
 std::string RulesFileName();
 // Reads the .RUL file into rulesEdition: classic when there is none. A file whose first

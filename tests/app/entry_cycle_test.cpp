@@ -7,6 +7,7 @@
 
 #include "app/entry_cycle.h"
 #include "app/logging_fixture.h"
+#include "contest/rules.h"
 #include "keyer/keyer.h"
 #include "keyer/keyer_state.h"
 #include "platform/clock.h"
@@ -70,6 +71,37 @@ TEST_F(EntryCycleTest, NewContactIsStampedWrittenAndTheEntryLineMovesDown) {
     EXPECT_EQ(qsoLog.entryRow, 2);
     EXPECT_EQ(Trimmed(LogRow(1)), "    001 1200 OK1ABC         20  599 599 005   0    OK1");
     EXPECT_EQ(ShownNumber(2), 2);
+}
+
+// Special-event prefixes with long digit runs that share their first four characters
+// (R2013, R2014) are two multipliers on one band under the classic rules: live, by the
+// re-score after an edit and by UPD at start-up.
+TEST_F(EntryCycleTest, PrefixesSharingTheirFirstFourCharactersAreTwoMultipliers) {
+    const std::string prefixes = std::string(loggingPrefixFile) + "1 European Russia,R,UA,\r\n";
+    auto expectTwoMultipliers = [](const char* how) {
+        const ScoreTotals totals = ComputeTotals(score, multiplierLists);
+        EXPECT_EQ(RecordAt(1).multiplier, "R2013") << how;
+        EXPECT_EQ(RecordAt(2).multiplier, "R2014") << how;
+        EXPECT_EQ(totals.multipliers[4], 2) << how;
+        EXPECT_EQ(totals.claimedScore, 2 * 2) << how;
+    };
+    WriteBytes("VARNOC.DAT", prefixes);
+    MakeContest("");
+    PushKeys("R2013CG\r\r\r1\rR2014Y\r\r\r2\r");
+    EXPECT_EQ(Run({"TEST"}), scriptEndedStatus);
+    expectTwoMultipliers("live");
+    RescoreLog();
+    expectTwoMultipliers("re-score");
+    RecountScore();
+    expectTwoMultipliers("recount");
+
+    const std::string log = ReadBytes("TEST.LOG");
+    TearDown();
+    SetUp();
+    WriteBytes("VARNOC.DAT", prefixes);
+    MakeContest(log);
+    EXPECT_EQ(Run({"TEST", "UPD"}), scriptEndedStatus);
+    expectTwoMultipliers("UPD");
 }
 
 TEST_F(EntryCycleTest, NrrIsPaddedToThreeDigitsOnCompletion) {

@@ -9,7 +9,7 @@
 
 #include "app/field_editor.h"
 #include "app/startup.h"
-#include "contest/score.h"
+#include "contest/rules.h"
 #include "keyer/keyer.h"
 #include "keyer/keyer_state.h"
 #include "log/log_window.h"

@@ -5,7 +5,7 @@
 
 #include "app/log_load.h"
 #include "app/logging_fixture.h"
-#include "contest/score.h"
+#include "contest/rules.h"
 #include "log/contest_files.h"
 #include "log/log_file.h"
 #include "log/log_window.h"
@@ -36,7 +36,7 @@ protected:
         contestName = "TEST";
         logFileName = "TEST.LOG";
         ClearScore();
-        ParsePrefixFile(loggingPrefixFile, false);
+        ParsePrefixFile(loggingPrefixFile);
         DrawLogWindow();
     }
     void TearDown() override {

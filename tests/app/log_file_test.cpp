@@ -5,7 +5,7 @@
 
 #include "app/log_load.h"
 #include "app/logging_fixture.h"
-#include "contest/score.h"
+#include "contest/rules.h"
 #include "log/log_file.h"
 #include "log/log_window.h"
 
@@ -23,7 +23,7 @@ protected:
         logFileName = "TEST.LOG";
         recheckLog = false;
         ClearScore();
-        ParsePrefixFile(loggingPrefixFile, false);
+        ParsePrefixFile(loggingPrefixFile);
         DrawLogWindow();
     }
     // The log as the entry cycle leaves it: records 1..count logged.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/logging_fixture.h"
+#include "contest/rules.h"
 #include "log/contest_files.h"
 #include "log/rules_edition.h"
 
@@ -17,7 +18,7 @@ const char* const classicEdge = "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xC
 class RulesEditionTest : public LoggingTest {
 protected:
     void TearDown() override {
-        rulesEdition = RulesEdition::classic;
+        UseRulesEdition(RulesEdition::classic);
         LoggingTest::TearDown();
     }
 };

@@ -10,7 +10,7 @@
 #include "app/field_editor.h"
 #include "app/logging_fixture.h"
 #include "commands/commands.h"
-#include "contest/score.h"
+#include "contest/rules.h"
 #include "log/log_window.h"
 #include "platform/console.h"
 

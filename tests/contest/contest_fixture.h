@@ -1,14 +1,17 @@
-// Shared set-up of the contest tests: a headless screen, an empty log and score, a small
-// prefix table, and a way to put logged contacts straight into the record slots.
+// Shared set-up of the contest tests: an empty log and score, a small prefix table (and for
+// the tests that draw, a headless screen), and a way to put logged contacts straight into
+// the record slots.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/startup.h"
 #include "contest/prefix_table.h"
-#include "contest/score.h"
+#include "contest/rules.h"
+#include "contest/tallies.h"
 #include "keyer/keyer_state.h"
 #include "log/qso_log.h"
 #include "log/station_setup.h"
@@ -28,18 +31,37 @@ inline constexpr std::string_view smallPrefixFile =
     "1 Croatia,9A,\r\n"
     "1 England,G,2E,\r\n";
 
-class ContestTest : public ::testing::Test {
+// The rules and the tallies alone: an empty log and score, the small prefix table and the
+// classic rules, with no screen and no keyer (the rules draw nothing).
+class RulesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        StartHeadless(MakeScratchDirectory("contest"));
-        ResetRunState();
-        InitWindows();
+        station = StationSetup{};
         AllocateLog();
         qsoLog.currentQso = qsoLog.nextQso = 1;
         qsoLog.entryRow = 1;
         qsoLog.currentBand = 4;
         ClearScore();
-        ParsePrefixFile(smallPrefixFile, false);
+        ParsePrefixFile(smallPrefixFile);
+        UseRulesEdition(RulesEdition::classic);
+    }
+    void TearDown() override {
+        UseRulesEdition(RulesEdition::classic);
+        prefixTable = PrefixTable{};
+        ClearScore();
+        FreeLog();
+        station = StationSetup{};
+    }
+};
+
+// A headless screen and the keyer as well, for what the panels and the entry cycle draw.
+class ContestTest : public RulesTest {
+protected:
+    void SetUp() override {
+        StartHeadless(MakeScratchDirectory("contest"));
+        ResetRunState();
+        InitWindows();
+        RulesTest::SetUp();
         keyer.sendBuffer.clear();
         keyer.correctionText.clear();
         station.cwMessage[9] = "SRI QSO B4 ";
@@ -50,12 +72,17 @@ protected:
         SetTextColor(15);
     }
     void TearDown() override {
-        prefixTable = PrefixTable{};
-        ClearScore();
-        FreeLog();
+        RulesTest::TearDown();
         ClearKeyScript();
     }
 };
+
+// The texts of a band's multiplier list, in list order.
+inline std::vector<std::string> ListOf(int band) {
+    std::vector<std::string> list;
+    for (int i = 0; i < CountMultipliers(band); ++i) list.push_back(multiplierLists[band].slots[i]);
+    return list;
+}
 
 // Puts a logged contact into the next slot as the log file would hold it, and moves the
 // entry line onto the fresh record after it. Gives the contact's number.

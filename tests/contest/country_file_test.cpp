@@ -84,7 +84,7 @@ TEST_F(CountryFileTest, TheWrittenTableScoresByThePointsRule) {
     EXPECT_EQ(SplitLines(text)[0], "##  Prefixes from cty.dat of VER20230502 (2023-05-02), built by make_varnoc");
     EXPECT_EQ(SplitLines(text)[5], "3 United Nations HQ,4U1UN,");
     EXPECT_EQ(SplitLines(text)[8], "1 Asiatic Russia,UA9F,R9XX,") << "an override gets a line of its own";
-    ParsePrefixFile(text, false);
+    ParsePrefixFile(text);
     struct Case {
         const char* call;
         int points;

@@ -1,10 +1,10 @@
-// The prefix table: reading the file format, the capacity, the longest-match lookup with
-// the slash rules and the multiplier text, the unknown-prefix bar, and the shipped file.
+// The prefix table: reading the file format, the capacity, and the longest-match lookup
+// with the slash rules and the multiplier text, live and in the re-check.
 #include <string>
 #include <vector>
 
-#include "contest/recheck.h"
-#include "contest_fixture.h"
+#include "contest/prefix_fixture.h"
+#include "contest/rules.h"
 #include "platform/files.h"
 
 namespace {
@@ -23,7 +23,7 @@ struct ParseCase {
     std::vector<std::string> entries;
 };
 
-TEST_F(ContestTest, PrefixFileLinesAddEntriesByTheirRules) {
+TEST_F(RulesTest, PrefixFileLinesAddEntriesByTheirRules) {
     std::string longLine = "1 x,";
     for (int i = 0; i < 125; ++i) longLine += "A,";
     longLine += "BC,";  // B is character 255; C and its comma are beyond the line limit
@@ -45,41 +45,23 @@ TEST_F(ContestTest, PrefixFileLinesAddEntriesByTheirRules) {
         {"characters beyond 255 skipped", longLine + "\r\n3 y,Z,\r\n", longExpected},
     };
     for (const ParseCase& c : cases) {
-        ParsePrefixFile(c.file, false);
+        ParsePrefixFile(c.file);
         EXPECT_EQ(TableItems(), c.entries) << c.what;
         EXPECT_EQ(prefixTable.ignored, 0) << c.what;
     }
 }
-
-// count prefixes P0, P1, ... on lines of 40.
-std::string NumberedPrefixFile(int count) {
-    std::string file;
-    for (int i = 0; i < count; ++i) {
-        if (i % 40 == 0) file += (i == 0 ? "" : "\r\n") + std::string("1 x,");
-        file += "P" + std::to_string(i) + ",";
-    }
-    return file + "\r\n";
-}
-
-TEST_F(ContestTest, PrefixTableKeepsTheFirst3500AndCountsTheRest) {
-    ParsePrefixFile(NumberedPrefixFile(3600), false);
+TEST_F(RulesTest, PrefixTableKeepsTheFirst3500AndCountsTheRest) {
+    ParsePrefixFile(NumberedPrefixFile(3600));
     ASSERT_EQ(prefixTable.entries.size(), 3500u);
     EXPECT_EQ(prefixTable.ignored, 100);
     EXPECT_EQ(prefixTable.entries.front().prefix, "P0");
     EXPECT_EQ(prefixTable.entries.back().prefix, "P3499");
-    ParsePrefixFile("1 x,DL,\r\n", false);
+    ParsePrefixFile("1 x,DL,\r\n");
     EXPECT_EQ(prefixTable.ignored, 0) << "a new parse starts afresh";
     EXPECT_EQ(prefixTable.entries.size(), 1u);
 }
 
-struct LookupCase {
-    const char* call;
-    int points;
-    const char* multiplier;
-    bool found;
-};
-
-TEST_F(ContestTest, LookupGivesPointsAndMultiplierText) {
+TEST_F(RulesTest, LookupGivesPointsAndMultiplierText) {
     const LookupCase cases[] = {
         {"DL1ABC", 1, "DL1", true},     {"JA1ABC", 3, "JA1", true},
         {"OK1ABC", 0, "OK1", true},     {"OM3XY", 0, "OM3", true},
@@ -98,7 +80,7 @@ TEST_F(ContestTest, LookupGivesPointsAndMultiplierText) {
         record.call.Set(c.call);
         record.multiplier.Set("OLD");
         record.points = 7;
-        bool found = LookupPrefix(1, false);
+        bool found = LookupPrefix(1);
         EXPECT_EQ(found, c.found) << c.call;
         EXPECT_EQ(prefixFound, c.found) << c.call;
         EXPECT_EQ(record.points, c.points) << c.call;
@@ -106,8 +88,8 @@ TEST_F(ContestTest, LookupGivesPointsAndMultiplierText) {
     }
 }
 
-TEST_F(ContestTest, LookupTakesTheLongestPrefixAndTheFirstOfEqualOnes) {
-    ParsePrefixFile("3 a,U,UA9,\r\n1 b,UA,\r\n0 c,OK,\r\n1 d,OK,\r\n2 e,,\r\n", false);
+TEST_F(RulesTest, LookupTakesTheLongestPrefixAndTheFirstOfEqualOnes) {
+    ParsePrefixFile("3 a,U,UA9,\r\n1 b,UA,\r\n0 c,OK,\r\n1 d,OK,\r\n2 e,,\r\n");
     const LookupCase cases[] = {
         {"UA9ABC", 3, "UA9", true},  // UA9 is longer than UA
         {"UA1ABC", 1, "UA1", true},
@@ -118,22 +100,22 @@ TEST_F(ContestTest, LookupTakesTheLongestPrefixAndTheFirstOfEqualOnes) {
     };
     for (const LookupCase& c : cases) {
         RecordAt(1).call.Set(c.call);
-        EXPECT_EQ(LookupPrefix(1, false), c.found) << c.call;
+        EXPECT_EQ(LookupPrefix(1), c.found) << c.call;
         EXPECT_EQ(RecordAt(1).points, c.points) << c.call;
         EXPECT_EQ(RecordAt(1).multiplier.Text(), c.multiplier) << c.call;
     }
 }
 
-TEST_F(ContestTest, EmptyTableFindsNothing) {
-    ParsePrefixFile("", false);
+TEST_F(RulesTest, EmptyTableFindsNothing) {
+    ParsePrefixFile("");
     for (const char* call : {"DL1ABC", "OK1ABC/P", "/P"}) {
         RecordAt(1).call.Set(call);
-        EXPECT_FALSE(LookupPrefix(1, false)) << call;
+        EXPECT_FALSE(LookupPrefix(1)) << call;
         EXPECT_EQ(RecordAt(1).points, 0) << call;
         EXPECT_TRUE(RecordAt(1).multiplier.Empty()) << call;
     }
     RecordAt(1).call.Set("OK1ABC/MM");
-    EXPECT_FALSE(LookupPrefix(1, false));
+    EXPECT_FALSE(LookupPrefix(1));
     EXPECT_EQ(RecordAt(1).points, 1);
 }
 
@@ -143,7 +125,7 @@ struct ReduceCase {
     int points;  // of the record afterwards; it starts at 7
 };
 
-TEST_F(ContestTest, SlashedCallsReduceByTheirRules) {
+TEST_F(RulesTest, SlashedCallsReduceByTheirRules) {
     const ReduceCase cases[] = {
         {"DL/OK1ABC", "DL", 7},       {"MM/OK1ABC", "MM", 7},
         {"OK1ABC/MM", " ", 1},        {"OK1ABC/AM", " ", 1},
@@ -164,7 +146,7 @@ TEST_F(ContestTest, SlashedCallsReduceByTheirRules) {
 
 // The WPX rule: through the whole run of digits that starts at the first digit from
 // position 2 on; with none, the first two characters and "0".
-TEST_F(ContestTest, PrefixOfCallEndsAtTheFirstDigitAfterTheFirstCharacter) {
+TEST_F(RulesTest, PrefixOfCallEndsAtTheFirstDigitAfterTheFirstCharacter) {
     const std::pair<const char*, const char*> cases[] = {
         {"OK1ABC", "OK1"}, {"2E1ABC", "2E1"},   {"3DA0XY", "3DA0"},     {"DL", "DL0"},
         {"OK2ABC", "OK2"}, {"", "0"},           {"K", "K0"},            {"1A", "1A0"},
@@ -178,11 +160,10 @@ TEST_F(ContestTest, PrefixOfCallEndsAtTheFirstDigitAfterTheFirstCharacter) {
 
 // The WPX prefixes of calls and of their portable forms, as the live lookup and the
 // re-check (UPD) give them: the two agree.
-TEST_F(ContestTest, WpxPrefixesAgreeLiveAndInTheRecheck) {
+TEST_F(RulesTest, WpxPrefixesAgreeLiveAndInTheRecheck) {
     ParsePrefixFile("1 Slovenia,S5,\r\n1 Croatia,9A,\r\n1 Germany,DL,\r\n0 Czech,OK,\r\n"
                     "1 Hungary,HG,HA,\r\n1 Israel,4X,\r\n3 Oman,A4,\r\n3 Eswatini,3DA,\r\n"
-                    "1 Russia,RA,\r\n3 Canada,VE,\r\n3 United States,K,W,\r\n1 Yugoslavia,E7,\r\n",
-                    false);
+                    "1 Russia,RA,\r\n3 Canada,VE,\r\n3 United States,K,W,\r\n1 Yugoslavia,E7,\r\n");
     const LookupCase cases[] = {
         {"S51ABC", 1, "S51", true},     {"S57XYZ", 1, "S57", true},     {"E73A", 1, "E73", true},
         {"A41ZZ", 3, "A41", true},      {"4X4ABC", 1, "4X4", true},     {"HG1956X", 1, "HG1956", true},
@@ -195,93 +176,13 @@ TEST_F(ContestTest, WpxPrefixesAgreeLiveAndInTheRecheck) {
     };
     for (const LookupCase& c : cases) {
         QsoRecord& record = EntryRecord(c.call, "80 ");
-        EXPECT_EQ(LookupPrefix(1, false), c.found) << c.call;
+        EXPECT_EQ(LookupPrefix(1), c.found) << c.call;
         EXPECT_EQ(record.points, c.points) << "live " << c.call;
         EXPECT_EQ(record.multiplier.Text(), c.multiplier) << "live " << c.call;
         ClearScore();
         ScoreLoadedRecord(1, true, 9);
         EXPECT_EQ(record.points, c.points) << "re-check " << c.call;
         EXPECT_EQ(record.multiplier.Text(), c.multiplier) << "re-check " << c.call;
-    }
-}
-
-TEST_F(ContestTest, UnknownPrefixShowsTheBarWithTheCallAsTyped) {
-    RecordAt(1).call.Set("ZZ1ZZ/P");
-    MoveCursor(20, 1);
-    EXPECT_FALSE(LookupPrefix(1, true));
-    std::string bar = " ZZ1ZZ/P - prefix unknown  ! ";
-    EXPECT_EQ(ScreenText(14, 19, static_cast<int>(bar.size())), bar);
-    EXPECT_EQ(ScreenAttr(14, 19), 0x5F);
-    EXPECT_EQ(ScreenAttr(13 + static_cast<int>(bar.size()), 19), 0x5F);
-    EXPECT_NE(ScreenAttr(14 + static_cast<int>(bar.size()), 19), 0x5F) << "bar is text + 2 wide";
-    EXPECT_EQ(console.windowLeft, 1);
-    EXPECT_EQ(console.windowTop, 9);
-    EXPECT_EQ(CursorColumn(), 20);
-    EXPECT_EQ(CursorRow(), 1);
-
-    ResetCells();
-    RecordAt(1).call.Set("DL1ABC");
-    EXPECT_TRUE(LookupPrefix(1, true));
-    RecordAt(1).call.Set("ZZ1ZZ");
-    EXPECT_FALSE(LookupPrefix(1, false));
-    EXPECT_EQ(Trimmed(ScreenRow(19)), "") << "no bar when found or when asked for none";
-}
-
-TEST_F(ContestTest, LoadingEchoesSourceLinesAndTheCount) {
-    std::string file =
-        "##  Prefixes from a test\r\n; comment\r\n1 Germany,DA,DL,\r\n3 Japan,JA,\r\n";
-    ReplaceFile("VARNOC.DAT", file);
-    ResetConsole();
-    LoadPrefixTable();
-    EXPECT_EQ(Trimmed(ScreenRow(1)), "##  Prefixes from a test");
-    EXPECT_EQ(Trimmed(ScreenRow(2)), "3 prefixes installed VARNOC.DAT.");
-    EXPECT_EQ(CursorRow(), 3);
-    EXPECT_EQ(prefixTable.entries.size(), 3u);
-}
-
-TEST_F(ContestTest, LoadingAFileBeyondTheCapacitySaysHowManyWereIgnored) {
-    ReplaceFile("VARNOC.DAT", NumberedPrefixFile(3600));
-    ResetConsole();
-    LoadPrefixTable();
-    EXPECT_EQ(Trimmed(ScreenRow(1)),
-              "3500 prefixes installed VARNOC.DAT, 100 more ignored (table full).");
-}
-
-// The shipped data file, read by the program's own loader.
-TEST_F(ContestTest, ShippedPrefixFileScoresByContinent) {
-    SetFileDirectory(VARNO_SOURCE_DIR "/data");
-    ResetConsole();
-    LoadPrefixTable();
-    EXPECT_EQ(ScreenRow(1).substr(0, 29), "##  Prefixes from cty.dat of ");
-    EXPECT_EQ(Trimmed(ScreenRow(2)),
-              std::to_string(prefixTable.entries.size()) + " prefixes installed VARNOC.DAT.");
-    EXPECT_EQ(prefixTable.ignored, 0);
-    EXPECT_GT(prefixTable.entries.size(), 1000u);
-    const LookupCase cases[] = {
-        {"DL1ABC", 1, "DL1", true},  {"JA1ABC", 3, "JA1", true},  {"OK1ABC", 0, "OK1", true},
-        {"OL5A", 0, "OL5", true},    {"OM3XY", 0, "OM3", true},   {"K1ABC", 3, "K1", true},
-        {"UA1ABC", 1, "UA1", true},  {"UA9ABC", 3, "UA9", true},  {"TA1ABC", 1, "TA1", true},
-        {"TA2ABC", 3, "TA2", true},  {"IG9ABC", 3, "IG9", true},  {"GM3ABC", 1, "GM3", true},
-        {"9A3XY", 1, "9A3", true},   {"VK2ABC", 3, "VK2", true},  {"OK1ABC/MM", 1, "", false},
-        // exact calls of the country file whose points the plain prefixes get wrong
-        {"4U1UN", 3, "4U1", true},   {"TO5A", 3, "TO5", true},    {"TX5S", 3, "TX5", true},
-        {"R1ANA", 3, "R1", true},    {"OR4TN", 3, "OR4", true},   {"IA0PS", 3, "IA0", true},
-        {"S51ABC", 1, "S51", true},
-    };
-    for (const LookupCase& c : cases) {
-        RecordAt(1).call.Set(c.call);
-        EXPECT_EQ(LookupPrefix(1, false), c.found) << c.call;
-        EXPECT_EQ(RecordAt(1).points, c.points) << c.call;
-        EXPECT_EQ(RecordAt(1).multiplier.Text(), c.multiplier) << c.call;
-    }
-    const std::pair<const char*, const char*> countries[] = {
-        {"4U1UN", "United Nations HQ"}, {"TO5A", "Martinique"},
-        {"DL1ABC", "Fed. Rep. of Germany"}, {"OK1ABC", "Czech Republic"},
-    };
-    for (const auto& [call, country] : countries) {
-        CallLookup found = LookupCall(prefixTable, call);
-        ASSERT_NE(found.entry, 0) << call;
-        EXPECT_EQ(prefixTable.entries[static_cast<size_t>(found.entry - 1)].country, country) << call;
     }
 }
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "contest/recheck.h"
+#include "contest/rules.h"
 #include "contest_fixture.h"
 
 namespace {
@@ -27,12 +27,6 @@ void LoadAndCheck(const std::vector<LoadedRecord>& records, bool recheck) {
         EXPECT_EQ(RecordAt(n).points, r.points) << n << " " << r.call;
         EXPECT_EQ(RecordAt(n).multiplier.Text(), r.multiplier) << n << " " << r.call;
     }
-}
-
-std::vector<std::string> ListOf(int band) {
-    std::vector<std::string> list;
-    for (int i = 0; i < CountMultipliers(band); ++i) list.push_back(multiplierLists[band].slots[i]);
-    return list;
 }
 
 TEST_F(ContestTest, LoadingWithoutRecheckTrustsTheFile) {
@@ -69,7 +63,7 @@ TEST_F(ContestTest, RecheckScoresEveryRecordAnew) {
 }
 
 TEST_F(ContestTest, RecheckFollowsAChangedTable) {
-    ParsePrefixFile("3 Germany,DL,\r\n", false);
+    ParsePrefixFile("3 Germany,DL,\r\n");
     LoadAndCheck({
                      {"DL1ABC", "80 ", "CW", "DL1", 1, 3, "DL1"},
                      {"DL2ABC", "80 ", "CW", "DL2", 1, 3, "DL2"},

@@ -4,53 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "contest/call_search.h"
-#include "contest/multiplier_list.h"
-#include "contest/recheck.h"
+#include "contest/rules.h"
 #include "contest/rules2024.h"
-#include "contest/score2024.h"
-#include "contest/statistics.h"
-#include "contest_fixture.h"
+#include "contest/rules2024_fixture.h"
 #include "log/rules_edition.h"
 #include "platform/files.h"
 
 namespace {
-
-// Countries of every kind the rules know, by the names of the shipped table.
-constexpr std::string_view prefixFile2024 =
-    "1 Germany,DA,DB,DC,DD,DF,DG,DH,DJ,DK,DL,\r\n"
-    "0 Czech Republic,OK,OL,\r\n"
-    "0 Slovak Republic,OM,\r\n"
-    "3 United States,K,N,W,AA,\r\n"
-    "3 Hawaii,KH6,\r\n"
-    "3 Japan,JA,\r\n"
-    "1 Croatia,9A,\r\n"
-    "1 European Russia,R,UA,\r\n"
-    "1 Kaliningrad,UA2,RA2,\r\n"
-    "3 Asiatic Russia,UA9,UA0,R9,\r\n"
-    "1 Belarus,EU,EV,EW,\r\n";
-
-class Rules2024Test : public ContestTest {
-protected:
-    void SetUp() override {
-        ContestTest::SetUp();
-        ParsePrefixFile(prefixFile2024, false);
-        station.stationCall = "OK1XYZ";
-        station.district = "APA";
-        rulesEdition = RulesEdition::edition2024;
-    }
-    void TearDown() override {
-        rulesEdition = RulesEdition::classic;
-        station = StationSetup{};
-        ContestTest::TearDown();
-    }
-};
-
-std::vector<std::string> ListOf(int band) {
-    std::vector<std::string> list;
-    for (int i = 0; i < CountMultipliers(band); ++i) list.push_back(multiplierLists[band].slots[i]);
-    return list;
-}
 
 TEST(Districts2024, EightySixOkAndSeventyNineOmCodesOnOneListEach) {
     EXPECT_EQ(DistrictsOf(DistrictList::ok).size(), 86u);
@@ -85,7 +45,7 @@ TEST(Districts2024, ARecordsTextHoldsACountryADistrictOrBoth) {
 TEST(Shipped2024, TheTableNamesTheCountriesOfTheRulesAndNoPrefixIsADistrict) {
     StartHeadless(MakeScratchDirectory("shipped"));
     SetFileDirectory(VARNO_SOURCE_DIR "/data");
-    ParsePrefixFile(ReadWholeFile("VARNOC.DAT"), false);
+    ParsePrefixFile(ReadWholeFile("VARNOC.DAT"));
     struct Case {
         const char* call;
         ContactKind kind;
@@ -201,33 +161,6 @@ TEST_F(Rules2024Test, TheStationNeedsAnOkOrOmCallAndADistrictOfItsCountry) {
     }
 }
 
-// One contact of the table: what it is entered with and what it must score.
-struct Contact2024 {
-    const char* call;
-    const char* band;
-    const char* nrr;
-    int points;
-    const char* multiplier;  // what it brings new on its band
-    bool dupe;
-};
-
-// The contact entered on the fresh entry record as the entry cycle enters it: the call
-// checked (lookup, needed bands, duplicate check, the banner step that keeps the country
-// text only when it is new), then the contact completed and counted.
-void EnterLive(const Contact2024& c) {
-    int n = qsoLog.currentQso;
-    QsoRecord& record = EntryRecord(c.call, c.band);
-    record.nrr.Set(c.nrr);
-    LookupPrefix(n, false);
-    MarkNeededBands(record.multiplier.View());
-    bool dupe = CheckDupe(c.call, c.band).isDupe;
-    EXPECT_EQ(dupe, c.dupe) << "live";
-    if (dupe) record.points = 0;
-    if (MultiplierStatusOf(n) != MultiplierStatus::fresh) record.multiplier.Clear();
-    CountNewContact(n, dupe);
-    qsoLog.nextQso = qsoLog.currentQso = static_cast<uint16_t>(n + 1);
-}
-
 struct Scored {
     std::vector<int> points;
     std::vector<std::string> multipliers;
@@ -245,31 +178,6 @@ Scored ReadScore() {
     scored.totals = ComputeTotals(score, multiplierLists);
     return scored;
 }
-
-// OK1XYZ works every kind of contact the rules tell apart, on 80 m and 40 m.
-const Contact2024 table2024[] = {
-    {"OK2ABC", "80 ", "BPZ", 2, "OKBPZ", false},     // own country and a district
-    {"OM3ABC", "80 ", "BAA", 3, "OMBAA", false},     // the other country, its district
-    {"DL1ABC", "80 ", "001", 3, "DL", false},        // Europe
-    {"JA1ABC", "80 ", "002", 5, "JA", false},        // another continent
-    {"UA3ABC", "80 ", "003", 0, "", false},          // European Russia
-    {"UA9ABC", "80 ", "004", 0, "", false},          // Asiatic Russia
-    {"UA2ABC", "80 ", "005", 0, "", false},          // Kaliningrad
-    {"EW1ABC", "80 ", "006", 0, "", false},          // Belarus
-    {"ZZ1ZZ", "80 ", "007", 0, "", false},           // unknown prefix
-    {"DL1ABC/MM", "80 ", "008", 5, "", false},       // maritime mobile
-    {"DL1ABC", "80 ", "009", 0, "", true},           // a dupe
-    {"DL1ABC/P", "80 ", "010", 0, "", true},         // the same station again
-    {"DK1ABC", "80 ", "011", 3, "", false},          // Germany worked before
-    {"OK1AAA", "80 ", "BPZ", 2, "", false},          // the district twice on one band
-    {"OK1BBB", "80 ", "APA", 2, "APA", false},       // a new district of a worked country
-    {"OK1CCC/P", "40 ", "BPZ", 2, "OKBPZ", false},   // the district on a second band
-    {"OM5XYZ", "80 ", "BPZ", 3, "", false},          // an OK district from an OM station
-    {"W1AW", "80 ", "012", 5, "W", false},
-    {"W1AW/KH6", "80 ", "013", 5, "KH6", false},     // not W1AW again: another country
-    {"9A1A", "40 ", "014", 3, "9A", false},
-    {"OL5A", "40 ", "HPR", 2, "HPR", false},         // OL is the Czech Republic
-};
 
 TEST_F(Rules2024Test, ContactsScoreAlikeLiveAndInTheRescore) {
     for (const Contact2024& c : table2024) {
@@ -296,7 +204,7 @@ TEST_F(Rules2024Test, ContactsScoreAlikeLiveAndInTheRescore) {
     for (int b = 1; b <= bandCount; ++b) EXPECT_EQ(rescored.lists[b], live.lists[b]) << b;
     EXPECT_EQ(rescored.totals.claimedScore, 585);
 
-    RecountScore(1);
+    RecountScore();
     Scored recounted = ReadScore();
     EXPECT_EQ(recounted.points, live.points) << "the recount after an edit";
     EXPECT_EQ(recounted.multipliers, live.multipliers) << "the recount after an edit";
@@ -333,63 +241,6 @@ TEST_F(Rules2024Test, NeededBandsFollowTheCountryWhateverItsPrefix) {
     EXPECT_TRUE(score.band[3].needed);
     MarkNeededBands("");
     for (int b = 1; b <= bandCount; ++b) EXPECT_TRUE(score.band[b].needed) << b;
-}
-
-TEST_F(Rules2024Test, TheMultListShowsCountriesThenDistrictsWithTheirCountry) {
-    qsoLog.currentBand = 2;
-    for (const Contact2024& c : table2024) EnterLive(c);
-    ShowMultiplierList();
-    EXPECT_EQ(Trimmed(LowerPanelRow(1)), "DL    JA    KH6   OK    OM    W     OKAPA OKBPZ OMBAA");
-    EXPECT_EQ(Trimmed(LowerPanelRow(2)), "(9 = 6 CTRY + 3 DIST)");
-    EXPECT_EQ(ScreenAttr(1, 19), 0x5F);
-}
-
-TEST_F(Rules2024Test, AFullPageOfTheMultListWaitsForAKey) {
-    // 65 districts on 20 m: six rows of ten, the arrow, then the other five and the count.
-    for (size_t i = 0; i < 65; ++i) multiplierLists[4].slots[i] = DistrictsOf(DistrictList::ok)[i];
-    std::vector<std::string> firstPage;
-    PushAction([&] {
-        for (int row = 1; row <= 7; ++row) firstPage.push_back(Trimmed(LowerPanelRow(row)));
-    });
-    PushKey('x');
-    ShowMultiplierList();
-    ASSERT_EQ(firstPage.size(), 7u);
-    EXPECT_EQ(firstPage[0].substr(0, 12), "OKAPA OKAPB ");
-    EXPECT_EQ(firstPage[6], " -->");
-    EXPECT_EQ(Trimmed(LowerPanelRow(1)), "OKFUO OKGBL OKGBM OKGBR OKGBV");
-    EXPECT_EQ(Trimmed(LowerPanelRow(2)), "(65 = 0 CTRY + 65 DIST)");
-}
-
-TEST_F(Rules2024Test, TheStatisticsPanelCountsCountriesAndDistricts) {
-    for (const Contact2024& c : table2024) EnterLive(c);
-    ShowStatistics(qsoLog.nextQso - 1);
-    EXPECT_EQ(ScreenText(63, 16, 17), "CTRY   8 DIST   5");
-    EXPECT_EQ(ScreenText(63, 19, 16), "SCORE        585");
-    rulesEdition = RulesEdition::classic;
-    ShowStatistics(qsoLog.nextQso - 1);
-    EXPECT_EQ(Trimmed(ScreenText(62, 16, 19)), "") << "the classic panel keeps its row empty";
-}
-
-TEST_F(Rules2024Test, TheTypedCallsFrameTellsWhatTheContactIsWorth) {
-    struct Case {
-        const char* call;
-        const char* frame;
-    };
-    const Case cases[] = {
-        {"OK2ABC", " Czech Republic  2 points + district "},
-        {"OM3ABC", " Slovak Republic  3 points + district "},
-        {"JA1ABC", " Japan  5 points "},
-        {"UA9ABC", " Asiatic Russia  no points, no multiplier "},
-        {"DL1ABC/MM", " maritime mobile  5 points "},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.call);
-        ShowTypedCallCountry(c.call);
-        std::string frame = ScreenText(3, 18, static_cast<int>(std::string_view(c.frame).size()));
-        EXPECT_EQ(frame, c.frame);
-    }
-    ShowTypedCallCountry("ZZ1ZZ");
-    EXPECT_EQ(ScreenText(3, 18, 4), "\xCD\xCD\xCD\xCD") << "an unknown prefix leaves the plain frame";
 }
 
 }  // namespace

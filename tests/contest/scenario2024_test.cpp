@@ -76,7 +76,7 @@ protected:
         ReplaceFile("VARNOC.DAT", ShippedTable());
     }
     void TearDown() override {
-        rulesEdition = RulesEdition::classic;
+        UseRulesEdition(RulesEdition::classic);
         ContestTest::TearDown();
     }
     static std::string ShippedTable() {

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "contest/recheck.h"
-#include "contest/score.h"
+#include "contest/rules.h"
+#include "contest/rules.h"
 #include "export/equipment.h"
 #include "log/qso_log.h"
 #include "log/station_setup.h"

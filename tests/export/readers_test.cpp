@@ -8,13 +8,13 @@
 #include <cstdlib>
 #include <map>
 
+#include "contest/prefix_table.h"
 #include "e2e/shell.h"
 #include "export/adif.h"
 #include "export/cabrillo.h"
 #include "export/equipment.h"
 #include "export/printed_log.h"
 #include "export_fixture.h"
-#include "contest/prefix_table.h"
 #include "log/rules_edition.h"
 
 // The trustedqsl library builds its settings tree once and keeps it for the life of the
@@ -214,15 +214,15 @@ class Reader2024Test : public ExportTest {
 protected:
     void SetUp() override {
         ExportTest::SetUp();
-        ParsePrefixFile("1 Germany,DL,\r\n0 Czech Republic,OK,\r\n0 Slovak Republic,OM,\r\n3 Japan,JA,\r\n", false);
+        ParsePrefixFile("1 Germany,DL,\r\n0 Czech Republic,OK,\r\n0 Slovak Republic,OM,\r\n3 Japan,JA,\r\n");
         station.district = "APA";
-        rulesEdition = RulesEdition::edition2024;
+        UseRulesEdition(RulesEdition::edition2024);
         LoadLog(Log2024(), 2);
         for (bool& used : bandUsed) used = false;
         bandUsed[2] = bandUsed[3] = bandUsed[4] = true;  // as the printed log marks them
     }
     void TearDown() override {
-        rulesEdition = RulesEdition::classic;
+        UseRulesEdition(RulesEdition::classic);
         prefixTable = PrefixTable{};
         for (bool& used : bandUsed) used = false;
         ExportTest::TearDown();

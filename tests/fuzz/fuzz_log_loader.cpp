@@ -4,7 +4,7 @@
 
 #include "app/log_load.h"
 #include "contest/prefix_table.h"
-#include "contest/score.h"
+#include "contest/rules.h"
 #include "fuzz/fuzz_target.h"
 #include "log/contest_files.h"
 #include "log/log_window.h"
@@ -16,7 +16,7 @@ static constexpr std::string_view prefixes =
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PrepareHeadlessOnce();
     for (bool upd : {false, true}) {
-        ParsePrefixFile(prefixes, false);
+        ParsePrefixFile(prefixes);
         ClearScore();
         AllocateLog(50 * 100);
         qsoLog.currentQso = qsoLog.nextQso = 1;

@@ -1,5 +1,5 @@
 // The prefix-table loader on any text, then a few lookups in what it built: entries within
-// the capacity, points digits 0-3, prefixes of at most 9 characters.
+// the capacity, points digits 0-3, prefixes of at most 9 characters, echo lines marked "#".
 #include <string>
 
 #include "contest/prefix_table.h"
@@ -8,7 +8,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PrepareHeadlessOnce();
     prefixTable = PrefixTable{};
-    ParsePrefixFile(InputText(data, size), size % 2 == 1);
+    for (const std::string& echo : ParsePrefixFile(InputText(data, size)))
+        FUZZ_CHECK(echo.size() >= 2 && echo[1] == '#' && echo.size() <= 255);
     FUZZ_CHECK(prefixTable.entries.size() <= static_cast<size_t>(prefixTableCapacity));
     for (const PrefixEntry& entry : prefixTable.entries) {
         FUZZ_CHECK(entry.pointsDigit >= '0' && entry.pointsDigit <= '3');

@@ -1,15 +1,13 @@
 // The statistics panel beside the log (tallies per band, totals, rate, claimed score and
 // worked time), the two STAT bar charts, the band keys and the point editor of Ctrl-P.
-#include "contest/statistics.h"
+#include "panels/statistics.h"
 
 #include <algorithm>
 #include <string>
 
-#include "contest/score.h"
-#include "contest/score2024.h"
+#include "contest/rules.h"
 #include "log/log_window.h"
 #include "log/qso_log.h"
-#include "log/rules_edition.h"
 #include "log/station_setup.h"
 #include "platform/console.h"
 #include "platform/keys.h"
@@ -49,18 +47,6 @@ static std::string RateText(int32_t workedTicks) {
     return RealToText(logged / (workedTicks / double(ticksPerHour)), 5, 1);
 }
 
-// The 2024 rules count countries and districts: their totals over the bands, on the
-// panel's free row 15 ("CTRY  12 DIST   5").
-static void ShowMultiplierKinds() {
-    MultiplierKinds total;
-    for (int b = 1; b <= bandCount; ++b) {
-        MultiplierKinds kinds = CountKinds(multiplierLists[b]);
-        total.countries += kinds.countries;
-        total.districts += kinds.districts;
-    }
-    WriteAt(2, 15, "CTRY" + PadNumber(total.countries, 4) + " DIST" + PadNumber(total.districts, 4));
-}
-
 void ShowStatistics(int qsoCount) {
     const ScoreTotals totals = UpdateTotals();
     SetWindow(62, 2, 80, 23);
@@ -83,7 +69,9 @@ void ShowStatistics(int qsoCount) {
     WriteAt(5, 13, PadNumber(qsoCount, 4) + " " + PadNumber(totals.totalMultipliers, 3) + "  " +
                        PadNumber(totals.totalPoints, 4));
     WriteAt(11, 18, PadNumber(totals.claimedScore, 7));
-    if (Edition2024()) ShowMultiplierKinds();
+    // The rules' own row, on the panel's free row 15.
+    std::string rulesRow = CurrentRules().statisticsRow(multiplierLists);
+    if (!rulesRow.empty()) WriteAt(2, 15, rulesRow);
     SetBackground(colourGreen);
     UseLogWindow();
 }

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "contest/multiplier_list.h"
-#include "contest_fixture.h"
+#include "contest/contest_fixture.h"
+#include "panels/multiplier_list.h"
 #include "platform/keys.h"
 
 namespace {

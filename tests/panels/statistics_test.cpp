@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "app/field_editor.h"
-#include "contest/statistics.h"
-#include "contest_fixture.h"
+#include "contest/contest_fixture.h"
+#include "panels/statistics.h"
 #include "platform/keys.h"
 
 namespace {

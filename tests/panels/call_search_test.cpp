@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "app/field_editor.h"
-#include "contest/call_search.h"
-#include "contest_fixture.h"
+#include "contest/contest_fixture.h"
 #include "log/log_window.h"
+#include "panels/call_search.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 

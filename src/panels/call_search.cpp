@@ -1,18 +1,14 @@
 // Looking up earlier contacts by a piece of their call: the live partial check under the
 // log window, the paged call history of Alt-P and the backwards log search of Alt-S.
-#include "contest/call_search.h"
+#include "panels/call_search.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "contest/prefix_table.h"
-#include "contest/rules2024.h"
-#include "contest/score.h"
+#include "contest/rules.h"
 #include "log/log_window.h"
 #include "log/qso_log.h"
-#include "log/rules_edition.h"
-#include "log/station_setup.h"
 #include "platform/console.h"
 #include "platform/keys.h"
 #include "screen/field_edit.h"
@@ -85,18 +81,8 @@ constexpr int frameRow = 18, frameFirst = 2, frameLast = 60;
 constexpr uint8_t frameAttr = 0x07, countryAttr = 0x0B, dupeAttr = 0x0C;
 constexpr char frameChar = '\xCD';
 
-// The country of a call and its points; empty for an unknown prefix (and, by the
-// classic rules, a mobile).
-static std::string TypedCallValue(std::string_view call) {
-    if (Edition2024()) {
-        std::string text = CallValueText2024(LookupCall2024(prefixTable, station.stationCall, call));
-        return text.empty() ? text : text + " ";
-    }
-    CallLookup found = LookupCall(prefixTable, call);
-    if (found.entry == 0) return {};
-    const PrefixEntry& entry = prefixTable.entries[static_cast<size_t>(found.entry - 1)];
-    return " " + entry.country + "  " + std::to_string(found.points) + (found.points == 1 ? " point " : " points ");
-}
+// The country of a call and what it is worth, as the rules in force say it.
+static std::string TypedCallValue(std::string_view call) { return CurrentRules().callFrameText(LookUpCall(call)); }
 
 void ShowTypedCallCountry(std::string_view call) {
     if (LogWarningShown()) return;  // the warning that the log is not written comes first

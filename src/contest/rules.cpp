@@ -1,0 +1,208 @@
+// The rules seam: the one choice of the rules in force, and the procedures every edition
+// shares (the call check, the duplicate rule, the live count, the recount and the scoring
+// of a loaded log), which take an edition's values and count them in the tallies.
+#include "contest/rules.h"
+
+#include <unordered_set>
+
+#include "contest/editions.h"
+#include "contest/prefix_table.h"
+#include "log/station_setup.h"
+
+bool prefixFound = false;
+
+// The mode of every contact the entry cycle logs: a loaded contact of another mode is
+// never a duplicate of one typed now.
+constexpr std::string_view contactMode = "CW";
+
+static const Rules* rulesInForce = &classicRules;
+
+const Rules& CurrentRules() { return *rulesInForce; }
+
+// The rules of an edition for a station. Both editions score the OK/OM station's side;
+// the choice by the own call is made here, once.
+static const Rules& RulesFor(RulesEdition edition, std::string_view /*ownCall*/) {
+    return edition == RulesEdition::edition2024 ? rules2024 : classicRules;
+}
+
+void UseRulesEdition(RulesEdition edition) {
+    rulesEdition = edition;
+    rulesInForce = &RulesFor(edition, station.stationCall);
+}
+
+std::string EditionProblem(RulesEdition edition, std::string_view ownCall, std::string_view district) {
+    return RulesFor(edition, ownCall).stationProblem(ownCall, district);
+}
+
+bool ContactQuery::IsNew(MultiplierKind kind) const {
+    if (dupe) return false;
+    for (const MultiplierNews& news : multipliers)
+        if (news.multiplier.kind == kind && news.status == MultiplierStatus::fresh) return true;
+    return false;
+}
+
+bool ContactQuery::IsNew() const {
+    if (dupe) return false;
+    for (const MultiplierNews& news : multipliers)
+        if (news.status == MultiplierStatus::fresh) return true;
+    return false;
+}
+
+bool ContactQuery::ListFull() const {
+    for (const MultiplierNews& news : multipliers)
+        if (news.status == MultiplierStatus::listFull) return true;
+    return false;
+}
+
+CallValue LookUpCall(std::string_view call) { return CurrentRules().lookUp(station.stationCall, call); }
+
+std::vector<Multiplier> MultipliersOfContact(const CallValue& value, std::string_view nrr) {
+    std::vector<Multiplier> multipliers;
+    if (!value.callMultiplier.key.empty()) multipliers.push_back(value.callMultiplier);
+    for (Multiplier& multiplier : CurrentRules().exchangeMultipliers(value, nrr))
+        multipliers.push_back(std::move(multiplier));
+    return multipliers;
+}
+
+ContactQuery QueryContact(std::string_view call, std::string_view band, std::string_view nrr) {
+    ContactQuery found;
+    found.value = LookUpCall(call);
+    found.dupe = CheckDupe(call, band).isDupe;
+    found.points = found.dupe ? 0 : found.value.points;
+    int bandIndex = BandOfText(band);
+    for (Multiplier& multiplier : MultipliersOfContact(found.value, nrr)) {
+        MultiplierStatus status = StatusOnBand(bandIndex, multiplier.key);
+        found.multipliers.push_back({std::move(multiplier), status});
+    }
+    return found;
+}
+
+bool LookupPrefix(int qso) {
+    QsoRecord& record = RecordAt(qso);
+    CallValue value = LookUpCall(record.call.View());
+    record.points = static_cast<uint8_t>(value.points);
+    record.multiplier.Set(value.callMultiplier.text);
+    prefixFound = value.known;
+    return prefixFound;
+}
+
+MultiplierStatus MultiplierStatusOf(int qso) {
+    const QsoRecord& record = RecordAt(qso);
+    if (record.multiplier.Empty()) return MultiplierStatus::none;
+    return StatusOnBand(BandOfText(record.band.View()), CurrentRules().keyOfRecordText(record.multiplier.View()));
+}
+
+bool IsNewMultiplier(int qso, bool registerIt) {
+    MultiplierStatus status = MultiplierStatusOf(qso);
+    if (registerIt && status != MultiplierStatus::none) {
+        const QsoRecord& record = RecordAt(qso);
+        Multiplier multiplier{MultiplierKind::prefix, CurrentRules().keyOfRecordText(record.multiplier.View()),
+                              record.multiplier.Text()};
+        TakeMultiplier(BandOfText(record.band.View()), multiplier);
+    }
+    return status == MultiplierStatus::fresh;
+}
+
+void MarkNeededBands(std::string_view recordText) {
+    MarkNeededBandsByKey(recordText.empty() ? std::string() : CurrentRules().keyOfRecordText(recordText));
+}
+
+// The text under which the duplicate rule files a contact: two contacts are duplicates
+// when their keys are equal.
+static std::string DupeKey(const QsoRecord& record, const std::string& stationKey) {
+    return record.band.Text() + '\n' + record.mode.Text() + '\n' + NormalizeCall(record.call.View()) + '\n' + stationKey;
+}
+
+DupeCheck CheckDupe(std::string_view call, std::string_view band) {
+    DupeCheck found;
+    const std::string normalised = NormalizeCall(call);
+    const std::string stationKey = LookUpCall(call).station;
+    for (int i = 1; i < qsoLog.currentQso; ++i) {
+        const QsoRecord& record = RecordAt(i);
+        if (NormalizeCall(record.call.View()) != normalised) continue;
+        if (BandOfText(record.band.View()) == 0) continue;
+        bool dupe = record.band == band && record.mode == contactMode && LookUpCall(record.call.View()).station == stationKey;
+        found.earlier.push_back({i, dupe});
+        found.isDupe = found.isDupe || dupe;
+    }
+    return found;
+}
+
+bool IsExactDupe(int qso) {
+    const QsoRecord& record = RecordAt(qso);
+    const std::string normalised = NormalizeCall(record.call.View());
+    const std::string stationKey = LookUpCall(record.call.View()).station;
+    for (int i = 1; i < qso; ++i) {
+        const QsoRecord& earlier = RecordAt(i);
+        if (!(earlier.band == record.band.View()) || !(earlier.mode == record.mode.View())) continue;
+        if (NormalizeCall(earlier.call.View()) != normalised) continue;
+        if (LookUpCall(earlier.call.View()).station == stationKey) return true;
+    }
+    return false;
+}
+
+static std::string StationKeyOf(int qso) {
+    const QsoRecord& record = RecordAt(qso);
+    return DupeKey(record, LookUpCall(record.call.View()).station);
+}
+
+bool IsDupeInLoadOrder(int qso) { return IsDupeInLoadOrder(qso, StationKeyOf); }
+
+bool CountNewContact(int qso, bool dupe) {
+    QsoRecord& record = RecordAt(qso);
+    NoteDupeStatus(qso, dupe);
+    int band = BandOfText(record.band.View());
+    std::vector<Multiplier> multipliers;
+    if (!dupe) multipliers = CurrentRules().recordedMultipliers(station.stationCall, record);
+    record.multiplier.Set(TakeFreshMultipliers(band, multipliers));
+    CountContactOnBand(band, record.points);
+    return !record.multiplier.Empty();
+}
+
+void RecountScore() {
+    ClearBandTallies();
+    std::unordered_set<std::string> worked;
+    for (int i = 1; i < qsoLog.nextQso; ++i) {
+        QsoRecord& record = RecordAt(i);
+        int band = BandOfText(record.band.View());
+        CallValue value = LookUpCall(record.call.View());
+        bool dupe = band != 0 && !worked.insert(DupeKey(record, value.station)).second;
+        if (dupe != ScoredAsDupe(i)) record.points = static_cast<uint8_t>(dupe ? 0 : value.points);
+        NoteDupeStatus(i, dupe);
+        std::vector<Multiplier> multipliers;
+        if (!dupe) multipliers = MultipliersOfContact(value, record.nrr.View());
+        record.multiplier.Set(TakeFreshMultipliers(band, multipliers));
+        CountContactOnBand(band, record.points);
+    }
+}
+
+void ScoreLoadedRecord(int qso, bool recheck, unsigned storedPoints) {
+    QsoRecord& record = RecordAt(qso);
+    bool dupe = IsDupeInLoadOrder(qso);
+    NoteDupeStatus(qso, dupe);
+    std::vector<Multiplier> multipliers;
+    if (!recheck && CurrentRules().loadKeepsStoredText) {
+        record.points = static_cast<uint8_t>(storedPoints);
+        TakeFreshMultipliers(BandOfText(record.band.View()),
+                             CurrentRules().recordedMultipliers(station.stationCall, record));
+        return;
+    }
+    if (!recheck) {
+        record.points = static_cast<uint8_t>(storedPoints);
+        if (!dupe) multipliers = CurrentRules().recordedMultipliers(station.stationCall, record);
+    } else {
+        CallValue value = LookUpCall(record.call.View());
+        record.points = static_cast<uint8_t>(dupe ? 0 : value.points);
+        if (!dupe) multipliers = MultipliersOfContact(value, record.nrr.View());
+    }
+    record.multiplier.Set(TakeFreshMultipliers(BandOfText(record.band.View()), multipliers));
+}
+
+void RescoreLog() {
+    ClearScore();
+    for (int i = 1; i < qsoLog.nextQso; ++i) {
+        QsoRecord& record = RecordAt(i);
+        ScoreLoadedRecord(i, true, record.points);
+        CountContactOnBand(BandOfText(record.band.View()), record.points);
+    }
+}
