@@ -23,9 +23,12 @@ static bool IsDataLine(std::string_view line) {
 }
 
 void AddPrefixEntry(PrefixTable& table, PrefixEntry entry) {
+    static uint64_t stampsGiven = 0;
+    table.contentStamp = ++stampsGiven;
     int number = static_cast<int>(table.entries.size()) + 1;
     table.firstEntry.emplace(entry.prefix, number);  // an equal earlier prefix stays first
     table.firstOfCountry.emplace(entry.country, number);
+    table.longestPrefix = std::max(table.longestPrefix, entry.prefix.size());
     table.entries.push_back(std::move(entry));
 }
 
@@ -86,16 +89,18 @@ std::string PrefixCountLine(const PrefixTable& table) {
 }
 
 // The index gives what a pass over the entries in file order would: the first entry whose
-// prefix equals the text.
+// prefix equals the text. No prefix is longer than the longest held, so the search starts
+// at that length.
 int FindPrefixEntry(const PrefixTable& table, std::string_view searchText) {
-    std::string s(searchText);
-    while (true) {
-        auto found = table.firstEntry.find(s);
-        if (found != table.firstEntry.end()) return found->second;
-        if (s.empty()) return 0;
-        s.pop_back();
-        if (s.empty()) return 0;
+    if (searchText.empty()) {
+        auto found = table.firstEntry.find(searchText);
+        return found == table.firstEntry.end() ? 0 : found->second;
     }
+    for (size_t length = std::min(searchText.size(), table.longestPrefix); length >= 1; --length) {
+        auto found = table.firstEntry.find(searchText.substr(0, length));
+        if (found != table.firstEntry.end()) return found->second;
+    }
+    return 0;
 }
 
 // L with its first digit from position 2 on replaced by `digit`; with no such digit its
@@ -156,7 +161,7 @@ CallLookup LookupCall(const PrefixTable& table, std::string_view call) {
 }
 
 int FirstEntryOfCountry(const PrefixTable& table, std::string_view country) {
-    auto found = table.firstOfCountry.find(std::string(country));
+    auto found = table.firstOfCountry.find(country);
     return found == table.firstOfCountry.end() ? 0 : found->second;
 }
 

@@ -1,6 +1,8 @@
 // The prefix table from VARNOC.DAT and the lookup that gives a contact its points and
 // its multiplier text.
 #pragma once
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -14,12 +16,24 @@ struct PrefixEntry {
     std::string country;     // the header of its data line without the digit: a name to show
 };
 
+// Hashes a text whether it is held as a string or seen through a view, so that the
+// indexes below are searched without copying the text searched for.
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+using TextIndex = std::unordered_map<std::string, int, TextHash, std::equal_to<>>;
+
 // Entries are added only through AddPrefixEntry, which keeps the index of first entries.
 struct PrefixTable {
     std::vector<PrefixEntry> entries;  // in file order, at most 3500 when read from a file
     int ignored = 0;                   // entries of the file beyond the capacity, not kept
-    std::unordered_map<std::string, int> firstEntry;  // prefix text -> its first entry (1-based)
-    std::unordered_map<std::string, int> firstOfCountry;  // country name -> its first entry (1-based)
+    TextIndex firstEntry;              // prefix text -> its first entry (1-based)
+    TextIndex firstOfCountry;          // country name -> its first entry (1-based)
+    size_t longestPrefix = 0;          // the length of the longest prefix held
+    // Changes with every entry added (to a value no other table has had), so a lookup
+    // remembered with it is known to be of this very content; 0 for an empty table.
+    uint64_t contentStamp = 0;
 };
 
 extern PrefixTable prefixTable;

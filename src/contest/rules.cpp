@@ -146,14 +146,13 @@ static std::string StationKeyOf(int qso) {
     return DupeKey(record, LookUpCall(record.call.View()).station);
 }
 
-bool IsDupeInLoadOrder(int qso) { return IsDupeInLoadOrder(qso, StationKeyOf); }
-
 bool CountNewContact(int qso, bool dupe) {
     QsoRecord& record = RecordAt(qso);
     NoteDupeStatus(qso, dupe);
     int band = BandOfText(record.band.View());
     std::vector<Multiplier> multipliers;
-    if (!dupe) multipliers = CurrentRules().recordedMultipliers(station.stationCall, record);
+    if (!dupe)
+        multipliers = CurrentRules().recordedMultipliers(station.stationCall, record, LookUpCall(record.call.View()));
     record.multiplier.Set(TakeFreshMultipliers(band, multipliers));
     CountContactOnBand(band, record.points);
     return !record.multiplier.Empty();
@@ -176,22 +175,24 @@ void RecountScore() {
     }
 }
 
+// The record's call is looked up once: its value gives the duplicate key and what the
+// record counts.
 void ScoreLoadedRecord(int qso, bool recheck, unsigned storedPoints) {
     QsoRecord& record = RecordAt(qso);
-    bool dupe = IsDupeInLoadOrder(qso);
+    const CallValue value = LookUpCall(record.call.View());
+    bool dupe = IsDupeInLoadOrder(qso, DupeKey(record, value.station), StationKeyOf);
     NoteDupeStatus(qso, dupe);
     std::vector<Multiplier> multipliers;
     if (!recheck && CurrentRules().loadKeepsStoredText) {
         record.points = static_cast<uint8_t>(storedPoints);
         TakeFreshMultipliers(BandOfText(record.band.View()),
-                             CurrentRules().recordedMultipliers(station.stationCall, record));
+                             CurrentRules().recordedMultipliers(station.stationCall, record, value));
         return;
     }
     if (!recheck) {
         record.points = static_cast<uint8_t>(storedPoints);
-        if (!dupe) multipliers = CurrentRules().recordedMultipliers(station.stationCall, record);
+        if (!dupe) multipliers = CurrentRules().recordedMultipliers(station.stationCall, record, value);
     } else {
-        CallValue value = LookUpCall(record.call.View());
         record.points = static_cast<uint8_t>(dupe ? 0 : value.points);
         if (!dupe) multipliers = MultipliersOfContact(value, record.nrr.View());
     }

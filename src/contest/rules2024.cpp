@@ -86,6 +86,23 @@ std::string CountryOfCall(const PrefixTable& table, std::string_view call) {
     return entry ? entry->country : std::string();
 }
 
+// The station's own entry, looked up once for a call and a table's content: every call
+// the log holds is scored against it.
+static int OwnEntry(const PrefixTable& table, std::string_view ownCall) {
+    static struct {
+        uint64_t stamp = 0;
+        std::string call;
+        int entry = 0;
+    } known;
+    if (table.contentStamp == 0) return 0;
+    if (known.stamp != table.contentStamp || known.call != ownCall) {
+        known.stamp = table.contentStamp;
+        known.call = std::string(ownCall);
+        known.entry = LookupCall(table, ownCall).entry;
+    }
+    return known.entry;
+}
+
 Call2024 LookupCall2024(const PrefixTable& table, std::string_view ownCall, std::string_view call) {
     Call2024 found;
     CallLookup lookup = LookupCall(table, call);
@@ -103,7 +120,7 @@ Call2024 LookupCall2024(const PrefixTable& table, std::string_view ownCall, std:
         found.kind = ContactKind::noScore;
         return found;
     }
-    const PrefixEntry* own = EntryOf(table, LookupCall(table, ownCall).entry);
+    const PrefixEntry* own = EntryOf(table, OwnEntry(table, ownCall));
     if (own && own->country == found.country) {
         found.kind = ContactKind::ownCountry;
         found.points = ownCountryPoints;
@@ -200,7 +217,7 @@ namespace {
 // The country name of a country multiplier text (a prefix text of the table); the text
 // itself when the table does not hold it.
 std::string CountryKeyOfText(std::string_view text) {
-    auto found = prefixTable.firstEntry.find(std::string(text));
+    auto found = prefixTable.firstEntry.find(text);
     if (found == prefixTable.firstEntry.end()) return std::string(text);
     return prefixTable.entries[static_cast<size_t>(found->second - 1)].country;
 }
@@ -257,12 +274,10 @@ std::vector<Multiplier> DistrictMultipliers(const CallValue& value, std::string_
 
 // A completed or loaded contact counts what its call and its number bring, whatever text
 // the record holds.
-std::vector<Multiplier> RecordedMultipliers(std::string_view ownCall, const QsoRecord& record) {
-    Call2024 found = LookupCall2024(prefixTable, ownCall, record.call.View());
+std::vector<Multiplier> RecordedMultipliers(std::string_view, const QsoRecord& record, const CallValue& value) {
     std::vector<Multiplier> multipliers;
-    if (!found.countryMultiplier.empty()) multipliers.push_back(CountryMultiplier(found));
-    for (Multiplier& district : DistrictMultipliers(ValueOf(found), record.nrr.View()))
-        multipliers.push_back(std::move(district));
+    if (!value.callMultiplier.text.empty()) multipliers.push_back(value.callMultiplier);
+    for (Multiplier& district : DistrictMultipliers(value, record.nrr.View())) multipliers.push_back(std::move(district));
     return multipliers;
 }
 
