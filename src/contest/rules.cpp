@@ -5,6 +5,7 @@
 
 #include <unordered_set>
 
+#include "contest/call_index.h"
 #include "contest/editions.h"
 #include "contest/prefix_table.h"
 #include "log/station_setup.h"
@@ -117,9 +118,8 @@ DupeCheck CheckDupe(std::string_view call, std::string_view band) {
     DupeCheck found;
     const std::string normalised = NormalizeCall(call);
     const std::string stationKey = LookUpCall(call).station;
-    for (int i = 1; i < qsoLog.currentQso; ++i) {
+    for (int i : RecordsWithCall(normalised, qsoLog.currentQso)) {
         const QsoRecord& record = RecordAt(i);
-        if (NormalizeCall(record.call.View()) != normalised) continue;
         if (BandOfText(record.band.View()) == 0) continue;
         bool dupe = record.band == band && record.mode == contactMode && LookUpCall(record.call.View()).station == stationKey;
         found.earlier.push_back({i, dupe});
@@ -132,10 +132,9 @@ bool IsExactDupe(int qso) {
     const QsoRecord& record = RecordAt(qso);
     const std::string normalised = NormalizeCall(record.call.View());
     const std::string stationKey = LookUpCall(record.call.View()).station;
-    for (int i = 1; i < qso; ++i) {
+    for (int i : RecordsWithCall(normalised, qso)) {
         const QsoRecord& earlier = RecordAt(i);
         if (!(earlier.band == record.band.View()) || !(earlier.mode == record.mode.View())) continue;
-        if (NormalizeCall(earlier.call.View()) != normalised) continue;
         if (LookUpCall(earlier.call.View()).station == stationKey) return true;
     }
     return false;
