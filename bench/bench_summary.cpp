@@ -9,15 +9,22 @@
 //    worked-before panel, the partial check and the typed call's frame, together, p50
 //    and p99 over the calls typed a character at a time.
 // 4. Start-up with 3000 contacts of the current rules (load and re-score): the time from
-//    the call to the first entry line asking for a key, on the headless platform.
+//    the call to the first entry line asking for a key, on the headless platform; and the
+//    program itself, from exec to its first full screen on a pseudo-terminal.
 //
 // Usage: bench_summary [SECONDS_OF_SENDING]   (default 10)
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -217,6 +224,71 @@ void MeasureStartup() {
            median < 5);
 }
 
+// The program itself started on a terminal of 80 x 25 (a pseudo-terminal read by this
+// bench) in `directory`: the time from the fork before exec to the last byte of the first
+// screen, the first burst of output that a pause of 100 ms ends. The run is ended with
+// Alt-X, Y; a run that does not end is killed.
+double ExecToFirstScreenMillis(const std::string& directory) {
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    int terminal = -1;
+    double start = Seconds(CLOCK_MONOTONIC);
+    pid_t pid = forkpty(&terminal, nullptr, nullptr, &size);
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        if (chdir(directory.c_str()) != 0) _exit(126);
+        setenv("TERM", "xterm-256color", 1);
+        setenv("LC_ALL", "C.UTF-8", 1);
+        execl(VARNO_BINARY, "varno", "--tone", "none", "TEST", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    double last = start;
+    bool any = false;
+    while (true) {
+        pollfd ready{terminal, POLLIN, 0};
+        if (poll(&ready, 1, any ? 100 : 5000) <= 0) break;
+        char bytes[65536];
+        ssize_t got = read(terminal, bytes, sizeof bytes);
+        if (got <= 0) break;
+        last = Seconds(CLOCK_MONOTONIC);
+        any = true;
+    }
+    auto say = [&](const char* keys) { return write(terminal, keys, std::strlen(keys)) >= 0; };
+    bool ended = say("\x1bx");
+    timespec pause{0, 200'000'000};
+    nanosleep(&pause, nullptr);
+    ended = say("Y") && ended;
+    int status = 0;
+    for (int wait = 0; wait < 100 && waitpid(pid, &status, WNOHANG) != pid; ++wait) {
+        timespec step{0, 20'000'000};
+        nanosleep(&step, nullptr);
+        if (wait == 99) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            ended = false;
+        }
+    }
+    close(terminal);
+    if (!any || !ended) return -1;
+    return (last - start) * 1e3;
+}
+
+void MeasureExecToScreen() {
+    std::string directory = MakeContestDirectory("bench_summary_exec", 2999, true);
+    std::vector<double> millis;
+    for (int run = 0; run < 11; ++run) {
+        double runMillis = ExecToFirstScreenMillis(directory);
+        if (runMillis >= 0) millis.push_back(runMillis);
+    }
+    if (millis.empty()) {
+        Report("exec to the first screen, 3000 contacts", "no screen", "-", false);
+        return;
+    }
+    std::sort(millis.begin(), millis.end());
+    Report("exec to the first screen, 3000 contacts", Format("%.1f ms", millis[millis.size() / 2]), "-", true);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -234,6 +306,7 @@ int main(int argc, char** argv) {
     MeasureMoves();
     MeasureKeystrokes();
     MeasureStartup();
+    MeasureExecToScreen();
     int missed = 0;
     for (const Row& row : rows) missed += row.met ? 0 : 1;
     std::printf("%d of %zu goals met\n", static_cast<int>(rows.size()) - missed, rows.size());
