@@ -12,7 +12,13 @@
 //    the call to the first entry line asking for a key, on the headless platform; and the
 //    program itself, from exec to its first full screen on a pseudo-terminal.
 //
-// Usage: bench_summary [SECONDS_OF_SENDING]   (default 10)
+// 5. The program itself on a pseudo-terminal: from exec to its first full screen with 3000
+//    contacts; idle at the entry line and while sending, its CPU and wake-ups (the tick
+//    thread's apart) beside the key line's changes.
+//
+// Usage: bench_summary [SECONDS_OF_SENDING]   (default 10; VARNO_BENCH_BINARY names another
+//        build's program for 5.)
+#include <dirent.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -224,62 +230,148 @@ void MeasureStartup() {
            median < 5);
 }
 
-// The program itself started on a terminal of 80 x 25 (a pseudo-terminal read by this
-// bench) in `directory`: the time from the fork before exec to the last byte of the first
-// screen, the first burst of output that a pause of 100 ms ends. The run is ended with
-// Alt-X, Y; a run that does not end is killed.
-double ExecToFirstScreenMillis(const std::string& directory) {
+// ---- 5. The program itself ------------------------------------------------------------------
+
+// The built program running on a pseudo-terminal of 80 x 25 that this bench reads.
+struct Program {
+    pid_t pid = -1;
+    int terminal = -1;
+    double started = 0;  // monotonic seconds, just before the fork
+};
+
+// The program measured: the one built beside this bench, or VARNO_BENCH_BINARY (another
+// build, to measure before and after a change on one machine).
+const char* ProgramPath() {
+    const char* other = std::getenv("VARNO_BENCH_BINARY");
+    return other && *other ? other : VARNO_BINARY;
+}
+
+Program StartProgram(const std::string& directory, const std::string& keylog) {
+    const char* path = ProgramPath();
     winsize size{};
     size.ws_row = 25;
     size.ws_col = 80;
-    int terminal = -1;
-    double start = Seconds(CLOCK_MONOTONIC);
-    pid_t pid = forkpty(&terminal, nullptr, nullptr, &size);
-    if (pid < 0) return -1;
-    if (pid == 0) {
+    Program program;
+    program.started = Seconds(CLOCK_MONOTONIC);
+    program.pid = forkpty(&program.terminal, nullptr, nullptr, &size);
+    if (program.pid == 0) {
         if (chdir(directory.c_str()) != 0) _exit(126);
         setenv("TERM", "xterm-256color", 1);
         setenv("LC_ALL", "C.UTF-8", 1);
-        execl(VARNO_BINARY, "varno", "--tone", "none", "TEST", static_cast<char*>(nullptr));
+        if (keylog.empty())
+            execl(path, "varno", "--tone", "none", "TEST", static_cast<char*>(nullptr));
+        else
+            execl(path, "varno", "--tone", "none", "--keylog", keylog.c_str(), "TEST",
+                  static_cast<char*>(nullptr));
         _exit(127);
     }
-    double last = start;
-    bool any = false;
-    while (true) {
-        pollfd ready{terminal, POLLIN, 0};
-        if (poll(&ready, 1, any ? 100 : 5000) <= 0) break;
-        char bytes[65536];
-        ssize_t got = read(terminal, bytes, sizeof bytes);
-        if (got <= 0) break;
-        last = Seconds(CLOCK_MONOTONIC);
-        any = true;
-    }
-    auto say = [&](const char* keys) { return write(terminal, keys, std::strlen(keys)) >= 0; };
-    bool ended = say("\x1bx");
-    timespec pause{0, 200'000'000};
-    nanosleep(&pause, nullptr);
-    ended = say("Y") && ended;
-    int status = 0;
-    for (int wait = 0; wait < 100 && waitpid(pid, &status, WNOHANG) != pid; ++wait) {
-        timespec step{0, 20'000'000};
-        nanosleep(&step, nullptr);
-        if (wait == 99) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            ended = false;
-        }
-    }
-    close(terminal);
-    if (!any || !ended) return -1;
-    return (last - start) * 1e3;
+    return program;
 }
 
+// Reads and drops the program's output until `until` (monotonic seconds), or once output
+// has come, until a pause of `quiet` seconds (0: no such end). Gives the time of the last
+// byte read, 0 for none.
+double ReadOutput(const Program& program, double until, double quiet = 0) {
+    double last = 0;
+    while (true) {
+        double now = Seconds(CLOCK_MONOTONIC);
+        double wait = until - now;
+        if (quiet > 0 && last > 0) wait = std::min(wait, quiet);
+        if (wait <= 0) break;
+        pollfd ready{program.terminal, POLLIN, 0};
+        int polled = poll(&ready, 1, static_cast<int>(wait * 1000) + 1);
+        if (polled == 0 && quiet > 0 && last > 0) break;
+        if (polled <= 0) continue;
+        char bytes[65536];
+        if (read(program.terminal, bytes, sizeof bytes) <= 0) break;
+        last = Seconds(CLOCK_MONOTONIC);
+    }
+    return last;
+}
+
+void Type(const Program& program, const char* keys) {
+    if (write(program.terminal, keys, std::strlen(keys)) < 0) std::perror("bench_summary: typing");
+}
+
+// Alt-X, Y; a program that has not ended after two seconds is killed. Gives whether it
+// ended by itself.
+bool EndProgram(Program& program) {
+    Type(program, "\x1bx");
+    ReadOutput(program, Seconds(CLOCK_MONOTONIC) + 0.2);
+    Type(program, "Y");
+    int status = 0;
+    bool ended = false;
+    double deadline = Seconds(CLOCK_MONOTONIC) + 2;
+    while (!ended && Seconds(CLOCK_MONOTONIC) < deadline) {
+        ReadOutput(program, Seconds(CLOCK_MONOTONIC) + 0.02);
+        ended = waitpid(program.pid, &status, WNOHANG) == program.pid;
+    }
+    if (!ended) {
+        kill(program.pid, SIGKILL);
+        waitpid(program.pid, &status, 0);
+    }
+    close(program.terminal);
+    return ended;
+}
+
+// The CPU time and the times put on a CPU (each a wake-up) of the program's threads, all
+// together and the tick's alone, from /proc/PID/task/*/schedstat.
+struct Usage {
+    double cpuSeconds = 0, tickCpuSeconds = 0;
+    long wakeups = 0, tickWakeups = 0;
+};
+
+Usage UsageOf(pid_t pid) {
+    Usage usage;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* listing = opendir(tasks.c_str());
+    if (!listing) return usage;
+    std::vector<std::string> ids;
+    while (const dirent* entry = readdir(listing))
+        if (entry->d_name[0] != '.') ids.emplace_back(entry->d_name);
+    closedir(listing);
+    for (const std::string& task : ids) {
+        std::FILE* stat = std::fopen((tasks + "/" + task + "/schedstat").c_str(), "r");
+        if (!stat) continue;
+        unsigned long long running = 0, waiting = 0, slices = 0;
+        int read = std::fscanf(stat, "%llu %llu %llu", &running, &waiting, &slices);
+        std::fclose(stat);
+        if (read != 3) continue;
+        char name[32] = {};
+        if (std::FILE* comm = std::fopen((tasks + "/" + task + "/comm").c_str(), "r")) {
+            if (!std::fgets(name, sizeof name, comm)) name[0] = 0;
+            std::fclose(comm);
+        }
+        bool tick = std::string(name).starts_with("varno-tick");
+        usage.cpuSeconds += static_cast<double>(running) * 1e-9;
+        usage.wakeups += static_cast<long>(slices);
+        if (tick) {
+            usage.tickCpuSeconds += static_cast<double>(running) * 1e-9;
+            usage.tickWakeups += static_cast<long>(slices);
+        }
+    }
+    return usage;
+}
+
+long LinesOf(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    if (!file) return 0;
+    long lines = 0;
+    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) lines += c == '\n';
+    std::fclose(file);
+    return lines;
+}
+
+// From exec to the last byte of the first screen (the first burst of output, ended by a
+// pause of 100 ms), the median of 11 runs of a log of 3000 contacts of the 2024 rules.
 void MeasureExecToScreen() {
     std::string directory = MakeContestDirectory("bench_summary_exec", 2999, true);
     std::vector<double> millis;
     for (int run = 0; run < 11; ++run) {
-        double runMillis = ExecToFirstScreenMillis(directory);
-        if (runMillis >= 0) millis.push_back(runMillis);
+        Program program = StartProgram(directory, "");
+        double last = ReadOutput(program, program.started + 5, 0.1);
+        bool ended = EndProgram(program);
+        if (last > 0 && ended) millis.push_back((last - program.started) * 1e3);
     }
     if (millis.empty()) {
         Report("exec to the first screen, 3000 contacts", "no screen", "-", false);
@@ -287,6 +379,55 @@ void MeasureExecToScreen() {
     }
     std::sort(millis.begin(), millis.end());
     Report("exec to the first screen, 3000 contacts", Format("%.1f ms", millis[millis.size() / 2]), "-", true);
+}
+
+// The program at its entry line for `seconds`, then F1 keying "PARIS" six times at 22 WPM
+// (about 16 s) measured over `seconds` from a second after the key: CPU and wake-ups, the
+// whole program's and the tick thread's, beside the key line's changes from --keylog.
+// tlf's figures, measured beside it on this machine's kind in earlier runs: idle 0.37 % of
+// a core, sending 0.19 % with cwdaemon.
+void MeasureProgramSending(double seconds) {
+    std::string directory = MakeContestDirectory("bench_summary_send", 300, true);
+    SetFileDirectory(directory);
+    std::string setup = ReadWholeFile("TEST.PAR");
+    setup.replace(setup.find("MESSAGE"), 7, "PARIS PARIS PARIS PARIS PARIS PARIS");
+    ReplaceFile("TEST.PAR", setup);
+    ReplaceFile("DEFAULT.SET", "22\r\n0\r\nTRUE\r\nTRUE\r\n500\r\n 1.0000000000E+00\r\n600\r\nFALSE\r\n90\r\n");
+    const std::string keylog = directory + "/keys.log";
+    Program program = StartProgram(directory, keylog);
+    ReadOutput(program, program.started + 5, 0.1);
+    double idleStart = Seconds(CLOCK_MONOTONIC);
+    Usage idleBefore = UsageOf(program.pid);
+    ReadOutput(program, idleStart + seconds);
+    Usage idleAfter = UsageOf(program.pid);
+    double idleWall = Seconds(CLOCK_MONOTONIC) - idleStart;
+    Type(program, "\x1bOP");  // F1
+    ReadOutput(program, Seconds(CLOCK_MONOTONIC) + 1);
+    double sendStart = Seconds(CLOCK_MONOTONIC);
+    Usage sendBefore = UsageOf(program.pid);
+    long changesBefore = LinesOf(keylog + ".part~");
+    ReadOutput(program, sendStart + seconds);
+    Usage sendAfter = UsageOf(program.pid);
+    long changesAfter = LinesOf(keylog + ".part~");
+    double sendWall = Seconds(CLOCK_MONOTONIC) - sendStart;
+    bool ended = EndProgram(program);
+    if (!ended || changesAfter <= changesBefore) {
+        Report("the program sending", ended ? "no key line changes" : "did not end", "-", false);
+        return;
+    }
+    double idleCpu = 100 * (idleAfter.cpuSeconds - idleBefore.cpuSeconds) / idleWall;
+    double idleWakeups = static_cast<double>(idleAfter.wakeups - idleBefore.wakeups) / idleWall;
+    double changes = static_cast<double>(changesAfter - changesBefore) / sendWall;
+    double cpu = 100 * (sendAfter.cpuSeconds - sendBefore.cpuSeconds) / sendWall;
+    double wakeups = static_cast<double>(sendAfter.wakeups - sendBefore.wakeups) / sendWall;
+    double tickWakeups = static_cast<double>(sendAfter.tickWakeups - sendBefore.tickWakeups) / sendWall;
+    Report("program idle: CPU", Format("%.3f %% of a core", idleCpu), "below 0.37 % (tlf)", idleCpu < 0.37);
+    Report("program idle: wake-ups a second", Format("%.1f /s", idleWakeups), "-", true);
+    Report("program sending: key line changes a second", Format("%.1f /s", changes), "-", true);
+    Report("program sending: tick wake-ups a second", Format("%.1f /s", tickWakeups),
+           Format("at most %.1f /s", 2 * changes), tickWakeups <= 2 * changes);
+    Report("program sending: all wake-ups a second", Format("%.1f /s", wakeups), "-", true);
+    Report("program sending: CPU", Format("%.3f %% of a core", cpu), "below 0.19 % (tlf+cwdaemon)", cpu < 0.19);
 }
 
 }  // namespace
@@ -307,6 +448,7 @@ int main(int argc, char** argv) {
     MeasureKeystrokes();
     MeasureStartup();
     MeasureExecToScreen();
+    MeasureProgramSending(std::min(seconds, 10.0));
     int missed = 0;
     for (const Row& row : rows) missed += row.met ? 0 : 1;
     std::printf("%d of %zu goals met\n", static_cast<int>(rows.size()) - missed, rows.size());
