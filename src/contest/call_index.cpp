@@ -15,35 +15,35 @@ namespace {
 
 using CallField = decltype(QsoRecord::call);
 
-// The call field's bytes as they stood when the slot was filed: compared whole, as one
-// fixed-size block (bytes past the call's length that differ only file it again).
+// A slot as filed: the call field's bytes as they stood, compared whole as one
+// fixed-size block (bytes past the call's length that differ only file it again), and the
+// list of its normalised call (the index's nodes stay where they are).
 struct FiledCall {
-    bool filed = false;
+    std::vector<int>* list = nullptr;
     unsigned char bytes[sizeof(CallField)] = {};
-    bool Holds(const CallField& call) const { return filed && std::memcmp(bytes, &call, sizeof bytes) == 0; }
+    bool Holds(const CallField& call) const { return list && std::memcmp(bytes, &call, sizeof bytes) == 0; }
 };
 
 struct CallIndex {
-    std::vector<FiledCall> filedCall;   // per slot
-    std::vector<std::string> filedKey;  // per slot: its call normalised
+    std::vector<FiledCall> filed;  // per slot
     std::unordered_map<std::string, std::vector<int>, TextHash, std::equal_to<>> records;  // in order
 };
 
 CallIndex callIndex;
 
 void FileRecord(int qso, const CallField& call) {
-    const auto slot = static_cast<size_t>(qso);
-    FiledCall& filed = callIndex.filedCall[slot];
-    if (filed.filed) {
-        std::vector<int>& old = callIndex.records[callIndex.filedKey[slot]];
-        auto at = std::lower_bound(old.begin(), old.end(), qso);
-        if (at != old.end() && *at == qso) old.erase(at);
+    FiledCall& filed = callIndex.filed[static_cast<size_t>(qso)];
+    if (filed.list) {
+        auto at = std::lower_bound(filed.list->begin(), filed.list->end(), qso);
+        if (at != filed.list->end() && *at == qso) filed.list->erase(at);
     }
-    filed.filed = true;
     std::memcpy(filed.bytes, &call, sizeof filed.bytes);
-    callIndex.filedKey[slot] = NormalizeCall(call.View());
-    std::vector<int>& now = callIndex.records[callIndex.filedKey[slot]];
-    now.insert(std::lower_bound(now.begin(), now.end(), qso), qso);
+    filed.list = &callIndex.records.try_emplace(NormalizeCall(call.View())).first->second;
+    std::vector<int>& now = *filed.list;
+    if (now.empty() || now.back() < qso)
+        now.push_back(qso);
+    else
+        now.insert(std::lower_bound(now.begin(), now.end(), qso), qso);
 }
 
 }  // namespace
@@ -51,13 +51,13 @@ void FileRecord(int qso, const CallField& call) {
 std::vector<int> RecordsWithCall(std::string_view normalised, int below) {
     if (below < 1) return {};
     const auto slots = static_cast<size_t>(below);
-    if (callIndex.filedCall.size() < slots) {
-        callIndex.filedCall.resize(slots);
-        callIndex.filedKey.resize(slots);
+    if (callIndex.filed.size() < slots) {
+        callIndex.filed.resize(slots);
+        callIndex.records.reserve(slots);
     }
     for (int qso = 1; qso < below; ++qso) {
         const CallField& call = RecordAt(qso).call;
-        if (!callIndex.filedCall[static_cast<size_t>(qso)].Holds(call)) FileRecord(qso, call);
+        if (!callIndex.filed[static_cast<size_t>(qso)].Holds(call)) FileRecord(qso, call);
     }
     auto found = callIndex.records.find(normalised);
     if (found == callIndex.records.end()) return {};
