@@ -4,7 +4,7 @@ ASAN_BUILD   ?= build-asan
 JOBS         ?= $(shell nproc)
 DEB_PACKAGES := cmake g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev \
                 libbenchmark-dev libasound2-dev libcw-dev tmux groff-base libhamlib-dev \
-                libhamlib-utils
+                libhamlib-utils hamradio-files
 ARGS         ?= TEST
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60

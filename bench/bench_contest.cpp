@@ -1,13 +1,16 @@
 // What a keystroke costs in the call field of a full log of 3000 contacts: the live partial
-// check with its duplicate marks, the typed call's country on the frame, the duplicate rule
-// with its worked-before panel, and the prefix lookup against the shipped table. The aim
-// is well under 1 ms a keystroke.
+// check with its duplicate marks (alone, and with Super Check Partial over 50,000 calls),
+// the typed call's country on the frame, the duplicate rule with its worked-before panel,
+// and the prefix lookup against the shipped table. The aim is well under 1 ms a keystroke.
 #include <benchmark/benchmark.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "bench_logs.h"
 #include "contest/prefix_table.h"
+#include "contest/super_check.h"
 #include "contest/rules.h"
 #include "log/qso_log.h"
 #include "log/rules_edition.h"
@@ -24,6 +27,44 @@ void BM_PartialCheck(benchmark::State& state) {
     for (auto _ : state) ShowPartialMatches(typed);
 }
 BENCHMARK(BM_PartialCheck)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The first 50,000 calls of Debian's MASTER.SCP (hamradio-files), indexed as at start-up.
+SuperCheck FiftyThousandCalls() {
+    std::ifstream in("/usr/share/hamradio-files/MASTER.SCP", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t end = 0;
+    for (int lines = 0; lines < 50004 && end != std::string::npos; ++lines) end = text.find('\n', end + 1);
+    SuperCheck scp = ParseSuperCheck(text.substr(0, end));
+    return scp;
+}
+
+// The partial check with SCP: many log and SCP matches, a full call with its N+1 search,
+// a pattern with "?", and a text nothing knows (UNIQUE).
+void BM_PartialCheckWithScp(benchmark::State& state) {
+    MakeFullLog();
+    superCheck = FiftyThousandCalls();
+    const char* typed[] = {"OK1A", "OK1ABC", "DL?AB", "ZZ9"};
+    const std::string call = typed[state.range(0)];
+    for (auto _ : state) ShowPartialMatches(call);
+    state.counters["scpCalls"] = static_cast<double>(superCheck.calls.size());
+    superCheck = SuperCheck{};
+}
+BENCHMARK(BM_PartialCheckWithScp)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
+// The SCP search alone, over the plain loaded record, for the same typed texts.
+void BM_MatchSuperCheck(benchmark::State& state) {
+    const SuperCheck scp = FiftyThousandCalls();
+    const char* typed[] = {"OK1A", "OK1ABC", "DL?AB", "ZZ9"};
+    const std::string call = typed[state.range(0)];
+    for (auto _ : state) benchmark::DoNotOptimize(MatchSuperCheck(scp, call, 28));
+}
+BENCHMARK(BM_MatchSuperCheck)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
+// Reading and indexing the 50,000 calls at start-up.
+void BM_IndexSuperCheck(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(FiftyThousandCalls());
+}
+BENCHMARK(BM_IndexSuperCheck)->Unit(benchmark::kMillisecond);
 
 // The second argument 1: by the 2024 rules (the duplicate rule compares countries).
 void BM_CheckDupe(benchmark::State& state) {

@@ -3,8 +3,8 @@
 // points are given), proves the written text against the source before writing it, and
 // warns of each continent override that the table cannot carry.
 //
-// Usage: make_varnoc [SOURCE [OUTPUT]]; by default /usr/share/tlf/cty.dat and the data
-// file of the source tree. Exit status 0 when the file was written, 1 on any fault.
+// Usage: make_varnoc [SOURCE [OUTPUT]]; by default /usr/share/hamradio-files/cty.dat
+// (Debian's hamradio-files) and the data file of the source tree. Exit status 0 when the file was written, 1 on any fault.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -42,7 +42,7 @@ static bool WriteOutput(const std::string& path, const std::string& text) {
 }
 
 int main(int argc, char** argv) {
-    std::string source = argc > 1 ? argv[1] : "/usr/share/tlf/cty.dat";
+    std::string source = argc > 1 ? argv[1] : "/usr/share/hamradio-files/cty.dat";
     std::string output = argc > 2 ? argv[2] : VARNO_SOURCE_DIR "/data/VARNOC.DAT";
     std::string sourceText, error;
     CountryFile file;
@@ -52,15 +52,13 @@ int main(int argc, char** argv) {
     for (const std::string& warning : build.warnings)
         std::fprintf(stderr, "make_varnoc: warning: %s\n", warning.c_str());
     std::printf("make_varnoc: %zu entities, %d prefixes, %d exact calls; the table takes %d "
-                "prefixes and %d exact calls (%zu entries); %d exact calls it cannot carry "
-                "score otherwise\n",
+                "prefixes and %d exact calls (%zu entries); %d exact calls the table cannot carry "
+                "looks up otherwise\n",
                 file.entities.size(), file.prefixCount, file.exactCount, build.keptPrefixes,
                 build.keptExactCalls, build.items.size(), build.exactCallsNotExpressible);
-    if (build.items.size() > static_cast<size_t>(prefixTableCapacity))
-        return Fail("the table takes " + std::to_string(prefixTableCapacity) + " entries"), 1;
-    std::string text = RenderTable(file, build.items);
+    std::string text;
     std::vector<std::string> faults;
-    if (!ProveTable(file, build.items, text, faults)) {
+    if (!ProvenTableText(file, build, text, faults)) {
         for (const std::string& fault : faults) Fail(fault);
         return 1;
     }

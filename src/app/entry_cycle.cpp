@@ -16,12 +16,14 @@
 //   ** with a call; without one the turn starts again and nothing is logged
 #include "app/entry_cycle.h"
 
+#include <cstring>
 #include <optional>
 #include <string>
 
 #include "app/field_editor.h"
 #include "app/rig_follow.h"
 #include "commands/commands.h"
+#include "contest/call_history.h"
 #include "contest/rules.h"
 #include "keyer/keyer.h"
 #include "log/log_file.h"
@@ -258,9 +260,34 @@ static bool AcceptExchange(const Turn& turn) {
     return true;
 }
 
+// The exchange the call history gives the call of the NRR being edited, offered in the
+// empty field: only what the field takes (the number field of the classic rules takes digits).
+static std::string nrrHint;
+
+static std::string HistoryHint(const QsoRecord& record) {
+    if (record.call.Empty()) return {};
+    std::string known = HistoryExchange(callHistory, record.call.View());
+    return CurrentRules().numberTakesLetters || IsSerial(known) ? known : std::string();
+}
+
+static uint8_t EditNrrWithHint(int column, const uint8_t& row, int width, std::string& text) {
+    return EditNrrField(column, row, width, text, nrrHint);
+}
+
+// A completed contact whose exchange is not the one the call history gives: a note on the
+// message bar, the contact logged as it was received.
+static void NoteHistoryDifference(const QsoRecord& record) {
+    std::string known = HistoryHint(record);
+    if (known.empty() || record.nrr.Empty() || record.nrr == known) return;
+    ClearBannerRow();
+    ShowMessageBar(messageBarRow, record.call.Text() + " was " + known + " in history");
+    UseLogWindow();
+}
+
 static Step NrrStep(const Turn& turn) {
     QsoRecord& record = *turn.record;
-    uint8_t code = EditRecordField(EditNrrField, nrrColumn, 4, record.nrr);
+    nrrHint = HistoryHint(record);
+    uint8_t code = EditRecordField(EditNrrWithHint, nrrColumn, 4, record.nrr);
     // A refused exchange stays as it was typed, for the operator to put right.
     bool refused = code == editAccept && !record.call.Empty() && !AcceptExchange(turn);
     if (!refused && !record.nrr.Empty() && code == editAccept && IsSerial(record.nrr.View())) {
@@ -347,21 +374,48 @@ static Step RunStep(Step step, const Turn& turn) {
         case Step::complete:
             if (LogIsFull(turn)) return RefuseFullLog(turn);
             CompleteContact(turn);
+            NoteHistoryDifference(*turn.record);
             return Step::start;
         case Step::start: return Step::start;
     }
     return Step::start;
 }
 
+// A logged contact that the turn changed and left without completing it (a move of the
+// entry line, Tab back to the call, Alt-F, Ctrl-P, Alt-Del): written through and synced at
+// once, as a completion writes it, so that no correction waits for the quit. The log is
+// scored again when the call, band or exchange changed, or when the call check gave the
+// contact a multiplier text (only the re-score knows whether it is a new one); a score
+// reset with Alt-Del stays. The entry line may stand elsewhere by now: no cell is drawn.
+static void KeepLeftContact(const Turn& turn, const QsoRecord& before) {
+    if (turn.isNew || turn.qso >= qsoLog.nextQso) return;
+    const QsoRecord& record = *turn.record;
+    if (std::memcmp(&before, &record, sizeof before) == 0) return;
+    bool multiplierGiven = !record.multiplier.Empty() && before.multiplier != record.multiplier.View();
+    if (before.call != record.call.View() || before.band != record.band.View() ||
+        before.nrr != record.nrr.View() || multiplierGiven) {
+        RecountScore();
+        TellFullLists();
+        ShowStatistics(qsoLog.nextQso - 1);
+    }
+    bool wasUnwritten = !unwrittenRecords.empty();
+    if (!WriteLogRecord(turn.qso) || wasUnwritten) ShowLogWriteState();
+    UseLogWindow();
+}
+
 [[noreturn]] void RunEntryCycle() {
     for (;;) {
         Turn turn = StartTurn();
+        const QsoRecord before = *turn.record;
+        bool completed = false;
         Step step = Step::call;
         while (step != Step::start) {
+            completed = completed || step == Step::complete;
             step = RunStep(step, turn);
             // A hot key that moved the entry line ends the turn: the next one shows the
             // record now on the entry line.
             if (step != Step::start && qsoLog.currentQso != turn.qso) step = Step::start;
         }
+        if (!completed) KeepLeftContact(turn, before);
     }
 }

@@ -4,17 +4,18 @@
 
 #include "app/hot_keys.h"
 #include "app/rig_follow.h"
+#include "contest/super_check.h"
 #include "keyer/keyer.h"
 #include "log/qso_log.h"
 #include "panels/call_search.h"
 #include "platform/rig.h"
 
 // After a change of the call: the keyer's %1 follows it, the partial check runs once the
-// log has contacts and the call two characters, and the call's country shows on the log
-// window's frame.
+// log has contacts (or Super Check Partial its calls) and the call two characters, and the
+// call's country shows on the log window's frame.
 static void CallChanged(const FieldEdit& edit) {
     NoteContactCall(edit.text);
-    if (qsoLog.nextQso > 1 && edit.text.size() > 1) ShowPartialMatches(edit.text);
+    if ((qsoLog.nextQso > 1 || superCheck.present) && edit.text.size() > 1) ShowPartialMatches(edit.text);
     ShowTypedCallCountry(edit.text);
 }
 
@@ -44,8 +45,9 @@ uint8_t EditRstSentField(int column, const uint8_t& row, int width, std::string&
     return RunFieldEditor(edit, FindHotKey, RstSentChanged);
 }
 
-uint8_t EditNrrField(int column, const uint8_t& row, int width, std::string& text) {
+uint8_t EditNrrField(int column, const uint8_t& row, int width, std::string& text, std::string_view hint) {
     FieldEdit edit{FieldKind::nrr, column, row, width, text};
     edit.news = EntryNews();
+    if (text.empty()) edit.hint = std::string(hint);
     return RunFieldEditor(edit, FindHotKey, nullptr);
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "screen/field_edit.h"
 
@@ -13,4 +14,5 @@ uint8_t EditCallField(int column, const uint8_t& row, int width, std::string& te
 uint8_t EditRstField(int column, const uint8_t& row, int width, std::string& text);
 // The RST editor for the report sent: the keyer's %2 follows its changes.
 uint8_t EditRstSentField(int column, const uint8_t& row, int width, std::string& text);
-uint8_t EditNrrField(int column, const uint8_t& row, int width, std::string& text);
+// `hint`: offered while the field is empty (FieldEdit::hint).
+uint8_t EditNrrField(int column, const uint8_t& row, int width, std::string& text, std::string_view hint = {});

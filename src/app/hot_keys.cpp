@@ -112,12 +112,14 @@ static void NotebookKey(FieldEdit& edit, uint16_t) {
     if (qsoLog.currentQso == qsoLog.nextQso) edit.text = fresh.call.Text();
 }
 
-// The new time shows on the entry line at once (Alt-F hands back code 1, which redraws
-// nothing).
+// The new time shows on the entry line at once. The call field opens again on the same
+// contact (the turn starts over, which writes the changed contact through), and the bar
+// says which contact the keys edit and how to get back to the new one.
 static void ContactTimeKey(FieldEdit&, uint16_t) {
     EditContactTime();
     UseLogWindow();
     ShowCell(9, qsoLog.entryRow, 4, RecordAt(qsoLog.currentQso).time.View());
+    SayEditedContact();
     SetBackground(green);
 }
 
@@ -198,7 +200,7 @@ static const HotKey callKeys[] = {
     {keyAltS, keyAltS, nullptr, SearchKey, editRedraw},
     {keyAltP, keyAltP, nullptr, nullptr, editPartialCheck},
     {keyAltT, keyAltT, nullptr, ClockKey, editRedraw},
-    {keyAltF, keyAltF, EarlierRecord, ContactTimeKey, editBack},
+    {keyAltF, keyAltF, EarlierRecord, ContactTimeKey, editRedraw},
     {keyAltN, keyAltN, nullptr, NotebookKey, editRedraw},
     {keyAltH, keyAltH, nullptr, HelpKey, editRedraw},
     {keyAltI, keyAltI, nullptr, InsertModeKey, goOn},
@@ -237,6 +239,9 @@ static const HotKey rstKeys[] = {
     {keyPgDn, keyPgDn, EarlierRecord, PageDownKey, editRedraw},
     {keyCtrlHome, keyCtrlHome, NotFirstRecord, FirstKey, editRedraw},
     {keyCtrlEnd, keyCtrlEnd, EarlierRecord, LastKey, editRedraw},
+    // The ends of the log from every field: the next contact is never typed into this one.
+    {keyAltB, keyAltB, nullptr, JumpFirstKey, editRedraw},
+    {keyAltE, keyAltE, nullptr, JumpLastKey, editRedraw},
     {keyAltH, keyAltH, nullptr, HelpKey, editRedraw},
     {keyAltI, keyAltI, nullptr, InsertModeKey, goOn},
     {keyAltF8, keyAltF8, NewRecord, WipeKey, editWiped},

@@ -12,6 +12,8 @@
 
 #include "app/startup.h"
 #include "commands/commands.h"
+#include "contest/country_file.h"
+#include "contest/rules2024.h"
 #include "keyer/keyer.h"
 #include "platform/console.h"
 #include "platform/line_device.h"
@@ -143,6 +145,13 @@ const ProgramOption programOptions[] = {
          o.listPorts = true;
          return true;
      }},
+    {"--list-districts", nullptr, nullptr,
+     "list the OK and OM districts of the 2024 rules (the district\n"
+     "the setup form asks for) and end",
+     [](const std::string&, ProgramOptions& o, std::string&) {
+         o.listDistricts = true;
+         return true;
+     }},
     {"--com", nullptr, "N=DEVICE",
      "serial port COMN (N 1-4) is DEVICE, e.g. 1=/dev/ttyUSB0",
      [](const std::string& v, ProgramOptions& o, std::string& e) { return AddPin(v, true, o, e); }},
@@ -175,6 +184,15 @@ const ProgramOption programOptions[] = {
     {"--list-rigs", nullptr, nullptr, "list the Hamlib radio models and end",
      [](const std::string&, ProgramOptions& o, std::string&) {
          o.listRigs = true;
+         return true;
+     }},
+    {"--import-cty", nullptr, "FILE",
+     "rebuild VARNOC.DAT in the current directory from the country\n"
+     "file FILE (cty.dat or wl_cty.dat, e.g. the newest from\n"
+     "country-files.com, or /usr/share/hamradio-files/cty.dat) and\n"
+     "end; a damaged or cut-short FILE leaves the old table",
+     [](const std::string& v, ProgramOptions& o, std::string&) {
+         o.importCty = v;
          return true;
      }},
 };
@@ -247,6 +265,8 @@ bool ParseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
     return true;
 }
 
+constexpr char debianSuperCheckFile[] = "/usr/share/hamradio-files/MASTER.SCP";
+
 // Where an installed copy of the prefix table lies: share/varno beside the bin directory
 // that holds this program.
 std::string InstalledDataFile() {
@@ -302,6 +322,10 @@ std::string UsageText() {
         "  NAME.FRQ          each contact's frequency, when a radio gave it\n"
         "  VARNO.CLK         the clock correction set in the GMT OK? window (Alt-T)\n"
         "  NAME.CBR, NAME.ADI, NAME.RES, NAME.FIL   the exports\n"
+        "  CALLHIST.TXT      the call history (N1MM format), offered in the NRR field\n"
+        "  MASTER.SCP        the Super Check Partial calls; without one, the installed\n"
+        "                    PREFIX/share/varno/MASTER.SCP, then\n"
+        "                    " + std::string(debianSuperCheckFile) + "\n"
         "  VARNOC.DAT        the prefix table, which must be present; an installed copy\n"
         "                    is PREFIX/share/varno/VARNOC.DAT, PREFIX /usr/local\n";
     std::string installed = InstalledDataFile();
@@ -396,8 +420,22 @@ int RunProgram(int argc, char** argv) {
         std::printf("varno %s\n", versionPlain);
         return 0;
     }
+    if (!options.importCty.empty()) {
+        std::string report;
+        bool written = ImportCountryFile(options.importCty, report);
+        std::fprintf(written ? stdout : stderr, "varno: %s\n", report.c_str());
+        return written ? 0 : 1;
+    }
+    if (options.listDistricts) {
+        for (const std::string& line : DistrictListLines(15)) std::printf("%s\n", line.c_str());
+        return 0;
+    }
     keylogFile = options.keylog;
     toneChoice = options.tone;
+    installedSuperCheckFiles.clear();
+    if (std::string table = InstalledDataFile(); !table.empty())
+        installedSuperCheckFiles.push_back(std::filesystem::path(table).replace_filename("MASTER.SCP").string());
+    installedSuperCheckFiles.push_back(debianSuperCheckFile);
     portPins = options.pins;
     rigTarget = options.rig;
     if (options.listRigs) {

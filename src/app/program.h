@@ -34,12 +34,14 @@ struct ProgramOptions {
     bool help = false;
     bool version = false;
     bool listPorts = false;
+    bool listDistricts = false;
     bool listRigs = false;
     std::vector<std::string> parameters;  // NAME and UPD
     std::vector<PortPin> pins;            // --com, --lpt
     std::string tone = "auto";
     std::string keylog;
     RigTarget rig;                        // --rig, --rigctld
+    std::string importCty;                // --import-cty: the country file to build VARNOC.DAT from
 };
 // One option of the command line: its names, the name of its value (null for a switch),
 // its help text (lines split by \n) and what it sets.

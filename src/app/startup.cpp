@@ -16,8 +16,10 @@
 #include "config/operator_config.h"
 #include "config/status_panel.h"
 #include "config/time_adjust.h"
+#include "contest/call_history.h"
 #include "contest/prefix_table.h"
 #include "contest/rules.h"
+#include "contest/super_check.h"
 #include "keyer/keyer.h"
 #include "log/log_file.h"
 #include "log/log_window.h"
@@ -31,6 +33,8 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "platform/ports.h"
+#include "screen/layout.h"
 #include "screen/text_helpers.h"
 #include "screen/windows.h"
 
@@ -42,9 +46,9 @@ constexpr int nameRefusedStatus = 2;
 // The contest name
 
 bool ContestNameFromParameter(std::string_view parameter, std::string& name, std::string& error) {
-    // Every character counts, also those past the eighth: a name is never cut inside a
-    // character, and a path or a shell character refuses it whole.
-    bool kept = !parameter.empty();
+    // Every character counts: a name longer than eight is refused, not cut (two long names
+    // must never share one file set), and a path or a shell character refuses it whole.
+    bool kept = !parameter.empty() && parameter.size() <= contestNameLimit;
     for (char c : parameter) kept = kept && IsFileNameCharacter(c);
     std::string cut = UpperText(parameter.substr(0, std::min(parameter.size(), contestNameLimit)));
     if (!kept || !IsTypedFileName(cut)) {
@@ -155,7 +159,15 @@ static void PrepareRun() {
     if (!FileExists("VARNOC.DAT"))
         EndEarly("File VARNOC.DAT missing - proram aborted...", true, prefixTableMissingStatus);
     LoadPrefixTable();
+    std::vector<std::string> lines = LoadSuperCheck(installedSuperCheckFiles);
+    lines.insert(lines.begin(), LoadCallHistory());
+    for (const std::string& line : lines) {
+        WriteText(line);
+        EndLine();
+    }
 }
+
+std::vector<std::string> installedSuperCheckFiles;
 
 void ResetRunState() {
     firstRun = false;
@@ -179,12 +191,15 @@ void ResetRunState() {
     SetClockOffsetMicros(0);
     prefixTable = PrefixTable{};
     prefixFound = false;
+    callHistory = CallHistory{};
+    superCheck = SuperCheck{};
     UseRulesEdition(RulesEdition::classic);
     CreateNotebook();
     ResetKeyer();
     insertMode = false;
     fieldCursor = 1;
     fieldEdited = false;
+    ForgetHandedKey();
 }
 
 // Before anything of the contest is read or asked for: what a kill left of an earlier
@@ -233,8 +248,18 @@ static void LoadContest() {
     contestFilesLoaded = true;
 }
 
+// The PC name of a stored port register (COM1-COM4, LPT1-LPT3), else the number itself.
+static std::string StoredPortName(uint16_t portRegister) {
+    for (int n = 0; n < maxSerialPorts; ++n)
+        if (serialPortBases[n] + 4 == portRegister) return "COM" + std::to_string(n + 1);
+    for (int n = 0; n < maxParallelPorts; ++n)
+        if (parallelPortBases[n] + 2 == portRegister) return "LPT" + std::to_string(n + 1);
+    return std::to_string(portRegister);
+}
+
 // The operator configuration, the key line, the panels, and for a new contest the help
-// and the clock check.
+// and the clock check. A setup whose port this machine lacks starts without a key line
+// and the bar says so; the setup keeps its port for the machine it came from.
 static void ShowScreen() {
     LoadDefaultConfig();
     ChooseKeyLine(station.portRegister);
@@ -249,6 +274,23 @@ static void ShowScreen() {
     ShowWorkedBefore(CheckDupe("", ""));  // the empty worked-before panel
     ShowStatistics(qsoLog.nextQso - 1);
     if (firstRun) CheckClock();
+    if (KeyerPortName().empty())
+        ShowMessageBar(messageBarRow, "CW port " + StoredPortName(station.portRegister) + " absent - no key line");
+    UseLogWindow();
+}
+
+// The contest's data files that are not there, said once on the second message bar: the
+// features they feed are off for this run, and nothing else is held up.
+static void SayDataFilesOff() {
+    std::string text;
+    if (!callHistory.present && !superCheck.present)
+        text = "No " + std::string(callHistoryFileName) + ", " + superCheckFileName + ": off";
+    else if (!callHistory.present)
+        text = "No " + std::string(callHistoryFileName) + ": call history off";
+    else if (!superCheck.present)
+        text = "No " + std::string(superCheckFileName) + ": Super Check off";
+    if (text.empty()) return;
+    ShowMessageBar(secondMessageBarRow, text);
     UseLogWindow();
 }
 
@@ -269,6 +311,7 @@ void RunStartup(const StartupOptions& options) {
     LoadContest();
     ShowScreen();
     SayNotebookTail();
+    SayDataFilesOff();
     InstallKeyer();  // the tick starts only now: every early end above leaves it untouched
     RunEntryCycle();
 }

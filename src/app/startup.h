@@ -31,3 +31,7 @@ void RunStartup(const StartupOptions& options);
 // The exit status of a start without the prefix table VARNOC.DAT: a run that could not
 // start is a failure, whatever the message on the screen says.
 constexpr int prefixTableMissingStatus = 3;
+// The installed MASTER.SCP files (full paths) tried in turn when the contest directory has
+// none: the program sets them (beside its prefix table, then Debian's hamradio-files);
+// empty unless set, as in tests.
+extern std::vector<std::string> installedSuperCheckFiles;

@@ -7,11 +7,14 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "config/status_panel.h"
 #include "config/time_adjust.h"
+#include "contest/call_history.h"
 #include "contest/prefix_table.h"
 #include "contest/rules.h"
+#include "contest/rules2024.h"
 #include "export/adif.h"
 #include "export/cabrillo.h"
 #include "export/equipment.h"
@@ -25,6 +28,7 @@
 #include "panels/multiplier_list.h"
 #include "panels/statistics.h"
 #include "platform/console.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/ports.h"
 #include "screen/field_edit.h"
@@ -58,6 +62,28 @@ static void AdifCommand(std::string_view) {
 static void TimeCommand(std::string_view) { CheckClock(); }
 
 static void MultCommand(std::string_view) { ShowMultiplierList(); }
+
+// The districts an OK or OM station sends under the 2024 rules, both lists whole in one
+// window, in the order of the rules; any key closes it.
+static void DistrictsCommand(std::string_view) {
+    OpenWindow(2, 5, 79, 21, " DISTRICTS ", 11, 12);
+    ClearWindow();
+    SetTextColor(15);
+    int row = 1;
+    for (const std::string& line : DistrictListLines(18)) {
+        MoveCursor(2, row++);
+        WriteText(line);
+    }
+    ++row;
+    MoveCursor(2, row);
+    WriteText("Any key: back to the log");
+    CursorHidden();
+    ReadKeyCode();
+    CloseWindow();
+    SetEditCursor();
+    SetBackground(2);
+    UseLogWindow();
+}
 
 // The free slots of the log, on row 25.
 static void MemCommand(std::string_view) {
@@ -130,7 +156,8 @@ static void PortCommand(std::string_view text, bool serial) {
     }
     char c = text[3];
     ReleaseForPortChange(serial);
-    if (c > '0' + count) {
+    // A number beyond the count, or one no device took (below a pinned one), is no port here.
+    if (c > '0' + count || (c >= '1' && !PortOnMachine(serial, c - '0'))) {
         RowNotice(std::string("  No ") + kind + c + "on this machine...");
         return;
     }
@@ -214,6 +241,22 @@ std::optional<RulesEdition> AskRulesEdition(int left, int top, RulesEdition show
     return pick == 0 ? RulesEdition::edition2024 : RulesEdition::classic;
 }
 
+// The call history of the log: the exchanges of its contacts merged into CALLHIST.TXT
+// (the newest exchange of a call wins), which the next contacts are offered from. A file
+// there that cannot be read is left alone rather than written over without its rows.
+static void HistoryCommand(std::string_view) {
+    std::optional<std::string> text = ReadFileIfAny(callHistoryFileName);
+    if (!text && FileExists(callHistoryFileName)) {
+        ShowMessageBar(messageBarRow, std::string(callHistoryFileName) + " cannot be read");
+        return;
+    }
+    CallHistory merged = MergeLogIntoHistory(text ? ParseCallHistory(*text) : CallHistory{});
+    if (!SaveFileOrSay(callHistoryFileName, RenderCallHistory(merged), messageBarRow)) return;
+    callHistory = std::move(merged);
+    ShowMessageBar(messageBarRow,
+                   std::string(callHistoryFileName) + " OK: " + std::to_string(callHistory.rows.size()) + " calls");
+}
+
 // The contacts above and below the entry line, shown again after a re-score.
 static void RedrawLogLines() {
     for (int row = 1; row <= 8; ++row) {
@@ -255,6 +298,7 @@ static const Command commands[] = {
     {"ADIF", Recognised::exactly, AdifCommand},
     {"TIME", Recognised::exactly, TimeCommand},
     {"MULT", Recognised::exactly, MultCommand},
+    {"DISTRICTS", Recognised::exactly, DistrictsCommand},
     {"CQCQ", Recognised::byFirstCharacters, CqLoopCommand},
     {"COM", Recognised::byFirstCharacters, ComCommand},
     {"LPT", Recognised::byFirstCharacters, LptCommand},
@@ -266,6 +310,7 @@ static const Command commands[] = {
     {"LOG/RES", Recognised::exactly, ResultFileCommand},
     {"MEM", Recognised::exactly, MemCommand},
     {"RULES", Recognised::exactly, RulesCommand},
+    {"HISTORY", Recognised::exactly, HistoryCommand},
 };
 
 static bool Matches(const Command& command, std::string_view text) {
@@ -335,8 +380,12 @@ void ConfirmQuit() {
         StopSending();
         if (WriteBackForQuit()) OrderlyEnd();
     }
+    // The entry line goes on showing what its record holds: the call stays where the
+    // record keeps it (a QUIT typed as a command is emptied by the entry cycle after).
     UseLogWindow();
+    std::string call = RecordAt(qsoLog.currentQso).call.Text();
+    call.resize(14, ' ');
     MoveCursor(14, qsoLog.entryRow);
-    WriteText(std::string(14, ' '));
+    WriteText(call);
     MoveCursor(14, qsoLog.entryRow);
 }

@@ -9,8 +9,8 @@
 bool RunCommand(std::string_view text);
 // The quit question; on yes the setup and the log are written back and the orderly end
 // follows (does not return). When no, or when either file cannot be written (a bar on the
-// log window's edge then says which and why), the call field is blanked and the cursor
-// put at its start.
+// log window's edge then says which and why), the call field shows the entry record's
+// call again and the cursor is put at its start.
 void ConfirmQuit();
 // The orderly end after a confirmed quit: keyer removed, screen cleared, setup and log
 // written (once start-up has loaded them), records freed; throws ProgramEnd{0}.

@@ -19,6 +19,9 @@
 #include "screen/text_helpers.h"
 #include "screen/windows.h"
 
+// Each line says what the program does: the tone command's two forms, only ports the
+// machine has, Esc where Caps Lock (never read) stood, the district list where the mode keys
+// (there is only CW) stood, and the wipe keys as the wipe of the fresh entry line they are.
 const std::vector<std::string>& HelpText() {
     static const std::vector<std::string> lines = {
     "Running program with param. :  varno <file_name> <UPD> will invoke",
@@ -28,8 +31,8 @@ const std::vector<std::string>& HelpText() {
     "",
     "  C O M M A N D S :            PAGE   1        ESC,PgUp,PgDn,\x18,\x19",
     " ================",
-    "SOUNDnnn,/SOUND  -  CW sidetone ON / OFF  (nnn = freq)",
-    "COM1..4,LPT1..2  -  CW port (COM1..4,LPT1..3)",
+    "SOUND,SOUNDnnn   -  CW sidetone ON / OFF, SOUNDnnn: ON at nnn Hz",
+    "COM1..4,LPT1..3  -  CW port (only a port this machine has)",
     "ABBREV           -  CW abbreviaton ON /OFF",
     "CQCQnn           -  CQ loop ON /OFF  nn = delay(sek).",
     "QRQnn            -  CW acceleration (nn = WPM)",
@@ -50,15 +53,15 @@ const std::vector<std::string>& HelpText() {
     "PgUp,PgDn          -  page up/down",
     "Ctr-PgUp,Ctr-PgDn  -  CW speed UP / DOWN by 10LPM",
     "Ctr-ArR,Ctr_ArL    -  CW speed UP / DOWN by 2 LPM",
-    "CapsLock           -  toggle transmit/receiving",
+    "Esc                -  stop sending CW",
     "Alt-F1,Alt-F2      -  band UP /DOWN",
-    "Alt-F3,Alt-F4      -  change mode SSB/CW",
+    "DISTRICTS          -  OK / OM district list (a command, 2024 rules)",
     "Sft-F1..Sft-F10    -  CW buffers setup",
     "Alt-I              -  toggle INSERT/OVERWRITE write mode",
     "Alt-K              -  keyboard CW ON / OFF",
     "Alt-F              -  QSOs TIME / DATE edit",
     "Alt-P              -  partial call check",
-    "Alt-F8,F11,Alt-W   -  delete last recorded QSO",
+    "Alt-F8,F11,Alt-W   -  wipe the new QSO's entry line",
     "Ctr-Home,Ctr-End   -  scroll to BEGINING /END of the log",
     "Home,End           -  jump to BEGINING / END of the field",
     "SPACJA             -  cursor jump CALL <-> NRR and back",

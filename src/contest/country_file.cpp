@@ -3,11 +3,15 @@
 #include "contest/country_file.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <utility>
 
 #include "contest/prefix_table.h"
+#include "platform/files.h"
+#include "platform/platform.h"
 
 constexpr size_t dataLineWidth = 100;
 constexpr size_t prefixTextLimit = 9;
@@ -36,12 +40,28 @@ static char PointsDigitOf(bool okOm, const std::string& continent) {
     return continent == "EU" ? '1' : '3';
 }
 
-// Letters and digits only, 1 to 9 of them: what a table entry can hold.
+// Letters and digits only, 1 to 9 of them: what a prefix entry can hold.
 static bool IsPlainText(std::string_view text) {
     if (text.empty() || text.size() > prefixTextLimit) return false;
     return std::all_of(text.begin(), text.end(), [](char c) {
         return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
     });
+}
+
+static bool EndsAsMobile(std::string_view call) {
+    return call.size() > 3 && (call.ends_with("/MM") || call.ends_with("/AM"));
+}
+
+// Why an exact call cannot be an entry of the table; empty when it can: letters, digits
+// and slashes, at most 14, and no maritime or aeronautical mobile (whose rule comes first).
+static std::string WhyNotExact(std::string_view call) {
+    if (call.size() > exactCallLimit) return "longer than 14";
+    bool callText = !call.empty() && std::all_of(call.begin(), call.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/';
+    });
+    if (!callText) return "not a call";
+    if (EndsAsMobile(call)) return "a maritime or aeronautical mobile";
+    return {};
 }
 
 // One alias of an entity: an exact call or a prefix, its override suffixes taken off; a
@@ -78,15 +98,62 @@ static bool AddAlias(CountryFile& file, std::string alias, int entity, std::stri
     return true;
 }
 
+static bool IsNumber(const std::string& field) {
+    std::string text = Trim(field);
+    if (text.empty()) return false;
+    size_t start = (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    return start < text.size() && std::all_of(text.begin() + static_cast<long>(start), text.end(),
+                                              [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
+}
+
+static bool IsContinent(const std::string& field) {
+    static const std::set<std::string> continents = {"AF", "AN", "AS", "EU", "NA", "OC", "SA"};
+    return continents.count(Trim(field)) != 0;
+}
+
+// The header fields an entity record must carry: zones, continent, coordinates and time
+// offset as the format writes them, and a primary prefix.
+static std::string HeaderProblem(const std::vector<std::string>& fields) {
+    if (fields.size() != 9) return "an entity record without its eight header fields";
+    if (Trim(fields[0]).empty()) return "an entity without a name";
+    if (!IsNumber(fields[1]) || !IsNumber(fields[2])) return "a zone that is no number";
+    if (!IsContinent(fields[3])) return "no continent (AF, AN, AS, EU, NA, OC, SA)";
+    for (size_t i = 4; i <= 6; ++i)
+        if (!IsNumber(fields[i])) return "a coordinate or time offset that is no number";
+    if (Trim(fields[7]).empty()) return "an entity without its primary prefix";
+    return {};
+}
+
 bool ParseCountryFile(const std::string& text, CountryFile& file, std::string& error) {
     file = CountryFile{};
-    for (const std::string& record : Split(text, ';')) {
-        if (Trim(record).empty()) continue;
-        std::vector<std::string> fields = Split(record, ':');
-        if (fields.size() != 9) {
-            error = "an entity record without its eight header fields";
-            return false;
+    size_t start = 0;
+    int line = 1;  // the line at `start`
+    auto lineAt = [&](size_t at) {
+        return line + static_cast<int>(std::count(text.begin() + static_cast<long>(start),
+                                                   text.begin() + static_cast<long>(at), '\n'));
+    };
+    auto fail = [&](int atLine, const std::string& why) {
+        error = "line " + std::to_string(atLine) + ": " + why;
+        return false;
+    };
+    while (start < text.size()) {
+        size_t end = text.find(';', start);
+        std::string_view rest(text.data() + start, (end == std::string::npos ? text.size() : end) - start);
+        size_t first = rest.find_first_not_of(" \t\r\n");
+        if (first == std::string_view::npos) {
+            if (end == std::string::npos) break;
+            return fail(lineAt(end), "a ; without an entity record");
         }
+        int recordLine = lineAt(start + first);
+        std::vector<std::string> fields = Split(rest, ':');
+        if (end == std::string::npos) {
+            if (fields.size() < 9)
+                return fail(recordLine, "the file ends inside an entity record: it is cut short");
+            return fail(lineAt(text.size()), "the file ends inside the aliases of " + Trim(fields[0]) +
+                                                 " (no closing ;): it is cut short");
+        }
+        std::string problem = HeaderProblem(fields);
+        if (!problem.empty()) return fail(recordLine, problem);
         CountryEntity entity;
         for (char c : Trim(fields[0]))
             if (c != ',') entity.name += c;
@@ -97,7 +164,9 @@ bool ParseCountryFile(const std::string& text, CountryFile& file, std::string& e
         int index = static_cast<int>(file.entities.size());
         file.entities.push_back(entity);
         for (const std::string& alias : Split(fields[8], ','))
-            if (!AddAlias(file, Trim(alias), index, error)) return false;
+            if (!AddAlias(file, Trim(alias), index, error)) return fail(recordLine, error);
+        line = lineAt(end);
+        start = end + 1;
     }
     if (file.prefixCount == 0) {
         error = "no prefixes in the source";
@@ -120,19 +189,22 @@ struct ProvingTable {
     PrefixTable table;
     std::vector<int> entities;
 
-    void Add(const std::string& text, int entity, char pointsDigit) {
-        AddPrefixEntry(table, {pointsDigit, text, {}});
+    void Add(const std::string& text, int entity, char pointsDigit, bool exact = false) {
+        AddPrefixEntry(table, {pointsDigit, text, std::to_string(entity), exact});
         entities.push_back(entity);
+    }
+    // The program's whole lookup of a call: exact calls first, slashes reduced.
+    Result CallResult(const std::string& call) const {
+        int entry = LookupCall(table, call).entry;
+        if (entry == 0) return {};
+        auto index = static_cast<size_t>(entry - 1);
+        return {entities[index], table.entries[index].pointsDigit};
     }
     Result Lookup(const std::string& text) const {
         int entry = FindPrefixEntry(table, text);
         if (entry == 0) return {};
         auto index = static_cast<size_t>(entry - 1);
         return {entities[index], table.entries[index].pointsDigit};
-    }
-    // The points digit the program's lookup gives a call, slashes and all.
-    char CallPoints(const std::string& call) const {
-        return static_cast<char>('0' + LookupCall(table, call).points);
     }
 };
 
@@ -191,24 +263,19 @@ static void KeepPrefixes(const CountryFile& file, std::vector<bool>& kept, Provi
     }
 }
 
-// Exact calls: each kept where the table built so far gives it other points.
+// Exact calls: each kept where the table built so far gives it another entity or other
+// points (shorter calls first: the lookup of a slashed call may end on a shorter one).
 static void KeepExactCalls(const CountryFile& file, std::vector<bool>& kept, ProvingTable& table,
                            TableBuild& build) {
-    std::set<std::string> prefixTexts, decided;
-    for (const CountryAlias& alias : file.aliases)
-        if (!alias.exact) prefixTexts.insert(alias.text);
+    std::set<std::string> decided;
     for (size_t i : ByLength(file, true)) {
         const CountryAlias& alias = file.aliases[i];
         if (!decided.insert(alias.text).second) continue;  // the first of equal calls counts
-        if (table.CallPoints(alias.text) == alias.pointsDigit) continue;
-        std::string why;
-        if (!IsPlainText(alias.text))
-            why = alias.text.find('/') != std::string::npos ? "a call with a slash" : "longer than 9";
-        else if (prefixTexts.count(alias.text) != 0)
-            why = "a prefix of the same text scores otherwise";
+        if (table.CallResult(alias.text) == Result{alias.entity, alias.pointsDigit}) continue;
+        std::string why = WhyNotExact(alias.text);
         if (why.empty()) {
             kept[i] = true;
-            table.Add(alias.text, alias.entity, alias.pointsDigit);
+            table.Add(alias.text, alias.entity, alias.pointsDigit, true);
             ++build.keptExactCalls;
             continue;
         }
@@ -231,11 +298,15 @@ TableBuild BuildTable(const CountryFile& file) {
     return build;
 }
 
+// "yyyy-mm-dd" of the source's version alias, or empty.
+static std::string VersionDate(const CountryFile& file) {
+    if (file.version.size() != 11) return {};
+    return file.version.substr(3, 4) + "-" + file.version.substr(7, 2) + "-" + file.version.substr(9, 2);
+}
+
 std::string RenderTable(const CountryFile& file, const std::vector<TableItem>& items) {
     std::string version = file.version.empty() ? "unknown version" : file.version;
-    if (file.version.size() == 11)
-        version += " (" + file.version.substr(3, 4) + "-" + file.version.substr(7, 2) + "-" +
-                   file.version.substr(9, 2) + ")";
+    if (!VersionDate(file).empty()) version += " (" + VersionDate(file) + ")";
     auto exactKept = std::count_if(items.begin(), items.end(), [](const TableItem& item) { return item.exact; });
     std::string text = "##  Prefixes from cty.dat of " + version + ", built by make_varnoc\r\n";
     text += "; points: 0 Czech and Slovak Republic, 1 Europe, 3 others; " +
@@ -255,7 +326,7 @@ std::string RenderTable(const CountryFile& file, const std::vector<TableItem>& i
         if (line.empty())
             line = std::string(1, item.pointsDigit) + " " +
                    file.entities[static_cast<size_t>(item.entity)].name + ",";
-        line += item.text + ",";
+        line += (item.exact ? "=" : "") + item.text + ",";
         lineItem = &item;
     }
     finishLine();
@@ -290,26 +361,86 @@ bool ProveTable(const CountryFile& file, const std::vector<TableItem>& items,
     faults.clear();
     if (!ReadsBack(items, text, faults)) return false;
     ProvingTable written;
-    for (const TableItem& item : items) written.Add(item.text, item.entity, item.pointsDigit);
+    for (const TableItem& item : items) written.Add(item.text, item.entity, item.pointsDigit, item.exact);
     ProvingTable full = FullPrefixList(file);
-    std::set<std::string> prefixTexts, decided;
+    std::set<std::string> decided;
+    std::set<int> entitiesHeld;
+    for (const TableItem& item : items) entitiesHeld.insert(item.entity);
     int differences = 0;
+    for (size_t e = 0; e < file.entities.size(); ++e) {
+        if (entitiesHeld.count(static_cast<int>(e)) != 0) continue;
+        ++differences;
+        AddFault(faults, "the table holds no entry of " + file.entities[e].name);
+    }
     for (const CountryAlias& alias : file.aliases) {
         if (alias.exact) continue;
-        prefixTexts.insert(alias.text);
         if (written.Lookup(alias.text) == full.Lookup(alias.text)) continue;
         ++differences;
         AddFault(faults, "the table looks up prefix " + alias.text + " differently");
     }
     for (const CountryAlias& alias : file.aliases) {
         if (!alias.exact || !decided.insert(alias.text).second) continue;
-        if (!IsPlainText(alias.text)) continue;  // looked up in another form
-        Result got = written.Lookup(alias.text);
-        if (written.CallPoints(alias.text) == alias.pointsDigit) continue;
-        if (prefixTexts.count(alias.text) != 0 && got == full.Lookup(alias.text)) continue;
+        if (!WhyNotExact(alias.text).empty()) continue;  // counted by the build
+        if (written.CallResult(alias.text) == Result{alias.entity, alias.pointsDigit}) continue;
         ++differences;
-        AddFault(faults, "the table gives exact call " + alias.text + " other points");
+        AddFault(faults, "the table looks up exact call " + alias.text + " differently");
     }
     if (differences > 0) AddFault(faults, std::to_string(differences) + " lookups differ");
     return differences == 0;
+}
+
+bool ProvenTableText(const CountryFile& file, const TableBuild& build, std::string& text,
+                     std::vector<std::string>& faults) {
+    faults.clear();
+    if (build.items.size() > static_cast<size_t>(prefixTableCapacity)) {
+        faults.push_back("the table takes " + std::to_string(prefixTableCapacity) + " entries, not " +
+                         std::to_string(build.items.size()));
+        return false;
+    }
+    text = RenderTable(file, build.items);
+    return ProveTable(file, build.items, text, faults);
+}
+
+bool ImportCountryFile(const std::string& path, std::string& report) {
+    const std::string kept = "; VARNOC.DAT is left as it was";
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        report = "cannot read " + path + kept;
+        return false;
+    }
+    std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        report = "cannot read " + path + kept;
+        return false;
+    }
+    CountryFile file;
+    std::string error;
+    if (!ParseCountryFile(source, file, error)) {
+        report = path + " " + error + kept;
+        return false;
+    }
+    if (file.entities.size() < countryFileLeastEntities) {
+        report = path + " holds " + std::to_string(file.entities.size()) + " entities, not the " +
+                 std::to_string(countryFileLeastEntities) + " or more of a whole country file (it ends at line " +
+                 std::to_string(std::count(source.begin(), source.end(), '\n') + 1) + "): it is cut short" + kept;
+        return false;
+    }
+    TableBuild build = BuildTable(file);
+    std::string text;
+    std::vector<std::string> faults;
+    if (!ProvenTableText(file, build, text, faults)) {
+        report = path + ": " + faults.front() + kept;
+        return false;
+    }
+    try {
+        ReplaceFile("VARNOC.DAT", text);
+    } catch (const RunTimeError& failure) {
+        report = failure.Report() + kept;
+        return false;
+    }
+    std::string version = VersionDate(file).empty() ? "unknown version" : VersionDate(file);
+    report = "VARNOC.DAT written from " + path + " (" + version + "): " + std::to_string(file.entities.size()) +
+             " entities, " + std::to_string(build.keptExactCalls) + " exact calls of " +
+             std::to_string(file.exactCount) + ", " + std::to_string(build.items.size()) + " entries";
+    return true;
 }

@@ -5,23 +5,25 @@
 // the alias's points.
 //
 // Points digit: 0 for the Czech and Slovak Republics (OK, OL, OM: not worked by OK/OM
-// stations in this contest), 1 for a contact in Europe, 3 elsewhere.
+// stations in this contest), 1 for a contact in Europe, 3 elsewhere. Each entry's data
+// line names its entity, which the 2024 rules count as the country.
 //
-// The table holds 3500 entries, fewer than the source's prefixes and exact calls, and the
-// program matches leading parts only; so
+// The table holds fewer entries than the source has prefixes and exact calls, and the
+// program matches prefixes by their leading part and exact calls ("=CALL") as whole calls:
 // - a prefix is left out when the longest shorter prefix kept gives the same entity and
 //   points (under the longest-match lookup that changes no result);
-// - an exact call is kept, as an entry of its own, only where the lookup of the table
-//   would give it other points. Shorter exact calls are decided first, so that an entry
-//   kept for one is taken into account for the longer ones it leads.
-// An exact call with a slash or of more than 9 characters cannot be an entry, nor one
-// whose text is a source prefix that scores otherwise: those are counted, and a continent
-// override among them that the table cannot carry is warned about.
+// - an exact call is kept only where the table's lookup of that call would give another
+//   entity or other points. Shorter exact calls are decided first, since the lookup of a
+//   slashed call may end on a shorter one.
+// An exact call of more than 14 characters, or a maritime or aeronautical mobile (the
+// program's mobile rule comes first), cannot be an entry: those are counted, and a
+// continent override among them is warned about. CQ and ITU zones, coordinates and time
+// offsets have no place in the table.
 //
 // ProveTable checks a written table against its source: the text read back by the
-// program's own parser, the lookup of every source prefix equal to the lookup over the full
-// prefix list (entity and points), and every exact call that the table can carry given its
-// points.
+// program's own parser, every entity held, the prefix lookup of every source prefix equal
+// to the lookup over the full prefix list, and the program's lookup of every exact call
+// the table can carry giving that call's entity and points.
 #pragma once
 #include <string>
 #include <vector>
@@ -60,18 +62,33 @@ struct TableBuild {
     std::vector<TableItem> items;     // in source order
     int keptPrefixes = 0;
     int keptExactCalls = 0;
-    int exactCallsNotExpressible = 0;  // the table gives them other points
+    int exactCallsNotExpressible = 0;  // the table looks them up otherwise
     std::vector<std::string> warnings;  // continent overrides the table cannot carry
 };
 
 // Reads the text of a country file; false with `error` set when it is not one.
 bool ParseCountryFile(const std::string& text, CountryFile& file, std::string& error);
 TableBuild BuildTable(const CountryFile& file);
-// The VARNOC.DAT text: an echo line naming the source, a comment, then data lines, one
-// run per entity and points: "<digit> <name>," and its prefixes, each ending with a comma.
+// The VARNOC.DAT text: an echo line naming the source and its version, a comment, then
+// data lines, one run per entity and points: "<digit> <name>," and its prefixes and exact
+// calls ("=CALL"), each ending with a comma.
 std::string RenderTable(const CountryFile& file, const std::vector<TableItem>& items);
-// True when `text`, read by the program's parser, is `items` and looks up every source
-// prefix and every exact call the table can carry as the source says; otherwise false
+// True when `text`, read by the program's parser, is `items`, holds every entity and looks
+// up every source prefix and every exact call the table can carry as the source says; otherwise false
 // with the first faults found in `faults`.
 bool ProveTable(const CountryFile& file, const std::vector<TableItem>& items,
                 const std::string& text, std::vector<std::string>& faults);
+
+// The table text of a build once proven: false with the faults when the build is beyond
+// the table's capacity or the proof fails.
+bool ProvenTableText(const CountryFile& file, const TableBuild& build, std::string& text,
+                     std::vector<std::string>& faults);
+
+// A country file holds about 340 entities; one with fewer than this is taken as cut short.
+constexpr size_t countryFileLeastEntities = 300;
+// The refresh of the contest directory's VARNOC.DAT from the country file at `path`
+// (cty.dat or its wl_cty.dat variant): read, built, proven, then written through a
+// temporary file, sync and rename. True with what was written in `report` (version,
+// entities, exact calls); false with the reason, the source's line where there is one, and
+// VARNOC.DAT as it was.
+bool ImportCountryFile(const std::string& path, std::string& report);

@@ -25,17 +25,25 @@ static bool IsDataLine(std::string_view line) {
 void AddPrefixEntry(PrefixTable& table, PrefixEntry entry) {
     static uint64_t stampsGiven = 0;
     table.contentStamp = ++stampsGiven;
+    if (!entry.exact) table.longestPrefix = std::max(table.longestPrefix, entry.prefix.size());
     int number = static_cast<int>(table.entries.size()) + 1;
-    table.firstEntry.emplace(entry.prefix, number);  // an equal earlier prefix stays first
-    table.firstOfCountry.emplace(entry.country, number);
-    table.longestPrefix = std::max(table.longestPrefix, entry.prefix.size());
+    // an equal earlier text stays first
+    (entry.exact ? table.exactEntry : table.firstEntry).emplace(entry.prefix, number);
+    auto [named, isFirst] = table.firstOfCountry.emplace(entry.country, number);
+    if (!isFirst) {
+        const PrefixEntry& before = table.entries[static_cast<size_t>(named->second - 1)];
+        bool better = before.exact && (!entry.exact || entry.prefix.size() < before.prefix.size());
+        if (better) named->second = number;
+    }
     table.entries.push_back(std::move(entry));
 }
 
+// A gathered text that begins with "=" is an exact call (of up to 14 characters).
 static void AppendEntry(PrefixTable& table, char pointsDigit, std::string_view country,
                         std::string& gathered) {
+    bool exact = !gathered.empty() && gathered[0] == '=';
     if (table.entries.size() < static_cast<size_t>(prefixTableCapacity))
-        AddPrefixEntry(table, {pointsDigit, gathered, std::string(country)});
+        AddPrefixEntry(table, {pointsDigit, exact ? gathered.substr(1) : gathered, std::string(country), exact});
     else
         ++table.ignored;
     gathered.clear();
@@ -63,23 +71,44 @@ static void ScanDataLine(PrefixTable& table, std::string_view line, std::string&
         if (c == ' ') continue;
         if (c == ',') {
             AppendEntry(table, pointsDigit, country, gathered);
-        } else if (gathered.size() < prefixTextLimit) {
+        } else if (gathered.size() < (!gathered.empty() && gathered[0] == '=' ? exactCallLimit + 1 : prefixTextLimit)) {
             gathered += c;
         }
     }
+}
+
+// "yyyy-mm-dd" of the first "VERyyyymmdd" on the line, or empty.
+static std::string VersionOfLine(std::string_view line) {
+    for (size_t at = line.find("VER"); at != std::string_view::npos; at = line.find("VER", at + 1)) {
+        std::string_view digits = line.substr(at + 3, 8);
+        if (digits.size() == 8 && std::all_of(digits.begin(), digits.end(), IsDigit))
+            return std::string(digits.substr(0, 4)) + "-" + std::string(digits.substr(4, 2)) + "-" +
+                   std::string(digits.substr(6, 2));
+    }
+    return {};
 }
 
 std::vector<std::string> ParsePrefixFile(std::string_view contents) {
     prefixTable = PrefixTable{};
     std::vector<std::string> echo;
     std::string gathered;
+    bool firstLine = true;
     for (const std::string& wholeLine : SplitLines(contents)) {
         std::string_view line(wholeLine);
+        if (std::exchange(firstLine, false)) prefixTable.version = VersionOfLine(line);
         line = line.substr(0, std::min(line.size(), prefixFileLineLimit));
         if (line.size() >= 2 && line[1] == '#') echo.emplace_back(line);
         if (IsDataLine(line)) ScanDataLine(prefixTable, line, gathered);
     }
     return echo;
+}
+
+std::string StaleTableHint(std::string_view version, std::string_view today) {
+    if (version.size() != 10 || today.size() != 10) return {};
+    std::string yearLater = std::to_string(std::stoi(std::string(version.substr(0, 4))) + 1) +
+                            std::string(version.substr(4));
+    if (std::string(today) <= yearLater) return {};
+    return "The prefix table is from " + std::string(version) + ": refresh it with varno --import-cty cty.dat";
 }
 
 std::string PrefixCountLine(const PrefixTable& table) {
@@ -144,14 +173,19 @@ std::string ReduceSlashedCall(std::string_view call, int qso) {
 
 CallLookup LookupCall(const PrefixTable& table, std::string_view call) {
     CallLookup result;
-    std::string search(call.substr(0, std::min<size_t>(call.size(), callLimit)));
+    const std::string whole(call.substr(0, std::min<size_t>(call.size(), callLimit)));
+    std::string search = whole;
     if (search.find('/') != std::string::npos) {
         bool mobile = false;
         search = ReduceCall(search, mobile);
         if (mobile) result.points = 1;
         result.mobile = mobile;
     }
-    result.entry = FindPrefixEntry(table, search);
+    if (!result.mobile) {
+        result.entry = FindExactEntry(table, whole);
+        if (result.entry == 0 && search != whole) result.entry = FindExactEntry(table, search);
+    }
+    if (result.entry == 0) result.entry = FindPrefixEntry(table, search);
     if (result.entry != 0) {
         const PrefixEntry& entry = table.entries[static_cast<size_t>(result.entry - 1)];
         result.points = entry.pointsDigit - '0';
@@ -163,6 +197,25 @@ CallLookup LookupCall(const PrefixTable& table, std::string_view call) {
 int FirstEntryOfCountry(const PrefixTable& table, std::string_view country) {
     auto found = table.firstOfCountry.find(country);
     return found == table.firstOfCountry.end() ? 0 : found->second;
+}
+
+int FindExactEntry(const PrefixTable& table, std::string_view call) {
+    auto found = table.exactEntry.find(call);
+    return found == table.exactEntry.end() ? 0 : found->second;
+}
+
+int EntryOfText(const PrefixTable& table, std::string_view text) {
+    auto found = table.firstEntry.find(text);
+    if (found != table.firstEntry.end()) return found->second;
+    return FindExactEntry(table, text);
+}
+
+std::string CountryTextOf(const PrefixTable& table, int entry) {
+    if (entry < 1 || static_cast<size_t>(entry) > table.entries.size()) return {};
+    const PrefixEntry& found = table.entries[static_cast<size_t>(entry - 1)];
+    if (!found.exact) return found.prefix;
+    int named = FirstEntryOfCountry(table, found.country);
+    return table.entries[static_cast<size_t>(named - 1)].prefix;
 }
 
 std::string PrefixOfCall(std::string_view text) {

@@ -69,6 +69,22 @@ std::string_view CountryPrefixOf(DistrictList list) {
     return {};
 }
 
+std::vector<std::string> DistrictListLines(size_t perRow) {
+    std::vector<std::string> lines;
+    for (DistrictList list : {DistrictList::ok, DistrictList::om}) {
+        if (!lines.empty()) lines.emplace_back();
+        std::span<const std::string_view> codes = DistrictsOf(list);
+        lines.push_back(std::string(CountryPrefixOf(list)) + " districts (" + std::to_string(codes.size()) + "):");
+        for (size_t first = 0; first < codes.size(); first += perRow) {
+            std::string line;
+            for (size_t k = first; k < std::min(codes.size(), first + perRow); ++k)
+                line += (k == first ? "" : " ") + std::string(codes[k]);
+            lines.push_back(std::move(line));
+        }
+    }
+    return lines;
+}
+
 DistrictList DistrictListOfCountry(std::string_view name) {
     for (const DistrictCountry& country : districtCountries)
         if (country.country == name) return country.list;
@@ -131,7 +147,7 @@ Call2024 LookupCall2024(const PrefixTable& table, std::string_view ownCall, std:
         found.kind = ContactKind::otherContinent;
         found.points = otherContinentPoints;
     }
-    found.countryMultiplier = entry->prefix;
+    found.countryMultiplier = CountryTextOf(table, lookup.entry);
     found.districts = DistrictListOfCountry(found.country);
     return found;
 }
@@ -152,6 +168,7 @@ static bool AllDigits(std::string_view text) {
 
 std::string ExchangeProblem2024(const Call2024& found, std::string_view call, std::string_view nrr) {
     if (found.districts == DistrictList::none) {
+        if (nrr.empty()) return "Number expected from " + std::string(call);
         if (AllDigits(nrr)) return {};
         return "Serial number expected from " + std::string(call);
     }
@@ -214,12 +231,13 @@ int MultipliersInText2024(std::string_view text) {
 
 namespace {
 
-// The country name of a country multiplier text (a prefix text of the table); the text
-// itself when the table does not hold it.
+// The country name of a country multiplier text (a prefix text of the table, or the exact
+// call that names a country of exact calls only); the text itself when the table does not
+// hold it.
 std::string CountryKeyOfText(std::string_view text) {
-    auto found = prefixTable.firstEntry.find(text);
-    if (found == prefixTable.firstEntry.end()) return std::string(text);
-    return prefixTable.entries[static_cast<size_t>(found->second - 1)].country;
+    int entry = EntryOfText(prefixTable, text);
+    if (entry == 0) return std::string(text);
+    return prefixTable.entries[static_cast<size_t>(entry - 1)].country;
 }
 
 Multiplier CountryMultiplier(const Call2024& found) {

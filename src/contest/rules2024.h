@@ -25,6 +25,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "contest/prefix_table.h"
 #include "contest/rules.h"
@@ -39,13 +40,16 @@ DistrictList ListOfDistrict(std::string_view code);
 std::string_view CountryPrefixOf(DistrictList list);
 // The district list of a country of the prefix table, by its name.
 DistrictList DistrictListOfCountry(std::string_view country);
+// Both lists as the operator reads them: "OK districts (86):", the codes `perRow` to a line
+// with a blank between, an empty line, then the OM list the same way.
+std::vector<std::string> DistrictListLines(size_t perRow);
 
 // What a contact with one call gives one station.
 struct Call2024 {
     ContactKind kind = ContactKind::unknown;
     int entry = 0;                 // the prefix table entry; 0 for an unknown prefix or a mobile
     std::string country;           // the entry's country name
-    std::string countryMultiplier; // the entry's prefix text ("DL", "OK"); empty: no multiplier
+    std::string countryMultiplier; // the entry's country text ("DL", "OK", "4U1ITU"); empty: none
     int points = 0;
     DistrictList districts = DistrictList::none;  // an OK or OM contact: its district's list
 };
@@ -60,7 +64,7 @@ std::string CountryOfCall(const PrefixTable& table, std::string_view call);
 // district on that country's list. Otherwise the reason, as the operator is told it.
 std::string StationProblem2024(const PrefixTable& table, std::string_view ownCall, std::string_view district);
 // Empty when the number received fits the call: a district of its list for an OK or OM
-// call, digits (or nothing) for every other. Otherwise the refusal, as the operator is
+// call, digits for every other (an empty number is refused like an empty district). Otherwise the refusal, as the operator is
 // told it.
 std::string ExchangeProblem2024(const Call2024& found, std::string_view call, std::string_view nrr);
 

@@ -1,7 +1,10 @@
 // The classic rules of the OK-OM DX CW contest, from the OK/OM station's side: the points
 // digit of the prefix table (0 for OK/OM, 1 in Europe, 3 elsewhere; 1 for a maritime or
 // aeronautical mobile, which brings no multiplier), the WPX prefix of the call as the
-// multiplier, one station per normalised call and prefix, and the texts that say so.
+// multiplier, one station per normalised call and prefix, and the texts that say so. An
+// OK/OM station works stations outside OK/OM: a contact with another OK/OM station is no
+// valid contact, with no points and no multiplier (it still counts as that station worked
+// on its band).
 #include <algorithm>
 #include <numeric>
 
@@ -42,7 +45,8 @@ CallValue LookUp(std::string_view /*ownCall*/, std::string_view call) {
     value.kind = entry.pointsDigit == '0'   ? ContactKind::ownCountry
                  : entry.pointsDigit == '1' ? ContactKind::sameContinent
                                             : ContactKind::otherContinent;
-    value.callMultiplier = {MultiplierKind::prefix, found.multiplier, found.multiplier};
+    if (value.kind != ContactKind::ownCountry)
+        value.callMultiplier = {MultiplierKind::prefix, found.multiplier, found.multiplier};
     return value;
 }
 
@@ -60,7 +64,11 @@ std::vector<Multiplier> RecordedMultipliers(std::string_view, const QsoRecord& r
     return {{MultiplierKind::prefix, record.multiplier.Text(), record.multiplier.Text()}};
 }
 
-std::string NoExchangeProblem(const CallValue&, std::string_view, std::string_view) { return {}; }
+// Every station sends a number: an empty one is refused.
+std::string ExchangeProblem(const CallValue&, std::string_view call, std::string_view nrr) {
+    if (nrr.empty()) return "Number expected from " + std::string(call);
+    return {};
+}
 
 Banner CallBanner(const ContactQuery& found, std::string_view band) {
     const std::string onBand = std::string(band) + "m";
@@ -68,6 +76,7 @@ Banner CallBanner(const ContactQuery& found, std::string_view band) {
         return {colourRed, " " + found.multipliers.front().multiplier.text + " new multiplier " + onBand};
     if (!found.value.known) return {};
     if (found.dupe) return {colourLightGrey, "         DUPLICAT"};
+    if (found.value.kind == ContactKind::ownCountry) return {colourLightGrey, " No points, no multiplier"};
     if (found.ListFull()) return {colourLightGrey, "  Mult. list full on " + onBand};
     return {colourLightGrey, "  Multiplier WKD on " + onBand};
 }
@@ -137,7 +146,7 @@ const Rules classicRules = {
     .exchangeMultipliers = NoExchangeMultipliers,
     .keyOfRecordText = KeyOfRecordText,
     .recordedMultipliers = RecordedMultipliers,
-    .exchangeProblem = NoExchangeProblem,
+    .exchangeProblem = ExchangeProblem,
     .callBanner = CallBanner,
     .exchangeBanner = NoExchangeBanner,
     .callFrameText = CallFrameText,

@@ -75,7 +75,7 @@ static std::string RecordLines(int q) {
 }
 
 bool WriteAdifLog(const std::string& baseName) {
-    std::string out = std::string("Export from VARNO ver ") + versionText + " *** " + station.stationCall +
+    std::string out = std::string("Export from VARNO ver ") + versionPlain + " *** " + station.stationCall +
                       " *** " + TodayText() + " <eoh>" + lineEnd;
     for (int q = 1; q < qsoLog.nextQso; ++q) out += RecordLines(q);
     return SaveFileOrSay(baseName + ".ADI", out, adifBarRow);

@@ -1,9 +1,11 @@
 // The .CBR file. Header values are written as they stand; the contact lines are fixed
 // columns: frequency, mode, date, time, own call, RST sent, district, the worked call,
-// RST received and the number received. Rules whose committee takes Cabrillo 3.0 get that
-// file: tagged category lines, and the number sent and received in the contact lines.
+// RST received and the number received, in time order. Rules whose committee takes
+// Cabrillo 3.0 get that file: tagged category lines without empty tags, and the number sent
+// and received in the contact lines.
 #include "export/cabrillo.h"
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -86,6 +88,19 @@ static std::string QsoLine(int q) {
            r.rstRcvd.Text() + " " + PadLeft(CutAndStrip(r.nrr.View(), 4), 4);
 }
 
+// The logged contacts by date and time (the log checkers take the lines in time order); a
+// time corrected with Alt-F moves its line, contacts of the same minute keep log order.
+static std::vector<int> ContactsInTimeOrder() {
+    auto key = [](int q) {
+        std::string_view date = RecordAt(q).date.View();
+        return Copy(date, 5, 2) + Copy(date, 3, 2) + Copy(date, 1, 2) + RecordAt(q).time.Text();
+    };
+    std::vector<int> order;
+    for (int q = 1; q < qsoLog.nextQso; ++q) order.push_back(q);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return key(a) < key(b); });
+    return order;
+}
+
 // ---------------------------------------------------------------------------------------
 // Cabrillo 3.0
 
@@ -123,16 +138,23 @@ static std::string Cabrillo3Header(const ScoreTotals& totals) {
         "CATEGORY-POWER: " + PowerCategory(equipment.power),
         "CATEGORY-MODE: CW",
         "CLAIMED-SCORE: " + std::to_string(totals.claimedScore),
-        "CLUB: " + equipment.club,
-        std::string("CREATED-BY: VARNO(OK) ver ") + versionPlain,
-        "NAME: " + station.operatorName,
-        "ADDRESS: " + station.homeAddress,
-        "OPERATORS: " + equipment.operators,
-        "SOAPBOX: RIG:" + equipment.rig,
-        "SOAPBOX: PWR:" + std::to_string(equipment.power),
-        "SOAPBOX: ANT:" + equipment.antenna,
     };
     lines.insert(lines.end(), rest.begin(), rest.end());
+    // A tag without a value is left out (an empty tag is an error to the log checkers).
+    // The portable address is where the station was; the home address is the mail one.
+    const std::pair<const char*, std::string> optional[] = {
+        {"CLUB: ", equipment.club},
+        {"CREATED-BY: VARNO(OK) ver ", versionPlain},
+        {"NAME: ", station.operatorName},
+        {"ADDRESS: ", station.homeAddress},
+        {"OPERATORS: ", equipment.operators},
+        {"SOAPBOX: RIG:", equipment.rig},
+        {"SOAPBOX: PWR:", std::to_string(equipment.power)},
+        {"SOAPBOX: ANT:", equipment.antenna},
+        {"SOAPBOX: PORTABLE:", station.portableAddress},
+    };
+    for (const auto& [tag, value] : optional)
+        if (value.find_first_not_of(' ') != std::string::npos) lines.push_back(tag + value);
     std::string out;
     for (const std::string& line : lines) out += line + lineEnd;
     return out;
@@ -140,7 +162,7 @@ static std::string Cabrillo3Header(const ScoreTotals& totals) {
 
 static bool WriteCabrillo3Log(const std::string& baseName) {
     std::string out = Cabrillo3Header(ComputeTotals(score, multiplierLists));
-    for (int q = 1; q < qsoLog.nextQso; ++q) out += QsoLine3(q) + lineEnd;
+    for (int q : ContactsInTimeOrder()) out += QsoLine3(q) + lineEnd;
     out += std::string("END-OF-LOG:") + lineEnd;
     return SaveFileOrSay(baseName + ".CBR", AsciiText(out), cabrilloBarRow);
 }
@@ -168,7 +190,7 @@ bool WriteCabrilloLog(const std::string& baseName) {
     };
     std::string out;
     for (const std::string& line : header) out += line + lineEnd;
-    for (int q = 1; q < qsoLog.nextQso; ++q) out += QsoLine(q) + lineEnd;
+    for (int q : ContactsInTimeOrder()) out += QsoLine(q) + lineEnd;
     out += std::string("END-OF-LOG:") + lineEnd;
     return SaveFileOrSay(baseName + ".CBR", AsciiText(out), cabrilloBarRow);
 }

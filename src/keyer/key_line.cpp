@@ -259,15 +259,15 @@ void ReleaseForPortChange(bool serialNext) {
 }
 
 // The port of a stored register: serial base + 4 against the serial table first, then
-// parallel base + 2; 0 when it matches none.
+// parallel base + 2; 0 when it matches none (a gap below a pinned number is no port).
 static int MatchingPort(uint16_t storedRegister, PortKind& kind) {
     for (int n = 1; n <= portTables.serialCount && n <= maxSerialPorts; ++n)
-        if (portTables.serialBase[n] != 0 && SerialRegister(n) == storedRegister) {
+        if (PortOnMachine(true, n) && SerialRegister(n) == storedRegister) {
             kind = PortKind::serial;
             return n;
         }
     for (int n = 1; n <= portTables.parallelCount && n <= maxParallelPorts; ++n)
-        if (portTables.parallelBase[n] != 0 && ParallelRegister(n) == storedRegister) {
+        if (PortOnMachine(false, n) && ParallelRegister(n) == storedRegister) {
             kind = PortKind::parallel;
             return n;
         }

@@ -77,7 +77,8 @@ bool SwitchAbbreviations() {
 SidetoneSetting SwitchSidetone(std::optional<uint16_t> hz) {
     SidetoneSetting setting;
     WithKeyerLock([&] {
-        keyer.sidetone = !keyer.sidetone;
+        // A frequency sets the tone and turns it on; without one the tone switches.
+        keyer.sidetone = hz ? true : !keyer.sidetone;
         if (hz) keyer.toneHz = *hz;
         setting = {keyer.sidetone, keyer.toneHz};
     });

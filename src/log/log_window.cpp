@@ -202,20 +202,39 @@ void PageDown() { StepRepeatedly(true, logRows, false); }
 void ScrollToFirst() { StepRepeatedly(false, maxLogCapacity + 1L, true); }
 void ScrollToLast() { StepRepeatedly(true, maxLogCapacity + 1L, true); }
 
+void SayEditedContact() {
+    ShowMessageBar(messageBarRow, "Keys edit QSO " + std::to_string(qsoLog.currentQso) + " - Alt-E: new QSO");
+    UseLogWindow();
+}
+
+// A log of fewer than seven contacts from record 1, as start-up shows it: the rows below
+// the fresh record blank.
+static void ShowShortLog() {
+    for (int row = 1; row <= logRows; ++row) ShowLogLine(row <= qsoLog.nextQso ? row : 0, row);
+}
+
+// Both ends are reached whatever the number of contacts.
 void JumpToFirst() {
-    if (qsoLog.nextQso < 8) return;
     qsoLog.currentQso = 1;
     qsoLog.entryRow = 1;
-    RedrawLogWindow(Anchor::top);
+    if (qsoLog.nextQso >= 8) {
+        RedrawLogWindow(Anchor::top);
+    } else {
+        ShowShortLog();
+    }
     MoveCursor(14, 1);
 }
 
 void JumpToLast() {
-    if (qsoLog.nextQso < 8) return;
     qsoLog.currentQso = qsoLog.nextQso;
-    qsoLog.entryRow = logRows;
-    RedrawLogWindow(Anchor::bottom);
-    MoveCursor(14, logRows);
+    if (qsoLog.nextQso >= 8) {
+        qsoLog.entryRow = logRows;
+        RedrawLogWindow(Anchor::bottom);
+    } else {
+        qsoLog.entryRow = static_cast<uint8_t>(qsoLog.nextQso);
+        ShowShortLog();
+    }
+    MoveCursor(14, qsoLog.entryRow);
 }
 
 // A 16-bit unsigned number, or -1 when the text is not one.

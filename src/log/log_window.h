@@ -29,6 +29,9 @@ bool LogWarningShown();
 // The warning while completed contacts are not on the disk ("LOG NOT WRITTEN: " the
 // reason, and how many are only in memory); the plain edge once all are written.
 void ShowLogWriteState();
+// The bar names the logged contact on the entry line, which the keys now edit, and the key
+// back to the new one (after a find and after Alt-F). The log window is current after.
+void SayEditedContact();
 // Blanks width + 1 cells at (column, row) of the current window, writes the text from the
 // first and leaves the cursor behind it.
 void ShowCell(int column, int row, int width, std::string_view text);

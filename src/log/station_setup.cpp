@@ -72,7 +72,7 @@ void SetDefaultMessages() {
     const std::string defaults[cwMessageCount + 1] = {
         "",
         "+CQ TEST -" + call + " " + call,
-        "%2" + district,
+        "%2 " + district,  // the report, a space, the district: 5NN PRA
         "+TU -" + call,
         call,
         "%1",
@@ -101,19 +101,6 @@ void WriteStationSetup() {
     ReplaceFile(setupFileName, contents);
 }
 
-// The register stays when it is one of the offered lines; otherwise the first parallel
-// line, else the first serial line. With no line at all it is kept for the machine it
-// came from.
-static uint16_t CheckedPortRegister(uint16_t candidate) {
-    for (int n = 1; n <= portTables.serialCount; ++n)
-        if (candidate == SerialRegister(n)) return candidate;
-    for (int n = 1; n <= portTables.parallelCount; ++n)
-        if (candidate == ParallelRegister(n)) return candidate;
-    if (portTables.parallelCount >= 1) return ParallelRegister(1);
-    if (portTables.serialCount >= 1) return SerialRegister(1);
-    return candidate;
-}
-
 void ReadStationSetupText(std::string_view contents) {
     std::vector<std::string> lines = SplitLines(contents);
     size_t next = 0;  // index of the next line to read
@@ -134,7 +121,8 @@ void ReadStationSetupText(std::string_view contents) {
             row.setNumber(*value);
         }
     }
-    station.portRegister = CheckedPortRegister(station.portRegister);
+    // A register of a port this machine lacks is kept as it stands: start-up runs without
+    // a key line and says so, and the quit writes the operator's choice back unchanged.
 }
 
 void ReadStationSetup() { ReadStationSetupText(ReadWholeFile(setupFileName)); }

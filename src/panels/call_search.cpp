@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
+#include "contest/call_history.h"
 #include "contest/rules.h"
+#include "contest/super_check.h"
 #include "log/log_window.h"
 #include "log/qso_log.h"
 #include "platform/console.h"
@@ -53,24 +56,74 @@ static std::vector<int> DuplicatesOfTyped(std::string_view call) {
     return numbers;
 }
 
+// One call of the partial-check panel and its colour.
+struct PanelCall {
+    std::string call;
+    int colour = colourWhite;
+};
+
+constexpr size_t panelSlots = 28;  // four columns of seven rows
+
+// The calls of `calls` not listed yet, now listed.
+static std::vector<std::string> Unlisted(const std::vector<std::string>& calls, std::unordered_set<std::string>& listed) {
+    std::vector<std::string> fresh;
+    for (const std::string& call : calls)
+        if (listed.insert(call).second) fresh.push_back(call);
+    return fresh;
+}
+
+// What Super Check Partial adds to the own log's matches: the calls that hold the typed
+// text, then its N+1 calls, each not listed yet; one worked on the typed call's band in the
+// duplicate colour. The N+1 calls keep a column of their own however many calls hold a short
+// text, and take what room the others leave. A typed call that nothing knows (log, SCP,
+// call history) is "UNIQUE".
+static void AddSuperCheckCalls(std::string_view call, std::vector<PanelCall>& panel) {
+    if (!superCheck.present || call.size() < superCheckFromCharacters) return;
+    std::unordered_set<std::string> listed;
+    for (const PanelCall& shown : panel) listed.insert(shown.call);
+    auto [nearFound, holdingFound] = MatchSuperCheck(superCheck, call, panelSlots);
+    if (panel.empty() && holdingFound.empty() && HistoryExchange(callHistory, call).empty())
+        panel.push_back({"UNIQUE", colourLightMagenta});
+    std::vector<std::string> holding = Unlisted(holdingFound, listed);
+    std::vector<std::string> near = Unlisted(nearFound, listed);
+    const size_t room = panelSlots - std::min(panel.size(), panelSlots);
+    const size_t nearKept = std::min({near.size(), static_cast<size_t>(panelRows), room});
+    holding.resize(std::min(holding.size(), room - nearKept));
+    near.resize(std::min(near.size(), room - holding.size()));
+    // Of the calls to add, those worked on the band: one pass over the log.
+    std::unordered_set<std::string> adding(near.begin(), near.end()), workedOnBand;
+    adding.insert(holding.begin(), holding.end());
+    const std::string band = TypedCallBand();
+    for (int j = 1; j < qsoLog.nextQso; ++j) {
+        const QsoRecord& record = RecordAt(j);
+        if (j != qsoLog.currentQso && record.band == band && adding.count(record.call.Text()))
+            workedOnBand.insert(record.call.Text());
+    }
+    auto add = [&](const std::vector<std::string>& calls, int colour) {
+        for (const std::string& other : calls)
+            panel.push_back({other, workedOnBand.count(other) ? colourLightRed : colour});
+    };
+    add(holding, scpPartialColour);
+    add(near, scpNearColour);
+}
+
 void ShowPartialMatches(std::string_view call) {
     int cursorColumn = console.cursorColumn;
     int cursorRow = console.cursorRow;
     std::vector<int> duplicates = DuplicatesOfTyped(call);
-    OpenLowerPanel();
-    int column = 3;
-    int row = 1;
-    for (int j = 1; j < qsoLog.nextQso && column <= 46; ++j) {
+    std::vector<PanelCall> panel;
+    for (int j = 1; j < qsoLog.nextQso && panel.size() < panelSlots; ++j) {
         const QsoRecord& record = RecordAt(j);
         if (j == qsoLog.currentQso || !CallContains(record, call)) continue;
         bool dupe = std::find(duplicates.begin(), duplicates.end(), j) != duplicates.end();
-        SetTextColor(dupe ? colourLightRed : colourWhite);
-        MoveCursor(column, row);
-        WriteText(record.call.View());
-        if (++row > panelRows) {
-            row = 1;
-            column += 14;
-        }
+        panel.push_back({record.call.Text(), dupe ? colourLightRed : colourWhite});
+    }
+    AddSuperCheckCalls(call, panel);
+    OpenLowerPanel();
+    for (size_t i = 0; i < std::min(panel.size(), panelSlots); ++i) {
+        SetTextColor(panel[i].colour);
+        MoveCursor(3 + 14 * static_cast<int>(i / panelRows), 1 + static_cast<int>(i % panelRows));
+        WriteText(panel[i].call);
     }
     LeaveLowerPanel();
     MoveCursor(cursorColumn - console.windowLeft + 1, cursorRow - console.windowTop + 1);
@@ -161,6 +214,15 @@ static void StepBack() {
         RedrawLogWindow(Anchor::top);
 }
 
+// The bar while the entry line stands on a found contact: the one key that searches on.
+static void SayFound() {
+    ShowMessageBar(messageBarRow, "QSO " + std::to_string(qsoLog.currentQso) + " found - Alt-S: search on");
+    UseLogWindow();
+}
+
+// The search stops on each contact found. Only Alt-S searches on from there; Esc stays,
+// and any other key is the first key of the found contact's call field, so that what the
+// operator types next edits the contact the entry line shows.
 void FindInLog() {
     std::string text;
     if (!AskSearchText(text)) return;
@@ -175,9 +237,19 @@ void FindInLog() {
             FlushKeys();
         }
         if (qsoLog.currentQso <= 1) break;
+        SayFound();
         MoveCursor(14, qsoLog.entryRow);
-        if (ReadKeyCode() == keyEsc) break;
+        uint16_t key = ReadKeyCode();
+        if (key == keyAltS) continue;
+        if (key != keyEsc) HandKeyToNextEdit(key);
+        break;
     }
+    // A search that found nothing ends on contact 1, which it does not test: the bar says
+    // so, and that the keys now edit contact 1.
+    if (qsoLog.currentQso == 1 && !MatchesSearch(1, text))
+        ShowMessageBar(messageBarRow, "Not found - keys edit QSO 1");
+    else if (qsoLog.currentQso < qsoLog.nextQso)
+        SayEditedContact();
     SetBackground(colourGreen);
     SetEditCursor();
     UseLogWindow();

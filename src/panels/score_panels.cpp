@@ -4,12 +4,14 @@
 #include "panels/score_panels.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "contest/prefix_table.h"
 #include "keyer/keyer.h"
 #include "log/log_window.h"
 #include "panels/statistics.h"
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "screen/layout.h"
@@ -124,11 +126,22 @@ void WipeEntry() {
     ShowStatistics(qsoLog.nextQso - 1);
 }
 
-void LoadPrefixTable() {
+void LoadPrefixTable(std::string today) {
     for (const std::string& line : ParsePrefixFile(ReadWholeFile("VARNOC.DAT"))) {
         WriteText(line);
         EndLine();
     }
     WriteText(PrefixCountLine(prefixTable));
     EndLine();
+    if (today.empty()) {
+        ClockTime now = ReadClock();
+        char text[16];
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d", now.year % 10000, now.month % 100, now.day % 100);
+        today = text;
+    }
+    std::string hint = StaleTableHint(prefixTable.version, today);
+    if (!hint.empty()) {
+        WriteText(hint);
+        EndLine();
+    }
 }

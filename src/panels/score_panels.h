@@ -2,6 +2,7 @@
 // bar, the entry line's multiplier cell, the bar of a full multiplier list, and the entry
 // wipe that clears them; and the prefix table's load, which echoes the file's lines.
 #pragma once
+#include <string>
 #include <string_view>
 
 #include "contest/rules.h"
@@ -25,5 +26,7 @@ void RecountAfterEdit(int editedQso);
 // The fresh entry record emptied (the keyer's correction text too), the score recounted
 // and the statistics panel drawn again.
 void WipeEntry();
-// Reads VARNOC.DAT from the contest directory, echoing its "#" lines and the count line.
-void LoadPrefixTable();
+// Reads VARNOC.DAT from the contest directory, echoing its "#" lines and the count line;
+// a table whose version is more than a year before `today` ("yyyy-mm-dd", empty: the
+// clock's date) adds a line on how to refresh it.
+void LoadPrefixTable(std::string today = {});

@@ -89,11 +89,8 @@ static std::string ExistingPath(std::string_view name, std::string_view operatio
     return PathOf(*found);
 }
 
-std::string ReadWholeFile(std::string_view name) {
-    std::string path = ExistingPath(name, "open");
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) FailFile("open", name, errno);
-    std::string contents;
+// Reads an open file to its end and closes it; gives 0 or the error number of the read.
+static int ReadToEnd(int fd, std::string& contents) {
     char buffer[65536];
     for (;;) {
         ssize_t got = read(fd, buffer, sizeof buffer);
@@ -101,12 +98,31 @@ std::string ReadWholeFile(std::string_view name) {
             if (errno == EINTR) continue;
             int error = errno;
             close(fd);
-            FailFile("read", name, error);
+            return error;
         }
         if (got == 0) break;
         contents.append(buffer, static_cast<size_t>(got));
     }
     close(fd);
+    return 0;
+}
+
+std::string ReadWholeFile(std::string_view name) {
+    std::string path = ExistingPath(name, "open");
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) FailFile("open", name, errno);
+    std::string contents;
+    if (int error = ReadToEnd(fd, contents); error != 0) FailFile("read", name, error);
+    return contents;
+}
+
+std::optional<std::string> ReadFileIfAny(std::string_view name) {
+    auto found = FindFile(name);
+    if (!found) return std::nullopt;
+    int fd = open(PathOf(*found).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string contents;
+    if (ReadToEnd(fd, contents) != 0) return std::nullopt;
     return contents;
 }
 

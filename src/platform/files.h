@@ -30,6 +30,9 @@ uint64_t FreeDiskBytes();
 
 // Whole contents of an existing file (found without regard to case).
 std::string ReadWholeFile(std::string_view name);
+// The same for a file the program can start without: nothing when it is missing or cannot
+// be read (a directory, no permission, a read error), where ReadWholeFile ends the program.
+std::optional<std::string> ReadFileIfAny(std::string_view name);
 // Splits text into lines at CR LF, LF or CR; the line ends are not kept.
 std::vector<std::string> SplitLines(std::string_view text);
 // Size in bytes of an existing file.

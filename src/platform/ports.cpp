@@ -25,16 +25,17 @@ struct PortKindTable {
     int* count;
     uint16_t* base;
     std::string* device;
+    bool* gap;
 };
 
 static PortKindTable SerialKind(PortTables& tables) {
     return {maxSerialPorts, serialPortBases, &tables.serialCount, tables.serialBase,
-            tables.serialDevice};
+            tables.serialDevice, tables.serialGap};
 }
 
 static PortKindTable ParallelKind(PortTables& tables) {
     return {maxParallelPorts, parallelPortBases, &tables.parallelCount, tables.parallelBase,
-            tables.parallelDevice};
+            tables.parallelDevice, tables.parallelGap};
 }
 
 static void FillKind(PortKindTable kind, const std::vector<std::string>& found,
@@ -58,7 +59,10 @@ static void FillKind(PortKindTable kind, const std::vector<std::string>& found,
         taken[next] = true;
         *kind.count = std::max(*kind.count, next);
     }
-    for (int n = 1; n <= *kind.count; ++n) kind.base[n] = kind.bases[n - 1];
+    for (int n = 1; n <= *kind.count; ++n) {
+        kind.base[n] = kind.bases[n - 1];
+        kind.gap[n] = !taken[n];
+    }
 }
 
 PortTables BuildPortTables(const std::vector<std::string>& serialFound,

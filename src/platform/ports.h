@@ -23,9 +23,18 @@ struct PortTables {
     int parallelCount = 0;
     uint16_t parallelBase[maxParallelPorts + 2] = {};  // indexed from 1
     std::string parallelDevice[maxParallelPorts + 2];
+    // A number below a pinned one that no device took: listed, but no port of the machine.
+    bool serialGap[maxSerialPorts + 1] = {};
+    bool parallelGap[maxParallelPorts + 2] = {};
 };
 
 extern PortTables portTables;
+
+// Port n of the kind is one the machine has: within the count and no gap.
+inline bool PortOnMachine(bool serial, int n) {
+    if (n < 1 || n > (serial ? portTables.serialCount : portTables.parallelCount)) return false;
+    return !(serial ? portTables.serialGap[n] : portTables.parallelGap[n]);
+}
 
 // The keying register of serial port n (modem control, base + 4) and of parallel port n
 // (control, base + 2), as the setup file stores it.

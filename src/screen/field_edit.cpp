@@ -12,6 +12,14 @@
 uint8_t fieldCursor = 1;
 bool insertMode = false;
 bool fieldEdited = false;
+static uint16_t handedKey = 0;  // 0: none
+
+void HandKeyToNextEdit(uint16_t key) {
+    if (key >= 'a' && key <= 'z') key = static_cast<uint16_t>(key - 'a' + 'A');
+    handedKey = key;
+}
+
+void ForgetHandedKey() { handedKey = 0; }
 
 // The longest text each kind of field stores.
 static size_t LimitOf(FieldKind kind) {
@@ -44,6 +52,12 @@ static void ShowField(const FieldEdit& edit) {
             } else {
                 fieldCursor = 1;
                 PutField(edit, Blanks(edit.width));
+                if (!edit.hint.empty()) {
+                    uint8_t attr = console.textAttr;
+                    SetTextColor(hintColour);
+                    PutField(edit, edit.hint.substr(0, static_cast<size_t>(edit.width)));
+                    console.textAttr = attr;
+                }
             }
             PlaceCursor(edit);
             return;
@@ -67,13 +81,22 @@ static void ShowField(const FieldEdit& edit) {
 }
 
 // A character of the field's set: refused when the field is full (call, form) or the
-// cursor stands beyond the width (RST, NRR); overwrite removes the character under the
-// cursor first, and the form field always overwrites.
+// cursor stands beyond the width (RST, NRR), but for a report typed whole; overwrite
+// removes the character under the cursor first, and the form field always overwrites.
 void TypeKey(FieldEdit& edit, uint16_t key) {
     const size_t length = edit.text.size();
     const bool byLength = edit.kind == FieldKind::call || edit.kind == FieldKind::form;
-    if (byLength ? length >= static_cast<size_t>(edit.width) : fieldCursor > edit.width) return;
     char ch = static_cast<char>(key);
+    if (byLength ? length >= static_cast<size_t>(edit.width) : fieldCursor > edit.width) {
+        // A whole report typed as the report field opened (its cursor on the S digit): the
+        // third digit makes the three typed the report, so 5 7 9 gives 579, not 557.
+        if (edit.kind == FieldKind::rst && edit.typedRun == 2 && length >= 2) {
+            edit.text = edit.text.substr(length - 2) + ch;
+            PutField(edit, edit.text);
+            edit.changed = true;
+        }
+        return;
+    }
     if (edit.kind == FieldKind::call && ch == '-') ch = '/';
     const size_t position = fieldCursor > 0 ? fieldCursor - 1u : 0u;
     const bool overwrite = edit.kind == FieldKind::form || !insertMode;
@@ -121,9 +144,14 @@ void EndKey(FieldEdit& edit, uint16_t) {
     fieldCursor = static_cast<uint8_t>(target);
 }
 
-// One key, upper-cased; an extended key as its scan code * 256. With a news hook, the key
-// the hook gives comes first, and a wait that news ends asks the hook again.
+// One key, upper-cased; an extended key as its scan code * 256. A key handed over by a
+// dialog comes first; with a news hook, the key the hook gives comes next, and a wait that
+// news ends asks the hook again.
 static uint16_t ReadFieldKey(const FieldEdit& edit) {
+    if (uint16_t key = handedKey) {
+        handedKey = 0;
+        return key;
+    }
     while (edit.news) {
         if (uint16_t key = edit.news(edit)) return key;
         if (WaitKeyOrNews()) break;
@@ -145,17 +173,42 @@ static bool ReturnsOn(FieldKind kind, uint8_t code) {
     return true;
 }
 
+// The first key of an edit that offers a hint: Enter, "+" and Space take it into the
+// field; any other key wipes it from the screen. Gives whether the key is used up (Space).
+static bool SettleHint(FieldEdit& edit, uint16_t key) {
+    if (edit.hint.empty()) return false;
+    std::string hint = std::move(edit.hint);
+    edit.hint.clear();
+    if (key != keyEnter && key != '+' && key != ' ') {
+        PutField(edit, Blanks(edit.width));
+        return false;
+    }
+    edit.text = hint.substr(0, std::min(static_cast<size_t>(edit.width), LimitOf(edit.kind)));
+    fieldCursor = static_cast<uint8_t>(edit.text.size() + 1);
+    PutField(edit, edit.text + Blanks(edit.width - static_cast<int>(edit.text.size())));
+    edit.changed = true;
+    return key == ' ';
+}
+
 uint8_t RunFieldEditor(FieldEdit& edit, KeyTable table, ChangeHook onChange) {
     ShowField(edit);
     for (;;) {
         const uint16_t key = ReadFieldKey(edit);
         edit.changed = false;
         edit.code = editRunning;
+        if (SettleHint(edit, key)) {
+            if (onChange) onChange(edit);
+            PlaceCursor(edit);
+            continue;
+        }
         const HotKey* hotKey = table(edit.kind, key);
+        bool typed = false;
         if (hotKey && (!hotKey->guard || hotKey->guard(edit))) {
             if (hotKey->action) hotKey->action(edit, key);
             edit.code = hotKey->code;
+            typed = hotKey->action == TypeKey && edit.changed;
         }
+        edit.typedRun = typed ? static_cast<uint8_t>(edit.typedRun + 1) : 0;
         if (edit.changed && onChange) onChange(edit);
         if (ReturnsOn(edit.kind, edit.code)) return edit.code;
         PlaceCursor(edit);

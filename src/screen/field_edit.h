@@ -46,7 +46,15 @@ struct FieldEdit {
     bool changed = false;        // the last key changed the text
     uint8_t code = 255;          // editRunning until a key sets a code
     NewsHook news = nullptr;     // none: the edit waits for keys only
+    // A text offered for an empty field (the exchange a call history gives): shown in the
+    // hint colour as the field opens; Enter and "+" take it and end the edit as they
+    // would, Space takes it and the edit goes on, any other key drops it and acts as usual
+    // (so typing replaces it).
+    std::string hint{};
+    uint8_t typedRun = 0;        // characters typed in a row since the field opened
 };
+
+constexpr int hintColour = 14;  // yellow, on the field's background
 
 using KeyGuard = bool (*)(const FieldEdit& edit);
 using KeyAction = void (*)(FieldEdit& edit, uint16_t key);
@@ -91,3 +99,8 @@ uint8_t EditFormField(int column, int row, int width, std::string& text);
 const HotKey* FindFormKey(FieldKind kind, uint16_t key);
 // The cursor shape of the current edit mode (block in insert, underline in overwrite).
 void SetEditCursor();
+// A key that a dialog read but leaves to the fields: the next field editor takes it as
+// the first key typed (a letter upper-cased). The key after a log search is the found
+// contact's. A new run drops a key nobody took (ForgetHandedKey).
+void HandKeyToNextEdit(uint16_t key);
+void ForgetHandedKey();

@@ -69,7 +69,7 @@ TEST_F(EntryCycleTest, NewContactIsStampedWrittenAndTheEntryLineMovesDown) {
     EXPECT_EQ(qsoLog.nextQso, 2);
     EXPECT_EQ(qsoLog.currentQso, 2);
     EXPECT_EQ(qsoLog.entryRow, 2);
-    EXPECT_EQ(Trimmed(LogRow(1)), "    001 1200 OK1ABC         20  599 599 005   0    OK1");
+    EXPECT_EQ(Trimmed(LogRow(1)), "    001 1200 OK1ABC         20  599 599 005   0");  // OK/OM: no multiplier
     EXPECT_EQ(ShownNumber(2), 2);
 }
 
@@ -104,19 +104,102 @@ TEST_F(EntryCycleTest, PrefixesSharingTheirFirstFourCharactersAreTwoMultipliers)
     expectTwoMultipliers("UPD");
 }
 
+// An empty number received is refused like an empty district, under either rules: the bar
+// names the station, nothing is logged, and the number field waits for the number; typed,
+// the contact is logged with it.
+TEST_F(EntryCycleTest, AnEmptyNumberReceivedIsRefusedAndTheFieldStays) {
+    struct Case {
+        const char* rules;  // the .RUL word; none: classic
+        const char* call;
+        const char* bar;
+        const char* number;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {nullptr, "DL1ABC", " NUMBER EXPECTED FROM DL1ABC", "7", "007"},
+        {nullptr, "OK2ABC", " NUMBER EXPECTED FROM OK2ABC", "12", "012"},
+        {"2024", "DL1ABC", " NUMBER EXPECTED FROM DL1ABC", "7", "007"},
+        {"2024", "OK2ABC", " DISTRICT EXPECTED FROM OK2ABC", "BPZ", "BPZ"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.rules ? c.rules : "classic") + " " + c.call);
+        SetUp();
+        WriteBytes("TEST.PAR", SetupText("OK1XYZ", "APA"));
+        WriteBytes("TEST.LOG", "");
+        if (c.rules) WriteBytes("TEST.RUL", std::string(c.rules) + "\r\n");
+        std::string bar;
+        Field field = Field::elsewhere;
+        size_t logBytes = 1;
+        PushKeys(std::string(c.call) + "\r\r\r\r");
+        PushAction([&] {
+            bar = Trimmed(ScreenText(14, 19, 35));
+            field = FieldAtCursor();
+            logBytes = ReadBytes("TEST.LOG").size();
+        });
+        PushKeys(std::string(c.number) + "\r");
+        Run({"TEST"});
+        EXPECT_EQ(bar, c.bar);
+        EXPECT_STREQ(FieldName(field), FieldName(Field::nrr));
+        EXPECT_EQ(logBytes, 0u) << "nothing logged without the number";
+        EXPECT_EQ(qsoLog.nextQso, 2);
+        EXPECT_EQ(RecordAt(1).nrr, c.logged);
+        TearDown();
+    }
+}
+
+// Under the classic rules a contact with an OK or OM station is no valid contact: no points
+// and no multiplier, live (the banner says so), by the re-score after an edit, and by UPD.
+TEST_F(EntryCycleTest, UnderTheClassicRulesAnOkOmContactCountsNoMultiplier) {
+    std::vector<std::string> banners;
+    auto seeBanner = [&] { PushAction([&] { banners.push_back(Trimmed(ScreenText(19, 19, 27))); }); };
+    auto expectOnlyDl = [](const char* how) {
+        const ScoreTotals totals = ComputeTotals(score, multiplierLists);
+        EXPECT_EQ(RecordAt(1).multiplier, "") << how;
+        EXPECT_EQ(RecordAt(2).multiplier, "") << how;
+        EXPECT_EQ(RecordAt(3).multiplier, "DL1") << how;
+        EXPECT_EQ(totals.multipliers[4], 1) << how;
+        EXPECT_EQ(totals.totalPoints, 1) << how;
+        EXPECT_EQ(totals.claimedScore, 1) << how;
+    };
+    MakeContest("");
+    PushKeys("OK2ABC\r");
+    seeBanner();
+    PushKeys("\r\r1\rOM3ABC\r");
+    seeBanner();
+    PushKeys("\r\r2\rDL1ABC\r");
+    seeBanner();
+    PushKeys("\r\r3\r");
+    EXPECT_EQ(Run({"TEST"}), scriptEndedStatus);
+    EXPECT_EQ(banners, (std::vector<std::string>{" No points, no multiplier", " No points, no multiplier",
+                                                  " DL1 new multiplier 20 m"}));
+    expectOnlyDl("live");
+    RescoreLog();
+    expectOnlyDl("re-score");
+    RecountScore();
+    expectOnlyDl("recount");
+
+    const std::string log = ReadBytes("TEST.LOG");
+    TearDown();
+    SetUp();
+    MakeContest(log);
+    EXPECT_EQ(Run({"TEST", "UPD"}), scriptEndedStatus);
+    expectOnlyDl("UPD");
+}
+
 TEST_F(EntryCycleTest, NrrIsPaddedToThreeDigitsOnCompletion) {
     struct Case {
         const char* typed;
         const char* stored;
     };
     for (Case c :
-         {Case{"5", "005"}, Case{"42", "042"}, Case{"123", "123"}, Case{"1234", "1234"}, Case{"", ""}}) {
+         {Case{"5", "005"}, Case{"42", "042"}, Case{"123", "123"}, Case{"1234", "1234"}}) {
         SCOPED_TRACE(c.typed);
         SetUp();
         MakeContest("");
         PushKeys(std::string("DL1ABC\r\r\r") + c.typed + "\r");
         Run({"TEST"});
-        EXPECT_EQ(qsoLog.nextQso, 2) << "a contact with a call completes, with or without NRR";
+        // (an empty number is refused: AnEmptyNumberReceivedIsRefusedAndTheFieldStays)
+        EXPECT_EQ(qsoLog.nextQso, 2) << "a contact with a call and a number completes";
         EXPECT_EQ(RecordAt(1).nrr, c.stored);
         TearDown();
     }
@@ -470,6 +553,224 @@ TEST_F(EntryCycleTest, AFullLogStartsWithAnEntryLineAndTypingIntoItChangesNoReco
     EXPECT_EQ(bar, "LOG FULL - 3000 QSOS LOGGED");
     EXPECT_EQ(afterTyping, entryLine) << "what was typed went";
     EXPECT_EQ(ReadBytes("TEST.LOG"), log) << "no record changed";
+}
+
+// ---- corrections of logged contacts -------------------------------------------------------
+
+// Record n of the log file as it stands on the disk now.
+QsoRecord StoredRecord(int n) {
+    std::string bytes = ReadBytes("TEST.LOG");
+    QsoRecord stored{};
+    size_t at = static_cast<size_t>(n - 1) * sizeof stored;
+    if (bytes.size() >= at + sizeof stored) std::memcpy(&stored, bytes.data() + at, sizeof stored);
+    return stored;
+}
+
+// Ten logged contacts: 001 OK2PBG, 002-009 DL2X-DL9X, 010 DL2XYZ.
+std::string FindLog() {
+    std::string bytes = RecordBytes(MakeRecord(1, "OK2PBG"));
+    for (int n = 2; n <= 9; ++n) bytes += RecordBytes(MakeRecord(n, "DL" + std::to_string(n) + "X"));
+    return bytes + RecordBytes(MakeRecord(10, "DL2XYZ"));
+}
+
+// Alt-S finds 010 DL2XYZ; the keys typed next are the found contact's, not a search on to
+// 001. Only Alt-S, which the bar names, searches on.
+TEST_F(EntryCycleTest, AfterAFindTheKeysTypedEditTheFoundContact) {
+    MakeContest(FindLog());
+    std::string bar, entryCall;
+    int current = 0;
+    PushKey(keyAltS);
+    PushKeys("DL2XYZ\r");
+    PushPause();  // the operator looks at what was found
+    PushAction([&] { bar = Trimmed(ScreenText(15, 19, 35)); });
+    PushKeys("XX");
+    PushAction([&] {
+        current = qsoLog.currentQso;
+        entryCall = Trimmed(ScreenText(15, 9 + qsoLog.entryRow, 14));
+    });
+    PushKey(keyDown);
+    Run({"TEST"});
+    EXPECT_EQ(bar, "QSO 10 FOUND - ALT-S: SEARCH ON");
+    EXPECT_EQ(current, 10);
+    EXPECT_EQ(entryCall, "DL2XYZXX");
+    EXPECT_EQ(RecordAt(10).call, "DL2XYZXX");
+    EXPECT_EQ(RecordAt(1).call, "OK2PBG") << "contact 001 is left alone";
+    EXPECT_EQ(StoredRecord(1).call, "OK2PBG");
+
+    SetUp();
+    MakeContest(FindLog());
+    PushKey(keyAltS);
+    PushKeys("2X\r");
+    PushPause();
+    PushKey(keyAltS);  // search on: 002 DL2X is the next earlier match
+    PushPause();
+    PushKeys("Y");
+    PushAction([&] { current = qsoLog.currentQso; });
+    Run({"TEST"});
+    EXPECT_EQ(current, 2);
+}
+
+// A correction reaches the disk as soon as the entry line leaves the contact, whichever
+// key leaves it and whatever was changed: a crash right after keeps it.
+TEST_F(EntryCycleTest, AChangedLoggedContactIsOnTheDiskOnceTheEntryLineLeavesIt) {
+    using Value = std::string (*)(const QsoRecord&);  // one field of the record
+    const Value call = [](const QsoRecord& r) { return r.call.Text(); };
+    struct Case {
+        const char* what;
+        std::vector<uint16_t> keys;  // on contact 10 of 10; 0 is a pause
+        Value field;
+        const char* stored;
+    };
+    const std::vector<uint16_t> callChanged = Codes("\bD");  // DL10X -> DL10D
+    const Case cases[] = {
+        {"call, Down", callChanged + std::vector<uint16_t>{keyDown}, call, "DL10D"},
+        {"call, Up", callChanged + std::vector<uint16_t>{keyUp}, call, "DL10D"},
+        {"call, PgUp", callChanged + std::vector<uint16_t>{keyPgUp}, call, "DL10D"},
+        {"call, Alt-E", callChanged + std::vector<uint16_t>{keyAltE}, call, "DL10D"},
+        {"call, Alt-B", callChanged + std::vector<uint16_t>{keyAltB}, call, "DL10D"},
+        {"call, Alt-1 to contact 3", callChanged + std::vector<uint16_t>{keyAlt1} + Codes("3\r"), call, "DL10D"},
+        {"call, Alt-S to contact 5", callChanged + std::vector<uint16_t>{keyAltS} + Codes("DL5X\r") +
+                                         std::vector<uint16_t>{0, keyEsc},
+         call, "DL10D"},
+        {"report sent, Up", Codes("\r7") + std::vector<uint16_t>{keyUp},
+         [](const QsoRecord& r) { return r.rstSent.Text(); }, "579"},
+        {"report received, Down", Codes("\t3") + std::vector<uint16_t>{keyDown},
+         [](const QsoRecord& r) { return r.rstRcvd.Text(); }, "539"},
+        {"number, Alt-E", Codes(" 1") + std::vector<uint16_t>{keyAltE},
+         [](const QsoRecord& r) { return r.nrr.Text(); }, "1101"},
+        {"points with Ctrl-P, Down", std::vector<uint16_t>{keyCtrlP, keyUp, keyEsc, keyDown},
+         [](const QsoRecord& r) { return std::to_string(r.points); }, "2"},
+        {"time with Alt-F, Down", std::vector<uint16_t>{keyAltF} + Codes("0955\r\r") + std::vector<uint16_t>{keyDown},
+         [](const QsoRecord& r) { return r.time.Text(); }, "0955"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        MakeContest(LogOf(10));
+        std::string stored;
+        bool whole = false;
+        PushKey(keyUp);  // onto contact 10
+        for (uint16_t code : c.keys) code == 0 ? PushPause() : PushKey(code);
+        PushAction([&] {
+            // What a SIGKILL would leave: the file as it is now.
+            stored = c.field(StoredRecord(10));
+            whole = RecordBytes(StoredRecord(10)) == RecordBytes(RecordAt(10));
+        });
+        Run({"TEST"});
+        EXPECT_EQ(stored, c.stored);
+        EXPECT_TRUE(whole) << "the record on the disk is the one in memory";
+        TearDown();
+    }
+}
+
+// Alt-B and Alt-E move the entry line from every field and with any number of contacts,
+// so that the next contact is never typed into the old one: after Alt-E the call typed
+// is a new contact and the contact left keeps its values.
+TEST_F(EntryCycleTest, AltBAndAltEMoveFromEveryFieldWithAnyNumberOfContacts) {
+    struct Case {
+        const char* field;
+        const char* toField;  // keys from the call field to it
+    };
+    const Case fields[] = {{"call", ""}, {"RST sent", "\r"}, {"RST received", "\t"}, {"NRR", " "}};
+    for (int logged : {3, 10}) {
+        for (const Case& c : fields) {
+            SCOPED_TRACE(std::string(c.field) + " with " + std::to_string(logged) + " contacts");
+            SetUp();
+            MakeContest(LogOf(logged));
+            int afterB = 0, afterE = 0;
+            Field fieldAfterB = Field::elsewhere;
+            PushKey(keyUp);  // onto the last contact
+            PushKeys(c.toField);
+            PushKey(keyAltB);
+            PushAction([&] {
+                afterB = qsoLog.currentQso;
+                fieldAfterB = FieldAtCursor();
+            });
+            PushKey(keyDown);  // onto contact 2
+            PushKeys(c.toField);
+            PushKey(keyAltE);
+            PushAction([&] { afterE = qsoLog.currentQso; });
+            PushKeys("JA1ABC\r\r\r7\r");
+            Run({"TEST"});
+            EXPECT_EQ(afterB, 1);
+            EXPECT_STREQ(FieldName(fieldAfterB), FieldName(Field::call));
+            EXPECT_EQ(afterE, logged + 1);
+            EXPECT_EQ(qsoLog.nextQso, logged + 2) << "JA1ABC is a new contact";
+            EXPECT_EQ(RecordAt(logged + 1).call, "JA1ABC");
+            EXPECT_EQ(RecordAt(logged + 1).nrr, "007");
+            for (int n = 1; n <= logged; ++n) {
+                // What was typed went nowhere else (the call check may score a contact).
+                const QsoRecord stored = StoredRecord(n), loaded = MakeRecord(n, "DL" + std::to_string(n) + "X");
+                EXPECT_EQ(stored.call, loaded.call.View()) << n;
+                EXPECT_EQ(stored.rstSent, loaded.rstSent.View()) << n;
+                EXPECT_EQ(stored.rstRcvd, loaded.rstRcvd.View()) << n;
+                EXPECT_EQ(stored.nrr, loaded.nrr.View()) << n;
+            }
+            TearDown();
+        }
+    }
+}
+
+// After Alt-F the cursor is back in the call field of the contact whose time changed, the
+// bar says which contact the keys edit, and the change is on the disk.
+TEST_F(EntryCycleTest, AfterAltFTheCallFieldOfTheContactIsBackAndTheBarNamesIt) {
+    MakeContest(LogOf(10));
+    Field field = Field::elsewhere;
+    std::string bar;
+    int current = 0;
+    PushKey(keyUp);
+    PushKey(keyAltF);
+    PushKeys("0955\r\r");
+    PushAction([&] {
+        field = FieldAtCursor();
+        current = qsoLog.currentQso;
+        bar = Trimmed(ScreenText(15, 19, 35));
+    });
+    Run({"TEST"});
+    EXPECT_STREQ(FieldName(field), FieldName(Field::call));
+    EXPECT_EQ(current, 10);
+    EXPECT_EQ(bar, "KEYS EDIT QSO 10 - ALT-E: NEW QSO");
+    EXPECT_EQ(StoredRecord(10).time, "0955");
+    EXPECT_EQ(RecordAt(10).rstRcvd, "579") << "the report is untouched";
+}
+
+// The report fields open on the S digit: a correction there is one key (7 gives 579),
+// and a whole report typed from its first digit is the report, not 557.
+TEST_F(EntryCycleTest, AReportTypedWholeOrByItsSDigitIsLoggedAsMeant) {
+    struct Case {
+        const char* sent;
+        const char* received;
+        const char* loggedSent;
+        const char* loggedReceived;
+    };
+    for (Case c : {Case{"579", "339", "579", "339"}, Case{"7", "4", "579", "549"}, Case{"", "", "599", "599"}}) {
+        SCOPED_TRACE(std::string(c.sent) + "/" + c.received);
+        SetUp();
+        MakeContest("");
+        PushKeys(std::string("DL1ABC\r") + c.sent + "\r" + c.received + "\r5\r");
+        Run({"TEST"});
+        EXPECT_EQ(RecordAt(1).rstSent, c.loggedSent);
+        EXPECT_EQ(RecordAt(1).rstRcvd, c.loggedReceived);
+        TearDown();
+    }
+}
+
+// The quit answered N leaves the entry line showing what its record holds, from any field.
+TEST_F(EntryCycleTest, QuitAnsweredNoLeavesTheCallOnTheScreenAsTheRecordKeepsIt) {
+    for (const char* toField : {"\r", "\t", " "}) {
+        SCOPED_TRACE(toField[0] == '\r' ? "RST sent" : toField[0] == '\t' ? "RST received" : "NRR");
+        SetUp();
+        MakeContest("");
+        std::string shown;
+        PushKeys(std::string("DL1ABC") + toField);
+        PushKey(keyAltX);
+        PushKeys("N");
+        PushAction([&] { shown = Trimmed(ScreenText(15, 9 + qsoLog.entryRow, 14)); });
+        Run({"TEST"});
+        EXPECT_EQ(shown, "DL1ABC");
+        EXPECT_EQ(RecordAt(1).call, "DL1ABC");
+        TearDown();
+    }
 }
 
 TEST(EntryCycleStamps, DateAndTimeComeFromTheProgramClock) {

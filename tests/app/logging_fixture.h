@@ -37,9 +37,10 @@ inline std::string ReadBytes(std::string_view name) {
     return FileExists(name) ? ReadWholeFile(name) : std::string();
 }
 
-// The twelve default CW messages of OK1ABC in district PRA, as a hand-made list.
+// The twelve default CW messages of OK1ABC in district PRA, as a hand-made list (message
+// 2 keys the report, a space and the district: "5NN PRA").
 inline const std::vector<std::string> defaultMessagesOk1abcPra = {
-    "+CQ TEST -OK1ABC OK1ABC", "%2PRA", "+TU -OK1ABC", "OK1ABC", "%1", "QRZ ? OK1ABC",
+    "+CQ TEST -OK1ABC OK1ABC", "%2 PRA", "+TU -OK1ABC", "OK1ABC", "%1", "QRZ ? OK1ABC",
     "RST?", "CL?", "SRI QSO B4 ", "-%1####+%4 %2 - PRA", "", ""};
 
 // A logged contact as the log file holds it.

@@ -254,13 +254,12 @@ TEST_F(StartupTest, WithoutThePrefixFileTheRunEndsAtOnce) {
     EXPECT_EQ(ListFiles("*"), std::vector<std::string>{"TEST.PAR"});
 }
 
-TEST(ContestName, TheParameterIsUpperCasedAndCutToEight) {
+TEST(ContestName, TheParameterIsUpperCased) {
     struct Case {
         const char* parameter;
         const char* name;
     };
-    for (Case c : {Case{"contest1", "CONTEST1"}, Case{"abcdefghijkl", "ABCDEFGH"}, Case{"Ok1Abc", "OK1ABC"},
-                   Case{"a-b_c", "A-B_C"}}) {
+    for (Case c : {Case{"contest1", "CONTEST1"}, Case{"Ok1Abc", "OK1ABC"}, Case{"a-b_c", "A-B_C"}}) {
         std::string name, error;
         EXPECT_TRUE(ContestNameFromParameter(c.parameter, name, error)) << c.parameter;
         EXPECT_EQ(name, c.name);
@@ -269,6 +268,8 @@ TEST(ContestName, TheParameterIsUpperCasedAndCutToEight) {
 
 TEST(ContestName, ANameThatCouldLeaveTheDirectoryOrIsNoFileNameIsRefused) {
     for (const char* parameter : {"", "../etc", "..", "a/b", "/tmp/x", "abcdefgh/x", "a\\b", "ab cd", "a.b",
+                                  // longer than eight: two long names must not share a file set
+                                  "abcdefghi", "abcdefghijkl", "CONTEST2024",
                                   "x*", "a?b", "a:b", "a\x01z",
                                   // what a name cannot keep whole: never cut inside a character
                                   "A\xC5\xBD\xC5\xBD\xC5\xBD\xC5\xBD", "\xC5\xBDLU\xC5\xA4", "abcdefgh\xC5\xBD", "ab|cd",
@@ -281,7 +282,7 @@ TEST(ContestName, ANameThatCouldLeaveTheDirectoryOrIsNoFileNameIsRefused) {
 }
 
 TEST_F(StartupTest, ARefusedNameEndsWithStatusTwoBeforeAnythingIsTouched) {
-    for (const char* parameter : {"../x", "a b", "a.b", "a/b"}) {
+    for (const char* parameter : {"../x", "a b", "a.b", "a/b", "CONTEST2024"}) {
         SCOPED_TRACE(parameter);
         SetUp();
         PushKeys("OK1ABC\r");
@@ -472,7 +473,7 @@ TEST_F(StartupTest, ASetupFileWithFewerLinesStartsWithEmptyTextsAndZeroNumbers) 
     EXPECT_EQ(station.category, "");
     EXPECT_EQ(station.cwMessage[3], "");
     EXPECT_EQ(workedTimeTicks.load(), 0);
-    EXPECT_EQ(keyer.portRegister, 890) << "register 0 matches no port: the first parallel port";
+    EXPECT_EQ(keyer.portRegister, 0) << "register 0 matches no port and is kept";
     EXPECT_EQ(qsoLog.nextQso, 2) << "the program runs";
 }
 
@@ -500,14 +501,43 @@ TEST_F(StartupTest, ANumberLineThatIsNoNumberEndsTheRunNamingFileAndLine) {
     }
 }
 
+// A setup made on another machine: its port is not here. The run starts without a key
+// line (only the sidetone keys), the bar says so, and the quit writes the stored port back
+// rather than a port of this machine.
+TEST_F(StartupTest, ASetupPortTheMachineLacksStartsWithoutAKeyLineSaysSoAndIsKept) {
+    struct Case {
+        int stored;
+        const char* bar;
+    };
+    for (Case c : {Case{634, "CW PORT LPT2 ABSENT - NO KEY LINE"}, Case{1004, "CW PORT COM3 ABSENT - NO KEY LINE"},
+                   Case{1000, "CW PORT 1000 ABSENT - NO KEY LINE"}}) {
+        SCOPED_TRACE(c.stored);
+        SetUp();
+        WriteBytes("TEST.PAR", SetupText("OK1XYZ", "PRA", c.stored));
+        std::string port, bar;
+        bool keyLine = true;
+        PushAction([&] {
+            port = Trimmed(ScreenText(5, 7, 20));
+            bar = Trimmed(ScreenText(15, 19, 35));
+            keyLine = keyer.lineOps.keyDown != nullptr;
+        });
+        PushKeys("QUIT\rY");
+        EXPECT_EQ(Run({"TEST"}), 0);
+        EXPECT_EQ(port, "PORT CW   :");
+        EXPECT_EQ(bar, c.bar);
+        EXPECT_FALSE(keyLine);
+        EXPECT_EQ(FileLines("TEST.PAR").at(7), std::to_string(c.stored)) << "the stored choice stays";
+        TearDown();
+    }
+}
+
 TEST_F(StartupTest, TheStoredPortChoosesTheKeyLineThatThePanelNames) {
     struct Case {
         int stored;
         const char* name;
         bool serial;  // the key line's operations: DTR of a serial port, else Select-In
     };
-    for (Case c : {Case{1020, "COM1", true}, Case{764, "COM2", true}, Case{890, "LPT1", false},
-                   Case{636, "LPT1", false}}) {
+    for (Case c : {Case{1020, "COM1", true}, Case{764, "COM2", true}, Case{890, "LPT1", false}}) {
         SCOPED_TRACE(c.stored);
         SetUp();
         WriteBytes("TEST.PAR", SetupText("OK1XYZ", "PRA", c.stored));

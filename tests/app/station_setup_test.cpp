@@ -132,22 +132,23 @@ TEST_F(StationSetupTest, TheWorkedTimeIsASigned32BitNumber) {
     }
 }
 
-TEST_F(StationSetupTest, AStoredRegisterMustBeOneOfTheOfferedLines) {
+// The register is the operator's choice for the machine the contest is kept on: a port
+// this machine lacks does not replace it (start-up then runs without a key line).
+TEST_F(StationSetupTest, AStoredRegisterIsKeptWhateverLinesTheMachineOffers) {
     struct Case {
         int stored;
         int serial, parallel;
-        int kept;
     };
     const Case cases[] = {
-        {1020, 2, 1, 1020},  // COM1 present
-        {764, 2, 1, 764},    // COM2
-        {890, 2, 1, 890},    // LPT1
-        {636, 2, 1, 890},    // LPT2 is not there: the first parallel port
-        {1004, 2, 1, 890},   // COM3 is not there
-        {1020, 0, 1, 890},   // no serial port
-        {764, 1, 0, 1020},   // no parallel port: the first serial one
-        {1000, 0, 0, 1000},  // no line at all: kept for the machine it came from
-        {0, 2, 1, 890},
+        {1020, 2, 1},  // COM1 present
+        {764, 2, 1},   // COM2
+        {890, 2, 1},   // LPT1
+        {636, 2, 1},   // LPT2 is not there
+        {1004, 2, 1},  // COM3 is not there
+        {1020, 0, 1},  // no serial port
+        {764, 1, 0},   // no parallel port
+        {1000, 0, 0},  // no line at all
+        {0, 2, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.stored) + " with " + std::to_string(c.serial) + "+" +
@@ -155,7 +156,7 @@ TEST_F(StationSetupTest, AStoredRegisterMustBeOneOfTheOfferedLines) {
         SetPortTables(c.serial, c.parallel);
         WriteBytes("TEST.PAR", SetupWithLine(8, std::to_string(c.stored)));
         ReadStationSetup();
-        EXPECT_EQ(station.portRegister, c.kept);
+        EXPECT_EQ(station.portRegister, c.stored);
     }
 }
 

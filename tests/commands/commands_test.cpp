@@ -1,8 +1,10 @@
-// The command interpreter's rows as they stand (QUIT, STAT, ADIF, TIME, MULT, HELP, PRINTLOG, LOG/RES, MEM)
+// The command interpreter's rows as they stand (QUIT, STAT, ADIF, TIME, MULT, DISTRICTS, HELP, PRINTLOG,
+// LOG/RES, MEM)
 // and the quit question, alone and through the real program up to the orderly end.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "app/logging_fixture.h"
 #include "commands/commands.h"
 #include "contest/rules.h"
+#include "contest/rules2024.h"
 #include "log/log_window.h"
 #include "platform/console.h"
 
@@ -41,7 +44,7 @@ TEST_F(CommandTest, OnlyTheExactKeywordsAreCommands) {
                    Case{"QUITS", false, ""},
                    Case{"QUI", false, ""}, Case{"HELPX", false, ""}, Case{"XHELP", false, ""},
                    Case{"ADIF1", false, ""}, Case{"PRINTLO", false, ""}, Case{"LOG/RESX", false, ""},
-                   Case{"LOG", false, ""},
+                   Case{"LOG", false, ""}, Case{"DISTRICT", false, ""}, Case{"DISTRICTSX", false, ""},
                    Case{"DL1ABC", false, ""}, Case{"", false, ""}}) {
         SCOPED_TRACE(c.text);
         SetUp();
@@ -64,6 +67,28 @@ TEST_F(CommandTest, OnlyTheExactKeywordsAreCommands) {
         }
         TearDown();
     }
+}
+
+// DISTRICTS: every district of both lists in one window, so the operator can find the
+// exchange to set up without the source; a key closes it and the edit cursor is back.
+TEST_F(CommandTest, DistrictsListsEveryOkAndOmDistrict) {
+    std::string shown;
+    PushAction([&] {
+        for (int row = 5; row <= 21; ++row) shown += ScreenText(1, row, 80) + "\n";
+    });
+    PushKey('x');
+    EXPECT_TRUE(RunCommand("DISTRICTS"));
+    EXPECT_NE(shown.find(" DISTRICTS "), std::string::npos) << shown;
+    EXPECT_NE(shown.find("OK districts (86):"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("OM districts (79):"), std::string::npos) << shown;
+    std::string words = shown;  // every code a word between blanks
+    std::replace(words.begin(), words.end(), '\n', ' ');
+    for (DistrictList list : {DistrictList::ok, DistrictList::om})
+        for (std::string_view code : DistrictsOf(list))
+            EXPECT_NE(words.find(" " + std::string(code) + " "), std::string::npos) << code;
+    EXPECT_EQ(OpenWindowCount(), 0);
+    EXPECT_EQ(PendingScriptItems(), 0u) << "one key closed it";
+    EXPECT_EQ(headless.cursorStart, 0x1E) << "the edit cursor is back";
 }
 
 TEST_F(CommandTest, StatShowsBothChartsUnlessEscLeavesTheFirst) {

@@ -80,13 +80,17 @@ struct SwitchCase {
     const char* shown;
 };
 
-TEST_F(KeyerCommandTest, SoundTogglesTheToneAndSetsItsFrequency) {
+// SOUND alone (or with no number) switches the tone; a frequency sets it and turns it on,
+// also while it is on already.
+TEST_F(KeyerCommandTest, SoundSwitchesTheToneAndAFrequencySetsItOn) {
+    ASSERT_TRUE(keyer.sidetone);
     const SwitchCase steps[] = {
-        {"SOUND600", false, 600, "OFF   "},
-        {"SOUND", true, 600, "600 Hz  "},
-        {"SOUND800", false, 800, "OFF   "},
-        {"SOUNDX", true, 800, "800 Hz  "},
-        {"SOUND7000", false, 700, "OFF   "},
+        {"SOUND600", true, 600, "600 Hz  "},
+        {"SOUND", false, 600, "OFF   "},
+        {"SOUND800", true, 800, "800 Hz  "},
+        {"SOUND750", true, 750, "750 Hz  "},
+        {"SOUNDX", false, 750, "OFF   "},
+        {"SOUND7000", true, 700, "700 Hz  "},
     };
     for (const SwitchCase& c : steps) {
         SCOPED_TRACE(c.text);
@@ -145,6 +149,28 @@ TEST_F(KeyerCommandTest, ComAndLptChooseThePortAndReleaseTheOldOne) {
     KeyDown();
     EXPECT_EQ(PortRegisterImage(com1) & 0x01, 0x01);
     EXPECT_EQ(PortRegisterImage(lpt1) & 0x0B, 0x0B) << "the parallel port is left alone";
+}
+
+// --com 3=... and --lpt 2=... pin devices above numbers that no device took: COM2 and LPT1
+// are listed, but the machine has no such port. Choosing one is refused as a number beyond
+// the count is, and a setup that names one starts without a key line.
+TEST_F(KeyerCommandTest, ANumberNoDeviceTookIsNoPortOfTheMachine) {
+    portTables = BuildPortTables({}, {}, {{true, 3, "/dev/varno-pinned"}, {false, 2, "/dev/varno-pinned"}});
+    ChooseKeyLine(com2);
+    EXPECT_EQ(KeyerPortName(), "") << "no key line for a stored COM2";
+    EXPECT_EQ(keyer.portRegister, com2) << "the stored choice stays";
+    struct Case {
+        const char* command;
+        const char* notice;
+    };
+    for (Case c : {Case{"COM2", "  No COM2on this machine...   "}, Case{"COM1", "  No COM1on this machine...   "},
+                   Case{"LPT1", "  No LPT1on this machine...   "}}) {
+        SCOPED_TRACE(c.command);
+        EXPECT_TRUE(RunCommand(c.command));
+        EXPECT_EQ(ScreenText(3, 25, 30), c.notice);
+        EXPECT_EQ(KeyerPortName(), "");
+        EXPECT_EQ(keyer.portRegister, com2);
+    }
 }
 
 TEST_F(KeyerCommandTest, ABareOrRefusedPortCommandChangesNoPort) {

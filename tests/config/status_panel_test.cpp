@@ -155,6 +155,27 @@ TEST(HelpText, FiftyFiveLinesInCodePage437) {
     EXPECT_EQ(lines[20], "RULES            -  rules 2024 / CLASSIC, log re-scored");
 }
 
+// The lines that led into wrong entries say what the program does: "/SOUND" is no command,
+// Caps Lock is never read, there is no mode but CW, the wipe keys clear only the fresh
+// entry line; the ports are those the machine has. Their places in the pages stay.
+TEST(HelpText, EveryLineSaysWhatTheProgramDoes) {
+    const std::vector<std::string>& lines = HelpText();
+    struct Case {
+        size_t index;
+        const char* line;
+    };
+    for (Case c : {Case{6, "SOUND,SOUNDnnn   -  CW sidetone ON / OFF, SOUNDnnn: ON at nnn Hz"},
+                   Case{7, "COM1..4,LPT1..3  -  CW port (only a port this machine has)"},
+                   Case{28, "Esc                -  stop sending CW"},
+                   Case{30, "DISTRICTS          -  OK / OM district list (a command, 2024 rules)"},
+                   Case{36, "Alt-F8,F11,Alt-W   -  wipe the new QSO's entry line"}}) {
+        EXPECT_EQ(lines.at(c.index), c.line);
+    }
+    for (const std::string& line : lines)
+        for (const char* gone : {"/SOUND", "CapsLock", "SSB", "delete last recorded", "LPT1..2"})
+            EXPECT_EQ(line.find(gone), std::string::npos) << line;
+}
+
 // The lines on the DOS set-up say what Linux needs; the notebook's Ctrl-Enter names the
 // Ctrl-J that every terminal sends.
 TEST(HelpText, LinuxSetUpAndTheCtrlJOfEveryTerminal) {

@@ -2,10 +2,13 @@
 // calls kept, the continent overrides carried or warned about, the proof that fails on a
 // wrong table, and the make_varnoc program run on a small country file.
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "contest/country_file.h"
+#include "contest/rules2024.h"
 #include "contest_fixture.h"
 #include "platform/files.h"
 
@@ -61,29 +64,42 @@ TEST_F(CountryFileTest, TheTableKeepsWhatTheLookupNeeds) {
     EXPECT_EQ(file.exactCount, 11);
     EXPECT_EQ(file.version, "VER20230502");
     const std::vector<std::string> expected = {
-        "0:OK",  "0:OL",  "1:DA",   "1:DB", "1:DL",    "1:I",      "1:4U",    "3:4U1UN=",
-        "1:R",   "1:U",   "1:R1ANB=", "3:R9", "3:UA9",  "1:UA9F",   "1:R9XX=", "3:R1AN=",
-        "1:IT9", "3:JA",  "0:OM",
+        "0:OK",   "0:OL",    "1:DA",     "1:DB",     "1:DL",          "1:I",    "1:4U",    "3:4U1UN=",
+        "3:4U1UNA=", "1:R",  "1:U",      "3:R9",     "3:UA9",         "1:UA9F", "1:R9XX=", "1:R9/ABC=",
+        "1:UA9LONGCALL=",    "1:UA9=",   "3:R1AN=",  "3:R1ANA=",      "1:IT9",  "3:JA",    "0:OM",
     };
     EXPECT_EQ(ItemsOf(build.items), expected);
     EXPECT_EQ(build.keptPrefixes, 15) << "DL1 and the second U are left out";
-    EXPECT_EQ(build.keptExactCalls, 4) << "DL0XX, 4U1UNA and R1ANA look up right without one";
-    EXPECT_EQ(build.exactCallsNotExpressible, 3);
-    ASSERT_EQ(build.warnings.size(), 4u);
+    EXPECT_EQ(build.keptExactCalls, 8) << "DL0XX and R1ANB look up right without one";
+    EXPECT_EQ(build.exactCallsNotExpressible, 0);
+    ASSERT_EQ(build.warnings.size(), 1u);
     EXPECT_EQ(build.warnings[0].substr(0, 2), "U:");
     EXPECT_NE(build.warnings[0].find("the same prefix comes first"), std::string::npos);
-    EXPECT_EQ(build.warnings[1].substr(0, 5), "=UA9:");
-    EXPECT_NE(build.warnings[1].find("a prefix of the same text"), std::string::npos);
-    EXPECT_EQ(build.warnings[2].substr(0, 8), "=R9/ABC:");
-    EXPECT_NE(build.warnings[2].find("a call with a slash"), std::string::npos);
-    EXPECT_EQ(build.warnings[3].substr(0, 13), "=UA9LONGCALL:");
-    EXPECT_NE(build.warnings[3].find("longer than 9"), std::string::npos);
+}
+
+// What the table cannot carry: a call of more than 14 characters, a maritime mobile.
+TEST(CountryFileBuild, CallsTheTableCannotCarryAreCountedAndTheirOverridesWarned) {
+    const std::string source =
+        "Japan:                    25:  45:  AS:   36.40:  -138.38:    -9.0:  JA:\n"
+        "    JA,=JA1ABCDEFGHIJKLM{EU},=JA1XYZ/MM{EU},=JA1QQQ/MM;\n";
+    CountryFile file;
+    std::string error;
+    ASSERT_TRUE(ParseCountryFile(source, file, error)) << error;
+    TableBuild build = BuildTable(file);
+    EXPECT_EQ(build.keptExactCalls, 0);
+    EXPECT_EQ(build.exactCallsNotExpressible, 3);
+    ASSERT_EQ(build.warnings.size(), 2u);
+    EXPECT_NE(build.warnings[0].find("a maritime or aeronautical mobile"), std::string::npos) << build.warnings[0];
+    EXPECT_NE(build.warnings[1].find("longer than 14"), std::string::npos) << build.warnings[1];
+    std::vector<std::string> faults;
+    EXPECT_TRUE(ProveTable(file, build.items, RenderTable(file, build.items), faults));
 }
 
 TEST_F(CountryFileTest, TheWrittenTableScoresByThePointsRule) {
     EXPECT_EQ(SplitLines(text)[0], "##  Prefixes from cty.dat of VER20230502 (2023-05-02), built by make_varnoc");
-    EXPECT_EQ(SplitLines(text)[5], "3 United Nations HQ,4U1UN,");
-    EXPECT_EQ(SplitLines(text)[8], "1 Asiatic Russia,UA9F,R9XX,") << "an override gets a line of its own";
+    EXPECT_EQ(SplitLines(text)[5], "3 United Nations HQ,=4U1UN,=4U1UNA,");
+    EXPECT_EQ(SplitLines(text)[8], "1 Asiatic Russia,UA9F,=R9XX,=R9/ABC,=UA9LONGCALL,=UA9,")
+        << "an override gets a line of its own";
     ParsePrefixFile(text);
     struct Case {
         const char* call;
@@ -130,15 +146,17 @@ TEST_F(CountryFileTest, TheProofHoldsForTheBuiltTableAndFailsOnAWrongOne) {
     std::string wrongDigit = text;
     wrongDigit.replace(wrongDigit.find("1 Italy,"), 1, "3");
     const Case cases[] = {
-        {"an exact call left out", without("R1ANB"), RenderTable(file, without("R1ANB")),
-         "the table gives exact call R1ANB other points"},
+        {"an exact call left out", without("R1ANA"), RenderTable(file, without("R1ANA")),
+         "the table looks up exact call R1ANA differently"},
+        {"an entity left out", without("IT9"), RenderTable(file, without("IT9")),
+         "the table holds no entry of Sicily"},
         {"an override left out", without("UA9F"), RenderTable(file, without("UA9F")),
          "the table looks up prefix UA9F differently"},
         {"a prefix left out", without("4U"), RenderTable(file, without("4U")),
          "the table looks up prefix 4U differently"},
         {"a text that is not the table", build.items, wrongDigit, "entry 6 does not read back as written"},
         {"a text cut short", build.items, text.substr(0, text.find("3 Japan")),
-         "the written table parses to 17 entries (0 ignored), not 19"},
+         "the written table parses to 21 entries (0 ignored), not 23"},
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(ProveTable(file, c.items, c.text, faults)) << c.what;
@@ -148,11 +166,21 @@ TEST_F(CountryFileTest, TheProofHoldsForTheBuiltTableAndFailsOnAWrongOne) {
     EXPECT_EQ(prefixTable.entries.size(), programEntries) << "the proof leaves the program's table alone";
 }
 
-TEST(CountryFileParse, RefusesWhatIsNoCountryFile) {
+TEST(CountryFileParse, RefusesWhatIsNoCountryFileWithItsLine) {
     const std::pair<const char*, const char*> cases[] = {
-        {"Germany: 14: 28: EU: 51.0: -10.0: DL:\n    DL;\n", "an entity record without its eight header fields"},
-        {"Germany: 14: 28: EU: 51.0: -10.0: -1.0: DL:\n    DL,D-L;\n", "prefix \"D-L\" cannot be stored in the table"},
+        {"Germany: 14: 28: EU: 51.0: -10.0: DL:\n    DL;\n", "line 1: an entity record without its eight header fields"},
+        {"Germany: 14: 28: EU: 51.0: -10.0: -1.0: DL:\n    DL,D-L;\n",
+         "line 1: prefix \"D-L\" cannot be stored in the table"},
         {"Germany: 14: 28: EU: 51.0: -10.0: -1.0: DL:\n    =DL1ABC;\n", "no prefixes in the source"},
+        {"Germany: 14: 28: EU: 51.0: -10.0: -1.0: DL:\n    DL;\nJapan: 25: 45: XX: 36.4: -138.4: -9.0: JA:\n JA;\n",
+         "line 3: no continent (AF, AN, AS, EU, NA, OC, SA)"},
+        {"Germany: 14: 28: EU: 51.0: -10.0: -1.0: DL:\n    DL;\n\nJapan: 2x: 45: AS: 36.4: -138.4: -9.0: JA:\n JA;\n",
+         "line 4: a zone that is no number"},
+        {"Germany: 14: 28: EU: 51.0: -10.0: -1.0: DL:\n    DL;\nJapan: 25: 45: AS: 36.4: -138.4: -9.0: JA:\n JA,\n 7J",
+         "line 5: the file ends inside the aliases of Japan (no closing ;): it is cut short"},
+        {"Germany: 14: 28: EU: 51.0: -10.0: -1.0: DL:\n    DL;\nJapan: 25: 45: AS: 36",
+         "line 3: the file ends inside an entity record: it is cut short"},
+        {"Germany: 14: 28: EU: 51.0: -10.0: -1.0: DL:\n    DL;\n;\n", "line 3: a ; without an entity record"},
     };
     for (const auto& [source, message] : cases) {
         CountryFile file;
@@ -160,6 +188,82 @@ TEST(CountryFileParse, RefusesWhatIsNoCountryFile) {
         EXPECT_FALSE(ParseCountryFile(source, file, error)) << source;
         EXPECT_EQ(error, message);
     }
+}
+
+// The refresh a contest directory gets from `varno --import-cty`: Debian's country file
+// and a newer one made from it (its version moved on, EA8JR moved to Spain), and the same
+// file damaged or cut short, which must leave the table in place whole.
+std::string ReadPath(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class ImportTest : public ContestTest {
+protected:
+    void SetUp() override {
+        ContestTest::SetUp();
+        source = ReadPath(debianCountryFile);
+        ASSERT_FALSE(source.empty()) << debianCountryFile << ": the hamradio-files package is a build dependency";
+    }
+    // A country file written beside the contest, under `name`.
+    std::string Source(const std::string& name, const std::string& text) {
+        ReplaceFile(name, text);
+        return FileDirectory() + "/" + name;
+    }
+    static constexpr const char* debianCountryFile = "/usr/share/hamradio-files/cty.dat";
+    std::string source;
+};
+
+TEST_F(ImportTest, ANewerCountryFileRefreshesTheTable) {
+    std::string report;
+    ASSERT_TRUE(ImportCountryFile(debianCountryFile, report)) << report;
+    EXPECT_EQ(ReadWholeFile("VARNOC.DAT"), ReadPath(VARNO_SOURCE_DIR "/data/VARNOC.DAT"))
+        << "the shipped table is the one of Debian's country file";
+    std::string newer = source;
+    newer.replace(newer.find("=VER20230502"), 12, "=VER20250930");
+    newer.replace(newer.find("=AM95WARD,"), 10, "=AM95WARD,=EA8JR,");
+    ASSERT_TRUE(ImportCountryFile(Source("cty-2025.dat", newer), report)) << report;
+    EXPECT_NE(report.find("(2025-09-30): 346 entities, "), std::string::npos) << report;
+    EXPECT_NE(report.find(" exact calls of 19708, "), std::string::npos) << report;
+    std::vector<std::string> echo = ParsePrefixFile(ReadWholeFile("VARNOC.DAT"));
+    EXPECT_EQ(prefixTable.version, "2025-09-30");
+    ASSERT_FALSE(echo.empty());
+    EXPECT_EQ(echo[0], "##  Prefixes from cty.dat of VER20250930 (2025-09-30), built by make_varnoc");
+    EXPECT_EQ(StaleTableHint(prefixTable.version, "2026-01-01"), "") << "no hint for a fresh table";
+    EXPECT_EQ(CountryOfCall(prefixTable, "EA8JR"), "Spain");
+    EXPECT_EQ(CountryOfCall(prefixTable, "EA8JS"), "Canary Islands");
+    EXPECT_EQ(RemoveTemporaryFiles(), 0) << "no temporary file is left";
+}
+
+TEST_F(ImportTest, ADamagedOrCutShortFileLeavesTheOldTableWhole) {
+    std::string report;
+    ASSERT_TRUE(ImportCountryFile(debianCountryFile, report)) << report;
+    const std::string before = ReadWholeFile("VARNOC.DAT");
+    std::string badContinent = source;
+    badContinent.replace(badContinent.find(":  EU:", badContinent.find("\nSpain:")), 6, ":  XU:");
+    const struct {
+        const char* what;
+        std::string text;
+        const char* reason;
+    } cases[] = {
+        {"cut inside an alias list", source.substr(0, 100000),
+         "cut.dat line 1295: the file ends inside the aliases of United States of America"},
+        {"cut at the end of a record", source.substr(0, source.find(";", 20000) + 2),
+         "cut.dat holds 72 entities, not the 300 or more of a whole country file (it ends at line 516)"},
+        {"a damaged header", badContinent, "cut.dat line 712: no continent"},
+        {"no country file at all", "<html>404 Not Found</html>\n",
+         "cut.dat line 1: the file ends inside an entity record: it is cut short"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(ImportCountryFile(Source("cut.dat", c.text), report)) << c.what;
+        const std::string path = FileDirectory() + "/";
+        EXPECT_EQ(report.find(path + c.reason), 0u) << c.what << ": " << report;
+        EXPECT_NE(report.find("VARNOC.DAT is left as it was"), std::string::npos) << report;
+        EXPECT_EQ(ReadWholeFile("VARNOC.DAT"), before) << c.what;
+    }
+    EXPECT_FALSE(ImportCountryFile(FileDirectory() + "/none.dat", report));
+    EXPECT_EQ(report, "cannot read " + FileDirectory() + "/none.dat; VARNOC.DAT is left as it was");
+    EXPECT_EQ(ReadWholeFile("VARNOC.DAT"), before);
 }
 
 // The program itself: a source in, the proven table out; a broken source writes nothing.
@@ -172,7 +276,7 @@ TEST_F(CountryFileTest, MakeVarnocWritesTheProvenTableOrNothing) {
     ASSERT_EQ(std::system(run.c_str()), 0);
     EXPECT_EQ(ReadWholeFile("OUT.DAT"), text);
     std::vector<std::string> warnings = SplitLines(ReadWholeFile("err.txt"));
-    EXPECT_EQ(warnings.size(), 4u);
+    EXPECT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings.front().substr(0, 23), "make_varnoc: warning: U");
     run = tool + in("broken.dat") + " " + in("BAD.DAT") + " 2> /dev/null > /dev/null";
     EXPECT_NE(std::system(run.c_str()), 0);

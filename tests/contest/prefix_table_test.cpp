@@ -1,5 +1,6 @@
 // The prefix table: reading the file format, the capacity, and the longest-match lookup
 // with the slash rules and the multiplier text, live and in the re-check.
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,7 @@ namespace {
 std::vector<std::string> TableItems() {
     std::vector<std::string> items;
     for (const PrefixEntry& entry : prefixTable.entries)
-        items.push_back(std::string(1, entry.pointsDigit) + ":" + entry.prefix);
+        items.push_back(std::string(1, entry.pointsDigit) + ":" + (entry.exact ? "=" : "") + entry.prefix);
     return items;
 }
 
@@ -43,6 +44,9 @@ TEST_F(RulesTest, PrefixFileLinesAddEntriesByTheirRules) {
         {"a data line without a comma", "1 x,DA,\r\n2X Y\r\n3 z,Q,\r\n", {"1:DA", "3:2XYQ"}},
         {"the header ends at the first comma", "1 a b c,DA,\r\n", {"1:DA"}},
         {"characters beyond 255 skipped", longLine + "\r\n3 y,Z,\r\n", longExpected},
+        {"exact calls of up to 14 characters, slashes kept", "3 x,=4U1UN,=EA1CYK/VP8,=AB1CDEFGHIJKLMNOP,\r\n",
+         {"3:=4U1UN", "3:=EA1CYK/VP8", "3:=AB1CDEFGHIJKLM"}},
+        {"an = inside a prefix is no exact call", "1 x,D=L,\r\n", {"1:D=L"}},
     };
     for (const ParseCase& c : cases) {
         ParsePrefixFile(c.file);
@@ -50,12 +54,12 @@ TEST_F(RulesTest, PrefixFileLinesAddEntriesByTheirRules) {
         EXPECT_EQ(prefixTable.ignored, 0) << c.what;
     }
 }
-TEST_F(RulesTest, PrefixTableKeepsTheFirst3500AndCountsTheRest) {
-    ParsePrefixFile(NumberedPrefixFile(3600));
-    ASSERT_EQ(prefixTable.entries.size(), 3500u);
+TEST_F(RulesTest, PrefixTableKeepsTheFirstEntriesToItsCapacityAndCountsTheRest) {
+    ParsePrefixFile(NumberedPrefixFile(prefixTableCapacity + 100));
+    ASSERT_EQ(prefixTable.entries.size(), static_cast<size_t>(prefixTableCapacity));
     EXPECT_EQ(prefixTable.ignored, 100);
     EXPECT_EQ(prefixTable.entries.front().prefix, "P0");
-    EXPECT_EQ(prefixTable.entries.back().prefix, "P3499");
+    EXPECT_EQ(prefixTable.entries.back().prefix, "P" + std::to_string(prefixTableCapacity - 1));
     ParsePrefixFile("1 x,DL,\r\n");
     EXPECT_EQ(prefixTable.ignored, 0) << "a new parse starts afresh";
     EXPECT_EQ(prefixTable.entries.size(), 1u);
@@ -84,7 +88,8 @@ TEST_F(RulesTest, LookupGivesPointsAndMultiplierText) {
         EXPECT_EQ(found, c.found) << c.call;
         EXPECT_EQ(prefixFound, c.found) << c.call;
         EXPECT_EQ(record.points, c.points) << c.call;
-        EXPECT_EQ(record.multiplier.Text(), c.multiplier) << c.call;
+        EXPECT_EQ(LookupCall(prefixTable, c.call).multiplier, c.multiplier) << c.call;
+        EXPECT_EQ(record.multiplier.Text(), CountedUnderClassicRules(c)) << c.call;
     }
 }
 
@@ -102,7 +107,8 @@ TEST_F(RulesTest, LookupTakesTheLongestPrefixAndTheFirstOfEqualOnes) {
         RecordAt(1).call.Set(c.call);
         EXPECT_EQ(LookupPrefix(1), c.found) << c.call;
         EXPECT_EQ(RecordAt(1).points, c.points) << c.call;
-        EXPECT_EQ(RecordAt(1).multiplier.Text(), c.multiplier) << c.call;
+        EXPECT_EQ(LookupCall(prefixTable, c.call).multiplier, c.multiplier) << c.call;
+        EXPECT_EQ(RecordAt(1).multiplier.Text(), CountedUnderClassicRules(c)) << c.call;
     }
 }
 
@@ -178,12 +184,90 @@ TEST_F(RulesTest, WpxPrefixesAgreeLiveAndInTheRecheck) {
         QsoRecord& record = EntryRecord(c.call, "80 ");
         EXPECT_EQ(LookupPrefix(1), c.found) << c.call;
         EXPECT_EQ(record.points, c.points) << "live " << c.call;
-        EXPECT_EQ(record.multiplier.Text(), c.multiplier) << "live " << c.call;
+        EXPECT_EQ(LookupCall(prefixTable, c.call).multiplier, c.multiplier) << c.call;
+        EXPECT_EQ(record.multiplier.Text(), CountedUnderClassicRules(c)) << "live " << c.call;
         ClearScore();
         ScoreLoadedRecord(1, true, 9);
         EXPECT_EQ(record.points, c.points) << "re-check " << c.call;
-        EXPECT_EQ(record.multiplier.Text(), c.multiplier) << "re-check " << c.call;
+        EXPECT_EQ(record.multiplier.Text(), CountedUnderClassicRules(c)) << "re-check " << c.call;
     }
+}
+
+// Exact calls match the whole call (or its reduced slash form) and come before the prefixes;
+// they never match as the leading part of a longer call.
+TEST_F(RulesTest, ExactCallsMatchWholeCallsBeforeThePrefixes) {
+    ParsePrefixFile("1 Italy,I,4U,\r\n1 ITU HQ,=4U1ITU,\r\n3 Martinique,FM,=TO5A,=TO5A/P,=K1A,\r\n"
+                    "3 United States,K,\r\n");
+    struct Case {
+        const char* call;
+        const char* country;
+        const char* countryText;  // the multiplier text of the 2024 rules
+        const char* multiplier;   // the classic one, from the call
+    };
+    const Case cases[] = {
+        {"4U1ITU", "ITU HQ", "4U1ITU", "4U1"},   {"4U1ITUA", "Italy", "4U", "4U1"},
+        {"4U1IT", "Italy", "4U", "4U1"},         {"4U1ITU/P", "ITU HQ", "4U1ITU", "4U1"},
+        {"TO5A", "Martinique", "FM", "TO5"},     {"TO5A/P", "Martinique", "FM", "TO5"},
+        {"TO5AB", "", "", ""},                   {"K1A", "Martinique", "FM", "K1"},
+        {"K1AB", "United States", "K", "K1"},    {"K1A/2", "United States", "K", "K2"},
+        {"FM5AB", "Martinique", "FM", "FM5"},
+    };
+    for (const Case& c : cases) {
+        CallLookup found = LookupCall(prefixTable, c.call);
+        std::string country = found.entry ? prefixTable.entries[static_cast<size_t>(found.entry - 1)].country : "";
+        EXPECT_EQ(country, c.country) << c.call;
+        EXPECT_EQ(CountryTextOf(prefixTable, found.entry), c.countryText) << c.call;
+        EXPECT_EQ(found.multiplier, c.multiplier) << c.call;
+    }
+    EXPECT_EQ(LookupCall(prefixTable, "4U1ITU/MM").entry, 0) << "a mobile stays a mobile";
+    EXPECT_EQ(EntryOfText(prefixTable, "4U1ITU"), 3);
+    EXPECT_EQ(EntryOfText(prefixTable, "4U"), 2);
+}
+
+// The countries of the shipped table that only exact calls define (ITU HQ, Vienna, the
+// United Nations), the WAE countries (Shetland, Bear Island) and exact calls inside
+// another country's prefix, as the country file of the table says, by both rules.
+TEST_F(RulesTest, ShippedTableKnowsTheCountriesOfExactCallsAndWae) {
+    ParsePrefixFile(ShippedTable());
+    ASSERT_EQ(prefixTable.version, "2023-05-02");
+    struct Case {
+        const char* call;
+        int classicPoints;
+        const char* classicMultiplier;
+        const char* country;
+        int points2024;  // for OK1XYZ
+        const char* countryText;
+    };
+    const Case cases[] = {
+        {"4U1ITU", 1, "4U1", "ITU HQ", 3, "4U0ITU"},
+        {"4U1VIC", 1, "4U1", "Vienna Intl Ctr", 3, "C7A"},
+        {"4U1UN", 3, "4U1", "United Nations HQ", 5, "4U1UN"},
+        {"GM0AVR", 1, "GM0", "Shetland Islands", 3, "GM4S"},
+        {"GM3ABC", 1, "GM3", "Scotland", 3, "GM"},
+        {"JW0BEA", 1, "JW0", "Bear Island", 3, "JW1I"},
+        {"JW5AB", 1, "JW5", "Svalbard", 3, "JW"},
+        {"EA8JR", 3, "EA8", "Canary Islands", 5, "EA8"},
+        {"TO5A", 3, "TO5", "Martinique", 5, "FM"},
+        {"I2ABC", 1, "I2", "Italy", 3, "I"},
+        {"OK1ABC", 0, "", "Czech Republic", 2, "OK"},  // no classic multiplier from OK/OM
+    };
+    station.stationCall = "OK1XYZ";
+    for (const Case& c : cases) {
+        UseRulesEdition(RulesEdition::classic);
+        CallValue classic = LookUpCall(c.call);
+        EXPECT_TRUE(classic.known) << c.call;
+        EXPECT_EQ(classic.points, c.classicPoints) << c.call;
+        EXPECT_EQ(classic.callMultiplier.text, c.classicMultiplier) << c.call;
+        EXPECT_EQ(classic.country, c.country) << c.call;
+        UseRulesEdition(RulesEdition::edition2024);
+        CallValue current = LookUpCall(c.call);
+        EXPECT_EQ(current.country, c.country) << c.call;
+        EXPECT_EQ(current.points, c.points2024) << c.call;
+        EXPECT_EQ(current.callMultiplier.text, c.countryText) << c.call;
+    }
+    std::set<std::string> countries;
+    for (const PrefixEntry& entry : prefixTable.entries) countries.insert(entry.country);
+    EXPECT_EQ(countries.size(), 346u) << "every entity of the country file, WAE ones included";
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ TEST_F(ContestTest, RecheckScoresEveryRecordAnew) {
     LoadAndCheck({
                      {"DL1ABC", "80 ", "CW", "", 5, 1, "DL1"},       // its text comes back
                      {"DL1ABC", "80 ", "CW", "DL1", 5, 0, ""},       // exact duplicate
-                     {"OK1ABC", "80 ", "CW", "", 5, 0, "OK1"},
+                     {"OK1ABC", "80 ", "CW", "", 5, 0, ""},          // OK/OM: no multiplier
                      {"JA1ABC", "40 ", "CW", "", 5, 3, "JA1"},
                      {"JA1ABC/P", "40 ", "CW", "", 5, 0, ""},        // JA1 again: a duplicate
                      {"JA1ABC", "40 ", "CW", "", 5, 0, ""},
@@ -56,7 +56,7 @@ TEST_F(ContestTest, RecheckScoresEveryRecordAnew) {
                      {"DL1ABC", "80 ", "", "", 5, 1, ""},            // another mode
                  },
                  true);
-    EXPECT_EQ(ListOf(2), (std::vector<std::string>{"DL1", "OK1"}));
+    EXPECT_EQ(ListOf(2), (std::vector<std::string>{"DL1"}));
     EXPECT_EQ(ListOf(3), (std::vector<std::string>{"JA1"}));
     EXPECT_EQ(ListOf(4), (std::vector<std::string>{"JA1"}));
     EXPECT_EQ(Trimmed(ScreenRow(19)), "") << "the re-check shows no message";

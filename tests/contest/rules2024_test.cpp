@@ -1,6 +1,10 @@
 // The 2024 rules: the district lists, the countries the rules name in the shipped table,
 // the points of every kind of contact, the exchange check, and a table of contacts scored
 // live (as the entry cycle scores them) and by the re-score of the whole log, which agree.
+#include <algorithm>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,6 +33,27 @@ TEST(Districts2024, EightySixOkAndSeventyNineOmCodesOnOneListEach) {
     EXPECT_EQ(ListOfDistrict("ZVO"), DistrictList::om);
     EXPECT_EQ(CountryPrefixOf(DistrictList::ok), "OK");
     EXPECT_EQ(CountryPrefixOf(DistrictList::om), "OM");
+}
+
+// The README's first contest gives an example district for each country; followed as
+// written it must give a contest of the 2024 rules, so each code is on its country's list.
+TEST(Districts2024, TheReadmesExampleDistrictsAreOnTheirCountrysList) {
+    std::ifstream in(VARNO_SOURCE_DIR "/README.md");
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::string readme = text.str();
+    ASSERT_FALSE(readme.empty());
+    const std::regex example(R"(\b([A-Z]{3}) for an (OK|OM) (station|one)\b)");
+    std::vector<std::string> countries;
+    for (auto match = std::sregex_iterator(readme.begin(), readme.end(), example); match != std::sregex_iterator();
+         ++match) {
+        const std::string code = (*match)[1].str(), country = (*match)[2].str();
+        SCOPED_TRACE(code);
+        EXPECT_EQ(CountryPrefixOf(ListOfDistrict(code)), country);
+        countries.push_back(country);
+    }
+    for (const char* country : {"OK", "OM"})
+        EXPECT_NE(std::find(countries.begin(), countries.end(), country), countries.end()) << country;
 }
 
 TEST(Districts2024, ARecordsTextHoldsACountryADistrictOrBoth) {
@@ -162,7 +187,7 @@ TEST_F(Rules2024Test, TheExchangeIsADistrictOfItsCountryOrASerial) {
         {"OM3ABC", "BA", "BA is no OM district"},
         {"DL1ABC", "001", ""},
         {"DL1ABC", "1234", ""},
-        {"DL1ABC", "", ""},
+        {"DL1ABC", "", "Number expected from DL1ABC"},
         {"DL1ABC", "BPZ", "Serial number expected from DL1ABC"},
         {"ZZ1ZZ", "5", ""},
         {"UA9ABC", "017", ""},

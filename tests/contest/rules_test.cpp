@@ -73,7 +73,7 @@ TEST_F(RulesTest, TheQueryTellsWhatAContactWouldBeUnderTheClassicRules) {
         {"DL2XYZ", "20 ", "", false, 1, {prefix}, "DA", "EU"},
         {"W1AW", "20 ", "", false, 3, {prefix}, "K", ""},
         {"W1ABC", "40 ", "", false, 3, {}, "K", ""},
-        {"OK1ABC", "20 ", "", false, 0, {prefix}, "OK", "EU"},
+        {"OK1ABC", "20 ", "", false, 0, {}, "OK", "EU"},           // OK/OM: no multiplier
         {"ZZ1ZZ", "20 ", "", false, 0, {}, "", ""},               // unknown prefix
         {"DL1ABC/MM", "40 ", "", false, 1, {}, "", ""},           // a mobile: no multiplier
         {"DL1ABC", "XX ", "", false, 1, {}, "DA", "EU"},          // no band: nothing new

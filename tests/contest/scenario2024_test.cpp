@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "contest/prefix_fixture.h"
 #include "log/rules_edition.h"
 #include "platform/files.h"
 #include "platform/keys.h"
@@ -78,13 +79,6 @@ protected:
     void TearDown() override {
         UseRulesEdition(RulesEdition::classic);
         ContestTest::TearDown();
-    }
-    static std::string ShippedTable() {
-        std::string contestDirectory = FileDirectory();
-        SetFileDirectory(VARNO_SOURCE_DIR "/data");
-        std::string table = ReadWholeFile("VARNOC.DAT");
-        SetFileDirectory(contestDirectory);
-        return table;
     }
 };
 
@@ -210,14 +204,14 @@ TEST_F(Scenario2024Test, TheRulesCommandRescoresTheLogBothWays) {
     op.Quit();
     ASSERT_EQ(RunContest("TEST"), 0);
     // 2024: (2 + 3 + 3 + 5) x 6 (OK OM DL JA, BPZ BAA); classic: DL1 1 point, JA1 3 points,
-    // OK and OM 0, four WPX prefixes.
-    EXPECT_EQ(scores, (std::vector<std::string>{"     78", "     16", "     16", "     78"}));
+    // OK and OM no points and no multiplier, two WPX prefixes.
+    EXPECT_EQ(scores, (std::vector<std::string>{"     78", "      8", "      8", "     78"}));
     EXPECT_EQ(panelRules, (std::vector<std::string>{" RULES 2024 ", classicEdge, classicEdge,
                                                     " RULES 2024 "}));
     EXPECT_EQ(files, (std::vector<std::string>{"2024\r\n", "CLASSIC\r\n", "CLASSIC\r\n", "2024\r\n"}));
     ASSERT_EQ(classicLog.size(), 4u) << "the re-scored log is written at once";
     const int classicPoints[] = {0, 0, 1, 3};
-    const char* classicMultipliers[] = {"OK2", "OM3", "DL1", "JA1"};
+    const char* classicMultipliers[] = {"", "", "DL1", "JA1"};
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(classicLog[i].points, classicPoints[i]) << i + 1;
         EXPECT_EQ(classicLog[i].multiplier.Text(), classicMultipliers[i]) << i + 1;
@@ -249,8 +243,10 @@ TEST_F(Scenario2024Test, TheRulesCommandRefusesThe2024RulesWithoutAValidDistrict
 
 // ---------------------------------------------------------------------------------------
 // The reference scoring of the 2024 rules, written from the rules without the program's
-// code: the prefix table read as a list of (prefix, points digit, country), the longest
-// prefix of the call (its slash forms reduced) deciding the country.
+// code: the prefix table read as a list of (prefix, points digit, country) and of exact
+// calls ("=CALL"); an exact call equal to the call (or to its reduced slash form) deciding
+// the country, else the longest prefix of the reduced call. An exact call's multiplier is
+// named by its country's first prefix, or by the country's shortest exact call.
 
 struct RefContact {
     std::string call;
@@ -269,6 +265,8 @@ struct Found {
 
 struct Reference2024 {
     std::map<std::string, std::pair<char, std::string>> first;  // prefix -> digit, country
+    std::map<std::string, std::pair<char, std::string>> exact;  // exact call -> digit, country
+    std::map<std::string, std::string> countryText;             // country -> its multiplier text
     std::vector<RefContact> log;
     std::set<std::string> countries[bandCount + 1], districts[bandCount + 1];
     int qsos[bandCount + 1] = {};
@@ -281,14 +279,26 @@ struct Reference2024 {
             if (line.empty() || line[0] < '0' || line[0] > '3') continue;
             size_t comma = line.find(',');
             std::string country = line.substr(2, comma - 2);
-            for (size_t at = comma + 1, next; (next = line.find(',', at)) != std::string::npos; at = next + 1)
-                first.emplace(line.substr(at, next - at), std::make_pair(line[0], country));
+            for (size_t at = comma + 1, next; (next = line.find(',', at)) != std::string::npos; at = next + 1) {
+                std::string text = line.substr(at, next - at);
+                bool isExact = text[0] == '=';
+                if (isExact) text.erase(0, 1);
+                (isExact ? exact : first).emplace(text, std::make_pair(line[0], country));
+                auto [named, isNew] = countryText.emplace(country, isExact ? "=" + text : text);
+                bool namedByExact = named->second[0] == '=';
+                if (!isNew && namedByExact && (!isExact || text.size() + 1 < named->second.size()))
+                    named->second = isExact ? "=" + text : text;
+            }
         }
+        for (auto& [country, text] : countryText)
+            if (text[0] == '=') text.erase(0, 1);
     }
 
     static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
     Found Find(const std::string& call) const {
+        if (auto hit = exact.find(call); hit != exact.end())
+            return {true, false, countryText.at(hit->second.second), hit->second.second, hit->second.first};
         std::string text = call;
         size_t slash = call.find('/');
         if (slash != std::string::npos) {
@@ -307,6 +317,8 @@ struct Reference2024 {
                 }
             }
         }
+        if (auto hit = exact.find(text); hit != exact.end())
+            return {true, false, countryText.at(hit->second.second), hit->second.second, hit->second.first};
         for (size_t length = text.size(); length >= 1; --length) {
             auto hit = first.find(text.substr(0, length));
             if (hit != first.end()) return {true, false, hit->first, hit->second.second, hit->second.first};
@@ -416,6 +428,9 @@ const Station2024 stations2024[] = {
     {"DL1ABC/MM", ""},  {"OK1ABC/MM", ""},   {"9A3XY", ""},       {"G4ABC", ""},       {"2E0XYZ", ""},
     {"VK2ABC", ""},     {"PY2AA", ""},       {"EA8AB", ""},       {"4X1AB", ""},       {"S50A", ""},
     {"HA5X", ""},       {"SP5ABC", ""},      {"VE3ABC", ""},      {"ZS6AB", ""},       {"4U1UN", ""},
+    // countries of exact calls only, WAE countries and exact calls inside other prefixes
+    {"4U1ITU", ""},     {"4U1VIC", ""},      {"GM0AVR", ""},      {"JW0BEA", ""},      {"EA8JR", ""},
+    {"TO5A", ""},       {"GM3ABC", ""},      {"JW5AB", ""},       {"4U1ITU/P", ""},
 };
 
 TEST_F(Scenario2024Test, LargeContestMatchesTheReferenceScoring) {

@@ -13,6 +13,7 @@
 
 #include "app/program.h"
 #include "contest_fixture.h"
+#include "contest/prefix_fixture.h"
 #include "scenario_fixture.h"
 #include "platform/files.h"
 #include "platform/keys.h"
@@ -107,10 +108,10 @@ TEST_F(ScenarioTest, SmallContestScoresAsCheckedByHand) {
     ASSERT_EQ(RunContest("TEST"), 0);
 
     const ExpectedContact expected[] = {
-        {"DL1ABC", "20 ", 1, "DL1"},    {"JA2XYZ", "20 ", 3, "JA2"},   {"OK1ABC", "20 ", 0, "OK1"},
+        {"DL1ABC", "20 ", 1, "DL1"},    {"JA2XYZ", "20 ", 3, "JA2"},   {"OK1ABC", "20 ", 0, ""},
         {"OK1ABC/P", "20 ", 0, ""},     {"JA1ABC", "40 ", 3, "JA1"},   {"DL1ABC", "40 ", 0, ""},
         {"DL/OK1ABC", "40 ", 1, "DL0"}, {"OK1ABC/MM", "40 ", 1, ""},   {"ZZ1ZZ", "40 ", 0, ""},
-        {"K1ABC/VE3", "15 ", 3, "VE3"}, {"K1ABC", "15 ", 3, "K1"}, {"OK1ABC/2", "15 ", 0, "OK2"},
+        {"K1ABC/VE3", "15 ", 3, "VE3"}, {"K1ABC", "15 ", 3, "K1"}, {"OK1ABC/2", "15 ", 0, ""},
         {"DL2AA", "15 ", 1, "DL2"},
     };
     std::vector<QsoRecord> log = ReadLog("TEST.LOG");
@@ -127,17 +128,17 @@ TEST_F(ScenarioTest, SmallContestScoresAsCheckedByHand) {
         EXPECT_EQ(record.mode.Text(), "CW") << n;
         EXPECT_EQ(record.date.Text(), "090526") << n;
     }
-    // 20 m: DL1 JA2 OK1; 40 m: JA1 DL1 DL0 (DL1 stays listed after Alt-Del until a recount);
-    // 15 m: VE3 K1 OK2 DL2. Points 4 + 5 + 7.
+    // 20 m: DL1 JA2; 40 m: JA1 DL1 DL0 (DL1 stays listed after Alt-Del until a recount);
+    // 15 m: VE3 K1 DL2; the OK contacts bring none. Points 4 + 5 + 7.
     const PanelBand bands[] = {{},        {0, 0, 0}, {0, 0, 0}, {5, 3, 5},
-                               {4, 3, 4}, {4, 4, 7}, {0, 0, 0}};
+                               {4, 2, 4}, {4, 3, 7}, {0, 0, 0}};
     for (int b = 1; b <= bandCount; ++b) {
         EXPECT_EQ(panel.band[b].qsos, bands[b].qsos) << b;
         EXPECT_EQ(panel.band[b].multipliers, bands[b].multipliers) << b;
         EXPECT_EQ(panel.band[b].points, bands[b].points) << b;
     }
-    EXPECT_EQ(panel.totals, "  13  10    16");
-    EXPECT_EQ(panel.score, "    160");
+    EXPECT_EQ(panel.totals, "  13   8    16");
+    EXPECT_EQ(panel.score, "    128");
 }
 
 
@@ -159,7 +160,7 @@ TEST_F(ScenarioTest, EditsScoreAsARecheckOfTheSavedLog) {
         {"an earlier contact made the same station as a later one", {"DL1ABC", "DL1XYZ"},
          [](Operator& op) { op.Edit(1, "DL1ABC", "DL1XYZ"); }, "      1"},
         {"a contact that a later one repeated given another call", {"DL1ABC", "DL1ABC", "OK1ABC"},
-         [](Operator& op) { op.Edit(1, "DL1ABC", "JA1ABC"); }, "     12"},
+         [](Operator& op) { op.Edit(1, "DL1ABC", "JA1ABC"); }, "      8"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -203,7 +204,7 @@ struct RefContact {
 struct Reference {
     std::vector<std::pair<std::string, int>> table;  // prefix, points; first one wins
     std::vector<RefContact> log;
-    std::vector<std::string> lists[bandCount + 1];   // texts of 4 characters at most
+    std::vector<std::string> lists[bandCount + 1];   // whole texts
     int qsos[bandCount + 1] = {};
     int points[bandCount + 1] = {};
     int band = 4;
@@ -277,8 +278,14 @@ struct Reference {
 
     bool Listed(int b, const std::string& multiplier) const {
         for (const std::string& text : lists[b])
-            if (text == multiplier.substr(0, 4)) return true;
+            if (text == multiplier) return true;
         return false;
+    }
+
+    // An OK/OM station (0 points in the table) is no valid contact for an OK/OM station:
+    // it brings no multiplier.
+    static std::string Counted(int value, const std::string& multiplier) {
+        return value == 0 ? std::string() : multiplier;
     }
 
     // The same station on the same band: the same call without its portable marks and the
@@ -294,13 +301,14 @@ struct Reference {
     void NewContact(const std::string& call) {
         auto [value, multiplier] = Score(call);
         if (multiplier.empty()) ++unknown;
+        multiplier = Counted(value, multiplier);
         bool dupe = DupeBefore(log.size(), call, band);
         if (dupe) {
             value = 0;
             ++dupes;
         }
         if (dupe || multiplier.empty() || Listed(band, multiplier)) multiplier.clear();
-        else lists[band].push_back(multiplier.substr(0, 4));
+        else lists[band].push_back(multiplier);
         log.push_back({call, band, value, multiplier, dupe});
         ++qsos[band];
         points[band] += value;
@@ -327,9 +335,9 @@ struct Reference {
                 ++rescored;
             }
             c.dupe = cDupe;
-            c.multiplier = cDupe ? "" : cMultiplier;
+            c.multiplier = cDupe ? "" : Counted(cValue, cMultiplier);
             if (c.multiplier.empty() || Listed(c.band, c.multiplier)) c.multiplier.clear();
-            else lists[c.band].push_back(c.multiplier.substr(0, 4));
+            else lists[c.band].push_back(c.multiplier);
             ++qsos[c.band];
             points[c.band] += c.points;
         }
@@ -356,11 +364,11 @@ const char* const stations[] = {
     "VE3ABC", "XE1AB", "ZS6AB", "A61AB", "BY1AB", "HL1AB", "VU2AB", "DL1ABC/P", "OK1XYZ",
 };
 
+// The reference reads the shipped table's prefixes only (an exact call "=CALL" never
+// matches its search), so the program's exact calls must change no score of this contest.
 TEST_F(ScenarioTest, LargeContestMatchesTheReferenceScoring) {
-    std::string contestDirectory = FileDirectory();
-    SetFileDirectory(VARNO_SOURCE_DIR "/data");
-    std::string table = ReadWholeFile("VARNOC.DAT");
-    SetFileDirectory(contestDirectory);
+    const std::string table = ShippedTable();
+    ASSERT_NE(table.find(",=4U1ITU,"), std::string::npos) << "the table carries exact calls";
     ReplaceFile("VARNOC.DAT", table);
     Reference ref;
     ref.ReadTable(table);

@@ -44,7 +44,7 @@ TEST_F(LoggingInTmux, ANewContestIsSetUpLoggedQuitAndShownAgain) {
     EXPECT_EQ(setup[3], "JAN NOVAK");
     EXPECT_EQ(setup[6], "SINGLE-OP");
     EXPECT_EQ(setup[8], "+CQ TEST -OK1XYZ OK1XYZ");
-    EXPECT_EQ(setup[9], "%2PRA");
+    EXPECT_EQ(setup[9], "%2 PRA");
     EXPECT_EQ(setup[10], "+TU -OK1XYZ");
     EXPECT_EQ(setup[17], "-%1####+%4 %2 - PRA");
 

@@ -1,11 +1,15 @@
 // The export rules that the kept files show only once: the band and power words of the
 // Cabrillo category, plain ASCII from station texts in code page 437, the claimed score
 // from the log's own totals, and the result file's wide columns.
+#include <algorithm>
+
+#include "contest/rules.h"
 #include "export/cabrillo.h"
 #include "export/equipment.h"
 #include "export/printed_log.h"
 #include "export/result_file.h"
 #include "export_fixture.h"
+#include "log/rules_edition.h"
 
 namespace {
 
@@ -66,6 +70,77 @@ TEST_F(LayoutTest, StationTextsInCodePage437ReachTheCabrilloFileAsPlainAscii) {
     std::string printed = FileBytes("TEST.FIL");
     EXPECT_NE(printed.find("OPERATOR         :  J\x81RGEN M\x9ALLER"), std::string::npos)
         << "the printed log keeps the code page";
+}
+
+// Cabrillo 3.0: a tag with no value is left out (the committee's robot refuses an empty
+// one), and the portable address, where the station was, is written.
+TEST_F(LayoutTest, ACabrillo3TagWithoutAValueIsLeftOutAndThePortableAddressIsWritten) {
+    struct Case {
+        const char* emptied;
+        void (*empty)();
+        const char* tag;  // the line that goes
+    };
+    const Case cases[] = {
+        {"club", [] { equipment.club.clear(); }, "CLUB: "},
+        {"operators", [] { equipment.operators.clear(); }, "OPERATORS: "},
+        {"rig", [] { equipment.rig.clear(); }, "SOAPBOX: RIG:"},
+        {"antenna", [] { equipment.antenna = "   "; }, "SOAPBOX: ANT:"},
+        {"operator name", [] { station.operatorName.clear(); }, "NAME: "},
+        {"home address", [] { station.homeAddress.clear(); }, "ADDRESS: "},
+        {"portable address", [] { station.portableAddress.clear(); }, "SOAPBOX: PORTABLE:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.emptied);
+        SetUp();
+        UseRulesEdition(RulesEdition::edition2024);
+        LoadLog({Worked("20 ", "DL1ABC")}, 4);
+        std::vector<std::string> full = CabrilloLines();
+        EXPECT_NE(std::find(full.begin(), full.end(), "SOAPBOX: PORTABLE:CHATA 2"), full.end());
+        c.empty();
+        std::vector<std::string> lines = CabrilloLines();
+        EXPECT_EQ(lines.size() + 1, full.size());
+        for (const std::string& line : lines) {
+            EXPECT_FALSE(line.starts_with(c.tag)) << line;
+            EXPECT_NE(line.back(), ' ') << "no tag ends without a value: " << line;
+        }
+        UseRulesEdition(RulesEdition::classic);
+        TearDown();
+    }
+}
+
+// A time corrected with Alt-F after the contact was logged: the QSO lines of both files go
+// in time order (the checkers sort by time), same-minute contacts in log order; the 2.0
+// file keeps its fourteen header lines, empty ones too.
+TEST_F(LayoutTest, CabrilloQsoLinesAreInTimeOrderAfterATimeCorrection) {
+    for (RulesEdition edition : {RulesEdition::classic, RulesEdition::edition2024}) {
+        SCOPED_TRACE(edition == RulesEdition::classic ? "2.0" : "3.0");
+        SetUp();
+        UseRulesEdition(edition);
+        equipment.club.clear();
+        std::vector<Contact> log = {Worked("20 ", "DL1AAA"), Worked("20 ", "DL2BBB"), Worked("20 ", "DL3CCC"),
+                                    Worked("20 ", "DL4DDD")};
+        log[0].time = "1210";
+        log[1].time = "1205";  // corrected to a time before contact 1
+        log[2].time = "1210";
+        log[3].date = "100526";
+        log[3].time = "0001";  // the next day
+        LoadLog(log, 4);
+        std::vector<std::string> calls;
+        size_t header = 0;
+        for (const std::string& line : CabrilloLines()) {
+            if (line.starts_with("QSO: ")) {
+                calls.push_back(line.substr(55, 6));
+            } else if (calls.empty()) {
+                ++header;
+            }
+        }
+        EXPECT_EQ(calls, (std::vector<std::string>{"DL2BBB", "DL1AAA", "DL3CCC", "DL4DDD"}));
+        if (edition == RulesEdition::classic) {
+            EXPECT_EQ(header, 14u) << "CLUB: stays, empty";
+        }
+        UseRulesEdition(RulesEdition::classic);
+        TearDown();
+    }
 }
 
 TEST_F(LayoutTest, TheClaimedScoreComesFromTheLogNotFromTheLastPanelDrawing) {

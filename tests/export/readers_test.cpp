@@ -5,6 +5,7 @@
 // reader skips its test with the way to install it; in CI it fails the test.
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 
@@ -124,12 +125,20 @@ std::string IsoDate(const std::string& ddmmyy) {
     return "20" + ddmmyy.substr(4, 2) + "-" + ddmmyy.substr(2, 2) + "-" + ddmmyy.substr(0, 2);
 }
 
+// The contacts as the Cabrillo file lists them: in time order, as the date in a line reads.
+std::vector<Contact> InTimeOrder(std::vector<Contact> log) {
+    std::stable_sort(log.begin(), log.end(), [](const Contact& a, const Contact& b) {
+        return IsoDate(a.date) + a.time < IsoDate(b.date) + b.time;
+    });
+    return log;
+}
+
 TEST_F(ReaderTest, TheCabrilloFileKeepsItsFixedColumnsAndPlainAscii) {
     ASSERT_TRUE(WriteCabrilloLog("TEST"));
     const std::string text = FileBytes("TEST.CBR");
     for (char c : text) ASSERT_LT(static_cast<unsigned char>(c), 0x80u) << "a byte above 7Fh";
     std::vector<std::string> lines = CrLfLines(text);
-    const std::vector<Contact> log = MixedLog();
+    const std::vector<Contact> log = InTimeOrder(MixedLog());
     ASSERT_EQ(lines.size(), 14 + log.size() + 1);
     EXPECT_EQ(lines.front(), "START-OF-LOG: 2.0");
     EXPECT_EQ(lines[13], "SOAPBOX: SW:VARNO(OK) by QQ0QQ ver 2.2");
@@ -167,7 +176,7 @@ TEST_F(ReaderTest, TrustedQslReadsEveryContactOfTheCabrilloFile) {
     std::vector<FieldMap> contacts;
     ASSERT_TRUE(tqsl.Read(PathOf("TEST.CBR"), contest, contacts, error)) << error;
     EXPECT_EQ(contest, "OK-OM-DX");
-    const std::vector<Contact> log = MixedLog();
+    const std::vector<Contact> log = InTimeOrder(MixedLog());
     ASSERT_EQ(contacts.size(), log.size());
     const std::map<std::string, std::string> bands = {{"160", "160M"}, {"80 ", "80M"}, {"20 ", "20M"},
                                                       {"10 ", "10M"}};
@@ -203,7 +212,7 @@ TEST_F(ReaderTest, AdifParserReadsEveryContactAndEveryLengthIsTheDataLength) {
         lines.push_back(output.substr(start, end - start));
     const std::vector<Contact> log = MixedLog();
     ASSERT_EQ(lines.size(), 1 + log.size()) << output;
-    EXPECT_EQ(lines[0], "HEADER Export from VARNO ver 2.2\xE1 *** OK1XYZ *** 090526");
+    EXPECT_EQ(lines[0], "HEADER Export from VARNO ver 2.2 *** OK1XYZ *** 090526");
     for (size_t i = 0; i < log.size(); ++i) EXPECT_EQ(lines[1 + i], AdifRecord(log[i]));
 }
 
@@ -257,6 +266,7 @@ TEST_F(Reader2024Test, TheCabrilloFileIsVersion3WithTheExchangesOfTheRules) {
         "SOAPBOX: RIG:FT-1000",
         "SOAPBOX: PWR:100",
         "SOAPBOX: ANT:DIPOLE",
+        "SOAPBOX: PORTABLE:CHATA 2",
         "QSO:  3500 CW 2026-11-14 1201 OK1XYZ        599 APA    OK2ABC        599 BPZ",
         "QSO:  3500 CW 2026-11-14 1202 OK1XYZ        599 APA    OM3ABC        579 BAA",
         "QSO:  7000 CW 2026-11-14 1310 OK1XYZ        599 APA    DL1ABC        599 001",

@@ -1,11 +1,13 @@
 // The setup reader on any text: it either fills the setup with texts cut to their fields
-// and a register of an offered line, or refuses the file with a report.
+// and the register the file holds, whatever lines the machine offers, or refuses the file
+// with a report.
 #include <string>
 
 #include "fuzz/fuzz_target.h"
 #include "log/contest_files.h"
 #include "log/station_setup.h"
 #include "platform/platform.h"
+#include "platform/ports.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PrepareHeadlessOnce();
@@ -19,9 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     FUZZ_CHECK(station.stationCall.size() <= 35 && station.categoryNote.size() <= 3 && station.category.size() <= 9);
     for (int n = 1; n <= cwMessageCount; ++n) FUZZ_CHECK(station.cwMessage[n].size() <= 35);
-    bool offered = false;
-    for (int n = 1; n <= portTables.serialCount; ++n) offered |= station.portRegister == SerialRegister(n);
-    for (int n = 1; n <= portTables.parallelCount; ++n) offered |= station.portRegister == ParallelRegister(n);
-    FUZZ_CHECK(offered);
+    // The same text on a machine without any line keeps the same register.
+    const uint16_t read = station.portRegister;
+    const PortTables offered = portTables;
+    SetPortTables(0, 0);
+    station = StationSetup{};
+    ReadStationSetupText(InputText(data, size));
+    FUZZ_CHECK(station.portRegister == read);
+    portTables = offered;
     return 0;
 }

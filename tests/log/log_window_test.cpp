@@ -195,6 +195,7 @@ struct MoveCase {
     Move move;
     int endQso, endRow;
     int firstShown;  // number shown on row 1 afterwards; 0: the window was not redrawn
+    int lastShown = 0;  // the last numbered row's number when rows below it are blank
 };
 
 static void RunMove(Move move) {
@@ -224,8 +225,10 @@ TEST_F(LogWindowTest, MovingTheEntryLine) {
         {"Ctrl-End to the entry record", 100, 10, 1, Move::last, 101, 8, 94},
         {"Alt-B", 30, 25, 6, Move::toFirst, 1, 1, 1},
         {"Alt-E", 30, 5, 2, Move::toLast, 31, 8, 24},
-        {"Alt-B with six contacts", 6, 3, 3, Move::toFirst, 3, 3, 0},
-        {"Alt-E with six contacts", 6, 3, 3, Move::toLast, 3, 3, 0},
+        {"Alt-B with six contacts", 6, 3, 3, Move::toFirst, 1, 1, 1, 7},
+        {"Alt-E with six contacts", 6, 3, 3, Move::toLast, 7, 7, 1, 7},
+        {"Alt-E with one contact", 1, 1, 1, Move::toLast, 2, 2, 1, 2},
+        {"Alt-B from a short log's jumped window", 3, 3, 1, Move::toFirst, 1, 1, 1, 4},
         {"Alt-B with seven contacts", 7, 8, 7, Move::toFirst, 1, 1, 1},
     };
     for (const MoveCase& c : cases) {
@@ -241,7 +244,7 @@ TEST_F(LogWindowTest, MovingTheEntryLine) {
         if (c.firstShown == 0) {
             EXPECT_EQ(LogRow(1), std::string(59, '-'));
         } else {
-            EXPECT_EQ(ShownNumbers(), Numbers(c.firstShown, c.firstShown + 7));
+            EXPECT_EQ(ShownNumbers(), Numbers(c.firstShown, c.lastShown ? c.lastShown : c.firstShown + 7));
         }
     }
 }

@@ -212,28 +212,46 @@ TEST_F(FindTest, SearchStopsOnTheNearestEarlierMatchAndWaits) {
     EXPECT_EQ(headless.cursorStart, 0x03);
 }
 
-TEST_F(FindTest, AtTheFoundContactEscStaysAndAnotherKeySearchesOn) {
+// At the contact found the bar names the one key that searches on (Alt-S); Esc stays, and
+// any other key stays too and is the first key the next field editor reads: what the
+// operator types goes into the contact the entry line shows.
+TEST_F(FindTest, AtTheFoundContactOnlyAltSSearchesOnAndAnotherKeyIsTheContactsField) {
+    std::string bar;
     PushKeys("12\r");
-    PushPause();  // the operator looks at the contact found, then answers
+    PushPause();
+    PushAction([&] { bar = Trimmed(ScreenText(15, 19, 35)); });
     PushKey(keyEsc);
     FindInLog();
+    EXPECT_EQ(bar, "QSO 12 FOUND - ALT-S: SEARCH ON");
     EXPECT_EQ(qsoLog.currentQso, 12);
     EXPECT_EQ(headless.cursorStart, 0x1E) << "the edit cursor is back";
+    EXPECT_EQ(Trimmed(ScreenText(15, 19, 35)), "KEYS EDIT QSO 12 - ALT-E: NEW QSO");
 
     SetUp();
     PushKeys("12\r");
     PushPause();
-    PushKeys("x");  // search on: contact 5 (AB12) is the next earlier match
+    PushKey(keyAltS);  // search on: contact 5 (AB12) is the next earlier match
     PushPause();
     PushKey(keyEsc);
     FindInLog();
     EXPECT_EQ(qsoLog.currentQso, 5);
     EXPECT_EQ(OpenWindowCount(), 0);
+
+    SetUp();
+    PushKeys("12\r");
+    PushPause();
+    PushKeys("x\r");  // not a search key: x is the contact's, Enter ends the field
+    FindInLog();
+    EXPECT_EQ(qsoLog.currentQso, 12) << "the search stayed on the contact found";
+    std::string text;
+    EXPECT_EQ(EditFormField(1, 1, 14, text), formEnter);
+    EXPECT_EQ(text, "X") << "the key went to the next field edit, upper-cased";
 }
 
 TEST_F(FindTest, SearchWithoutMatchEndsOnTheFirstContact) {
     PushKeys("\rZZ\r");  // an empty text is asked for again
     FindInLog();
+    EXPECT_EQ(Trimmed(ScreenText(15, 19, 35)), "NOT FOUND - KEYS EDIT QSO 1");
     EXPECT_EQ(qsoLog.currentQso, 1);
     EXPECT_EQ(qsoLog.entryRow, 1);
     EXPECT_EQ(ScreenText(5, 10, 4), " 001");

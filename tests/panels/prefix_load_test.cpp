@@ -43,11 +43,11 @@ TEST_F(ContestTest, LoadingEchoesSourceLinesAndTheCount) {
 }
 
 TEST_F(ContestTest, LoadingAFileBeyondTheCapacitySaysHowManyWereIgnored) {
-    ReplaceFile("VARNOC.DAT", NumberedPrefixFile(3600));
+    ReplaceFile("VARNOC.DAT", NumberedPrefixFile(prefixTableCapacity + 100));
     ResetConsole();
     LoadPrefixTable();
-    EXPECT_EQ(Trimmed(ScreenRow(1)),
-              "3500 prefixes installed VARNOC.DAT, 100 more ignored (table full).");
+    EXPECT_EQ(Trimmed(ScreenRow(1)), std::to_string(prefixTableCapacity) +
+                                         " prefixes installed VARNOC.DAT, 100 more ignored (table full).");
 }
 
 // The shipped data file, read by the program's own loader.
@@ -75,7 +75,8 @@ TEST_F(ContestTest, ShippedPrefixFileScoresByContinent) {
         RecordAt(1).call.Set(c.call);
         EXPECT_EQ(LookupPrefix(1), c.found) << c.call;
         EXPECT_EQ(RecordAt(1).points, c.points) << c.call;
-        EXPECT_EQ(RecordAt(1).multiplier.Text(), c.multiplier) << c.call;
+        EXPECT_EQ(LookupCall(prefixTable, c.call).multiplier, c.multiplier) << c.call;
+        EXPECT_EQ(RecordAt(1).multiplier.Text(), CountedUnderClassicRules(c)) << c.call;
     }
     const std::pair<const char*, const char*> countries[] = {
         {"4U1UN", "United Nations HQ"}, {"TO5A", "Martinique"},
@@ -86,6 +87,30 @@ TEST_F(ContestTest, ShippedPrefixFileScoresByContinent) {
         ASSERT_NE(found.entry, 0) << call;
         EXPECT_EQ(prefixTable.entries[static_cast<size_t>(found.entry - 1)].country, country) << call;
     }
+}
+
+TEST_F(ContestTest, ATableOlderThanAYearGetsAHintAtStartUp) {
+    const struct {
+        const char* version;
+        const char* today;
+        bool hint;
+    } cases[] = {
+        {"2023-05-02", "2024-05-02", false}, {"2023-05-02", "2024-05-03", true},
+        {"2025-09-30", "2026-01-01", false}, {"", "2030-01-01", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(!StaleTableHint(c.version, c.today).empty(), c.hint) << c.version << " on " << c.today;
+    ReplaceFile("VARNOC.DAT", "##  Prefixes from cty.dat of VER20230502 (2023-05-02)\r\n1 Germany,DL,\r\n");
+    ResetConsole();
+    LoadPrefixTable("2027-01-02");
+    EXPECT_EQ(prefixTable.version, "2023-05-02");
+    EXPECT_EQ(Trimmed(ScreenRow(1)), "##  Prefixes from cty.dat of VER20230502 (2023-05-02)");
+    EXPECT_EQ(Trimmed(ScreenRow(2)), "1 prefixes installed VARNOC.DAT.");
+    EXPECT_EQ(Trimmed(ScreenRow(3)), "The prefix table is from 2023-05-02: refresh it with varno --import-cty cty.dat");
+    ResetConsole();
+    ClearWindow();
+    LoadPrefixTable("2023-06-01");
+    EXPECT_EQ(Trimmed(ScreenRow(3)), "");
 }
 
 }  // namespace

@@ -167,7 +167,7 @@ TEST_F(RecountTest, RecountRebuildsEveryBandFromTheLog) {
     const Band bands[] = {
         {1, 0, 0, {}},
         {2, 4, 4, {"DL1"}},
-        {3, 2, 1, {"OK1", "DL1"}},
+        {3, 2, 1, {"DL1"}},  // OK1ABC: no multiplier under the classic rules
         {4, 1, 3, {"JA1"}},
         {5, 0, 0, {}},
         {6, 0, 0, {}},

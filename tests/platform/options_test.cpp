@@ -2,11 +2,13 @@
 // after the terminal is restored.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <sstream>
 
 #include "app/program.h"
+#include "contest/rules2024.h"
 #include "platform/console.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
@@ -40,6 +42,7 @@ TEST(ProgramOptionsParse, AcceptedCommandLines) {
              o.listPorts = true;
              o.pins = {{true, 2, "/dev/ttyUSB0"}};
          })},
+        {{"--list-districts"}, With([](ProgramOptions& o) { o.listDistricts = true; })},
         {{"TEST", "--com=1=/dev/ttyS0", "--lpt", "1=/dev/parport0"}, With([](ProgramOptions& o) {
              o.parameters = {"TEST"};
              o.pins = {{true, 1, "/dev/ttyS0"}, {false, 1, "/dev/parport0"}};
@@ -63,6 +66,7 @@ TEST(ProgramOptionsParse, AcceptedCommandLines) {
         EXPECT_EQ(options.help, c.wanted.help) << line;
         EXPECT_EQ(options.version, c.wanted.version) << line;
         EXPECT_EQ(options.listPorts, c.wanted.listPorts) << line;
+        EXPECT_EQ(options.listDistricts, c.wanted.listDistricts) << line;
         EXPECT_EQ(options.parameters, c.wanted.parameters) << line;
         EXPECT_EQ(options.tone, c.wanted.tone) << line;
         EXPECT_EQ(options.keylog, c.wanted.keylog) << line;
@@ -117,6 +121,27 @@ TEST(ProgramCommandLine, HelpVersionAndRefusals) {
                                 "--lpt N=DEVICE", "--tone", "--keylog FILE", "VARNOC.DAT",
                                 "share/varno", "NAME.LOG", "NAME.PAR", "NAME.NOT", "*.SET"})
         EXPECT_NE(help.find(mention), std::string::npos) << mention;
+
+    // The districts the setup form asks for, before any contest exists: every code of both
+    // lists, each once, under its list's count.
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(run({"--list-districts"}), 0);
+    const std::string districts = testing::internal::GetCapturedStdout();
+    const size_t okAt = districts.find("OK districts (86):\n"), omAt = districts.find("OM districts (79):\n");
+    ASSERT_NE(okAt, std::string::npos) << districts;
+    ASSERT_NE(omAt, std::string::npos) << districts;
+    EXPECT_EQ(districts.find(" \n"), std::string::npos) << "no line ends in a blank";
+    std::string words = " " + districts;  // every code a word between blanks, at its place
+    std::replace(words.begin(), words.end(), '\n', ' ');
+    for (DistrictList list : {DistrictList::ok, DistrictList::om}) {
+        for (std::string_view code : DistrictsOf(list)) {
+            SCOPED_TRACE(code);
+            const size_t at = words.find(" " + std::string(code) + " ");
+            ASSERT_NE(at, std::string::npos);
+            EXPECT_EQ(words.find(" " + std::string(code) + " ", at + 1), std::string::npos) << "listed once";
+            EXPECT_EQ(at > omAt, list == DistrictList::om) << "under its own list";
+        }
+    }
 
     testing::internal::CaptureStderr();
     EXPECT_EQ(run({"--frobnicate"}), usageErrorStatus);
@@ -182,6 +207,26 @@ TEST(ManualPage, AgreesWithTheHelp) {
         EXPECT_NE(page.find(std::string(".B ") + status + "\n"), std::string::npos) << status;
         EXPECT_NE(help.find(std::string(status) + " "), std::string::npos) << status;
     }
+}
+
+// The README's command lines name only options the program has (a renamed or dropped
+// option would send a new user to an error).
+TEST(Readme, NamesOnlyOptionsTheProgramHas) {
+    std::ifstream in(VARNO_SOURCE_DIR "/README.md");
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::string readme = text.str();
+    ASSERT_FALSE(readme.empty()) << VARNO_SOURCE_DIR "/README.md";
+    const std::regex named(R"(varno (--[a-z-]+))");
+    int count = 0;
+    for (auto match = std::sregex_iterator(readme.begin(), readme.end(), named); match != std::sregex_iterator();
+         ++match, ++count) {
+        const std::string name = (*match)[1].str();
+        EXPECT_TRUE(std::any_of(programOptions, programOptions + programOptionCount,
+                                [&](const ProgramOption& row) { return name == row.name; }))
+            << name << " is no option";
+    }
+    EXPECT_GE(count, 4) << "--help, --list-districts, --list-ports and --list-rigs are named";
 }
 
 // `man ./varno.1` shows it: groff formats it without a warning.

@@ -3,11 +3,14 @@
 // (OSC, DCS, APC, PM, SOS) with any payload, mouse reports, 8-bit CSI, bracketed pastes of
 // prose with line ends, lone Escs. No key of the stream completes a contact or quits (Enter,
 // Ctrl-Enter, "+", Alt-X, in whatever form, the 8-bit CSI forms among them; nor Ctrl-S,
-// whose prompt ends only with Enter); strings, mouse reports and pastes hold anything at all. So the program must stay up (no
-// crash), must end at once on SIGTERM afterwards (no hang),
-// and must have logged nothing: the log on the disk is byte for byte the one it started
-// with, and after the end it still holds the same 20 contacts. Prints its figures; exits 1
-// when a promise is broken, showing the last things typed.
+// whose prompt ends only with Enter); strings, mouse reports and pastes hold anything at all.
+// So the program must stay up (no crash), must end at once on SIGTERM afterwards (no hang),
+// and must have logged nothing: the log on the disk holds the same 20 whole contacts, each
+// at its place, all the time. The keys may move the entry line onto a contact and change
+// it; a changed contact is written as soon as the entry line leaves it, so the log that the
+// orderly end writes on SIGTERM differs from the one on the disk just before in one contact
+// at most, the one the entry line stood on. Prints its figures; exits 1 when a promise is
+// broken, showing the last things typed.
 //
 // Usage: proof_input VARNO_BINARY PREFIX_FILE [SECONDS [SEED [--plain]]]
 //   --plain leaves out escape strings, mouse reports, 8-bit CSI and pastes.
@@ -164,6 +167,35 @@ private:
     bool plain_;
 };
 
+// What is wrong with a log file of the 20 contacts: another size, or a record that is not
+// whole at its place (its number, its mode); empty when nothing is.
+std::string LogProblem(const std::string& bytes) {
+    if (bytes.size() != 20 * sizeof(QsoRecord))
+        return "the log holds " + std::to_string(bytes.size()) + " bytes, not 20 contacts: something was logged";
+    for (int n = 1; n <= 20; ++n) {
+        QsoRecord record;
+        std::memcpy(&record, bytes.data() + static_cast<size_t>(n - 1) * sizeof record, sizeof record);
+        if (record.number != FreshRecord(n).number.View() || record.mode != "CW")
+            return "record " + std::to_string(n) + " of the log is torn";
+    }
+    return {};
+}
+
+// The contacts whose fields the operator types (call, reports, number received, time, date,
+// band) differ between two logs of 20.
+int ContactsThatDiffer(const std::string& a, const std::string& b) {
+    int differ = 0;
+    for (int n = 1; n <= 20; ++n) {
+        QsoRecord x, y;
+        std::memcpy(&x, a.data() + static_cast<size_t>(n - 1) * sizeof x, sizeof x);
+        std::memcpy(&y, b.data() + static_cast<size_t>(n - 1) * sizeof y, sizeof y);
+        differ += x.call != y.call.View() || x.rstSent != y.rstSent.View() || x.rstRcvd != y.rstRcvd.View() ||
+                  x.nrr != y.nrr.View() || x.time != y.time.View() || x.date != y.date.View() ||
+                  x.band != y.band.View();
+    }
+    return differ;
+}
+
 // A broken promise: thrown to main, so that the tmux server goes with the session.
 struct ProofBroken {
     std::string what;
@@ -211,6 +243,7 @@ int main(int argc, char** argv) {
     std::deque<std::string> lastTyped;
     std::map<std::string, int> counts;
     long bytesSent = 0;
+    int corrected = 0;  // contacts the keys changed, as the end wrote them
     try {
         TmuxSession tmux(directory.string());
         tmux.Start("cd '" + directory.string() + "' && env TERM=xterm-256color '" +
@@ -236,14 +269,14 @@ int main(int argc, char** argv) {
                 nextLook += std::chrono::seconds(2);
                 if (std::string status = tmux.EndStatus(); !status.empty())
                     Broken("the program ended (" + status + ") while the input went on", lastTyped);
-                if (FileBytes(directory / "TEST.LOG") != original)
-                    Broken("the log on the disk changed: something was logged", lastTyped);
+                if (std::string problem = LogProblem(FileBytes(directory / "TEST.LOG")); !problem.empty())
+                    Broken(problem, lastTyped);
             }
         }
         SleepMs(500);  // what is still on its way
         if (std::string status = tmux.EndStatus(); !status.empty()) Broken("the program ended (" + status + ")", lastTyped);
-        if (FileBytes(directory / "TEST.LOG") != original)
-            Broken("the log on the disk changed: something was logged", lastTyped);
+        const std::string beforeEnd = FileBytes(directory / "TEST.LOG");
+        if (std::string problem = LogProblem(beforeEnd); !problem.empty()) Broken(problem, lastTyped);
         kill(pid, SIGTERM);
         std::string status;
         for (int waited = 0; (status = tmux.EndStatus()).empty(); waited += 10) {
@@ -252,7 +285,11 @@ int main(int argc, char** argv) {
         }
         if (status != "0") Broken("the program ended with " + status + " on SIGTERM", lastTyped);
         std::string after = FileBytes(directory / "TEST.LOG");
-        if (after.size() != original.size()) Broken("the log holds " + std::to_string(after.size() / 61) + " records", lastTyped);
+        if (std::string problem = LogProblem(after); !problem.empty()) Broken(problem + " after the end", lastTyped);
+        if (int differ = ContactsThatDiffer(beforeEnd, after); differ > 1)
+            Broken(std::to_string(differ) + " contacts changed on the screen were not on the disk before the end",
+                   lastTyped);
+        corrected = ContactsThatDiffer(original, after);
     } catch (const ProofBroken& broken) {
         std::fprintf(stderr, "INPUT PROOF FAILED: %s(the files are in %s)\n", broken.what.c_str(), directory.c_str());
         return 1;
@@ -261,7 +298,8 @@ int main(int argc, char** argv) {
     for (const auto& [kind, count] : counts) items += count;
     std::printf("%ld items, %ld bytes typed:", items, bytesSent);
     for (const auto& [kind, count] : counts) std::printf(" %s %d,", kind.c_str(), count);
-    std::printf("\nno crash, ended on SIGTERM at once, nothing logged\n");
+    std::printf("\nno crash, ended on SIGTERM at once, nothing logged (%d contacts changed by the keys, each on the disk once left)\n",
+                corrected);
     fs::remove_all(directory);
     return 0;
 }

@@ -178,8 +178,8 @@ TEST(KeyerInTmux, TheKeyerCommandsChangeTheirStatusPanelLinesAndHelpOpensAndClos
         const char* line;
     } steps[] = {
         {"CQCQ5", 8, "F1 LOOP   :  ON   /5 sec."},
-        {"SOUND600", 5, "CW TONE   :  OFF"},
-        {"SOUND", 5, "CW TONE   :  600 Hz"},
+        {"SOUND600", 5, "CW TONE   :  600 Hz"},
+        {"SOUND", 5, "CW TONE   :  OFF"},
         {"QRQ25", 4, "CW QRQ    :  25 WPM"},
         {"ABBREV", 7, "CW ABBREV :  OFF"},
     };
