@@ -28,8 +28,9 @@ void AddPrefixEntry(PrefixTable& table, PrefixEntry entry) {
     if (!entry.exact) table.longestPrefix = std::max(table.longestPrefix, entry.prefix.size());
     int number = static_cast<int>(table.entries.size()) + 1;
     // an equal earlier text stays first
-    (entry.exact ? table.exactEntry : table.firstEntry).emplace(entry.prefix, number);
-    auto [named, isFirst] = table.firstOfCountry.emplace(entry.country, number);
+    // (try_emplace builds no node for a text the index holds already)
+    (entry.exact ? table.exactEntry : table.firstEntry).try_emplace(entry.prefix, number);
+    auto [named, isFirst] = table.firstOfCountry.try_emplace(entry.country, number);
     if (!isFirst) {
         const PrefixEntry& before = table.entries[static_cast<size_t>(named->second - 1)];
         bool better = before.exact && (!entry.exact || entry.prefix.size() < before.prefix.size());
@@ -90,6 +91,11 @@ static std::string VersionOfLine(std::string_view line) {
 
 std::vector<std::string> ParsePrefixFile(std::string_view contents) {
     prefixTable = PrefixTable{};
+    // Room for an entry a comma, within the capacity, so that the indexes grow only once.
+    const auto commas = static_cast<size_t>(std::count(contents.begin(), contents.end(), ','));
+    const size_t room = std::min(commas, static_cast<size_t>(prefixTableCapacity));
+    prefixTable.entries.reserve(room);
+    prefixTable.firstEntry.reserve(room);
     std::vector<std::string> echo;
     std::string gathered;
     bool firstLine = true;
