@@ -4,8 +4,6 @@
 // and the prefix lookup against the shipped table. The aim is well under 1 ms a keystroke.
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "bench_logs.h"
@@ -27,16 +25,6 @@ void BM_PartialCheck(benchmark::State& state) {
     for (auto _ : state) ShowPartialMatches(typed);
 }
 BENCHMARK(BM_PartialCheck)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-
-// The first 50,000 calls of Debian's MASTER.SCP (hamradio-files), indexed as at start-up.
-SuperCheck FiftyThousandCalls() {
-    std::ifstream in("/usr/share/hamradio-files/MASTER.SCP", std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    size_t end = 0;
-    for (int lines = 0; lines < 50004 && end != std::string::npos; ++lines) end = text.find('\n', end + 1);
-    SuperCheck scp = ParseSuperCheck(text.substr(0, end));
-    return scp;
-}
 
 // The partial check with SCP: many log and SCP matches, a full call with its N+1 search,
 // a pattern with "?", and a text nothing knows (UNIQUE).

@@ -2,8 +2,11 @@
 // table, a setup and a log file, and a log in memory.
 #pragma once
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 
+#include "contest/super_check.h"
 #include "contest/tallies.h"
 #include "keyer/keyer_state.h"
 #include "log/qso_log.h"
@@ -73,4 +76,14 @@ inline void MakeFullLog(int contacts = maxLogCapacity - 1) {
     qsoLog.nextQso = static_cast<uint16_t>(std::min(contacts + 1, maxLogCapacity));
     qsoLog.currentQso = qsoLog.nextQso;
     qsoLog.entryRow = 8;
+}
+
+// The first 50,000 calls of Debian's MASTER.SCP (hamradio-files), indexed as at start-up;
+// no calls where the file is missing.
+inline SuperCheck FiftyThousandCalls() {
+    std::ifstream in("/usr/share/hamradio-files/MASTER.SCP", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t end = 0;
+    for (int lines = 0; lines < 50004 && end != std::string::npos; ++lines) end = text.find('\n', end + 1);
+    return ParseSuperCheck(text.substr(0, end));
 }

@@ -5,12 +5,13 @@
 //    nothing and (for comparison, as the tick ran before) with a wake-up every tick.
 // 2. Moves through a log of 300 and of 3000 contacts (Ctrl-Home, Ctrl-End, Alt-B, Alt-E,
 //    Alt-1, PgUp, PgDn): the CPU time of one move.
-// 3. A keystroke in the call field of a log of 3000 contacts: the duplicate check with the
-//    worked-before panel, the partial check and the typed call's frame, together, p50
-//    and p99 over the calls typed a character at a time.
-// 4. Start-up with 3000 contacts of the current rules (load and re-score): the time from
-//    the call to the first entry line asking for a key, on the headless platform; and the
-//    program itself, from exec to its first full screen on a pseudo-terminal.
+// 3. A keystroke in the call field of a log of 3000 contacts with Super Check Partial over
+//    50,000 calls: the duplicate check with the worked-before panel, the partial check
+//    (the log's calls and SCP's) and the typed call's frame, together, p50 and p99 over the
+//    calls typed a character at a time.
+// 4. Start-up on the headless platform, from the call to the first entry line asking for a
+//    key, with no contacts and with 3000 of the current rules: the difference is what the
+//    log's load and re-score cost.
 //
 // 5. The program itself on a pseudo-terminal: from exec to its first full screen with 3000
 //    contacts; idle at the entry line and while sending, its CPU and wake-ups (the tick
@@ -39,6 +40,7 @@
 #include "bench_logs.h"
 #include "contest/prefix_table.h"
 #include "contest/rules.h"
+#include "contest/super_check.h"
 #include "keyer/keyer.h"
 #include "keyer/keyer_sections.h"
 #include "keyer/keyer_state.h"
@@ -71,7 +73,7 @@ std::vector<Row> rows;
 
 void Report(const std::string& figure, const std::string& measured, const std::string& goal, bool met) {
     rows.push_back({figure, measured, goal, met});
-    std::printf("  %-44s %-24s %-22s %s\n", figure.c_str(), measured.c_str(), goal.c_str(),
+    std::printf("  %-56s %-20s %-22s %s\n", figure.c_str(), measured.c_str(), goal.c_str(),
                 met ? "ok" : "MISSED");
     std::fflush(stdout);
 }
@@ -186,6 +188,8 @@ void MeasureKeystrokes() {
     MakeFullLog();
     SetFileDirectory(VARNO_SOURCE_DIR "/data");
     ParsePrefixFile(ReadWholeFile("VARNOC.DAT"));
+    superCheck = FiftyThousandCalls();
+    const size_t scpCalls = superCheck.calls.size();
     std::vector<double> micros;
     const char* calls[] = {"OK5A499", "DL1ABC", "OK1A12", "JA1XYZ", "OM3AB", "W1AW", "OK9A998", "G4ABC"};
     for (int round = 0; round < 20; ++round)
@@ -203,15 +207,19 @@ void MeasureKeystrokes() {
         }
     std::sort(micros.begin(), micros.end());
     double p50 = micros[micros.size() / 2], p99 = micros[micros.size() * 99 / 100];
-    Report("keystroke checks at 3000 contacts, p50", Format("%.1f us", p50), "-", true);
-    Report("keystroke checks at 3000 contacts, p99", Format("%.1f us", p99), "under 1000 us", p99 < 1000);
+    const std::string with = " and " + std::to_string(scpCalls / 1000) + "k SCP calls";
+    Report("keystroke checks, 3000 contacts" + with + ", p50", Format("%.1f us", p50), "-", true);
+    Report("keystroke checks, 3000 contacts" + with + ", p99", Format("%.1f us", p99), "under 1000 us",
+           p99 < 1000 && scpCalls >= 50000);
     prefixTable = PrefixTable{};
+    superCheck = SuperCheck{};
 }
 
 // ---- 4. Start-up -----------------------------------------------------------------------------
 
-void MeasureStartup() {
-    std::string directory = MakeContestDirectory("bench_summary", 2999, true);
+// The median of 21 headless start-ups of a contest of `contacts` of the 2024 rules, in ms.
+double StartupMillis(int contacts) {
+    std::string directory = MakeContestDirectory("bench_summary", contacts, true);
     SetPortTables(2, 1);
     StartupOptions options;
     options.parameters = {"TEST"};
@@ -225,9 +233,15 @@ void MeasureStartup() {
         millis.push_back((Seconds(CLOCK_MONOTONIC) - start) * 1e3);
     }
     std::sort(millis.begin(), millis.end());
-    double median = millis[millis.size() / 2];
-    Report("start-up, 3000 contacts of the 2024 rules", Format("%.2f ms", median), "under 5 ms",
-           median < 5);
+    return millis[millis.size() / 2];
+}
+
+void MeasureStartup() {
+    double empty = StartupMillis(0), full = StartupMillis(2999);
+    Report("start-up headless, no contacts", Format("%.2f ms", empty), "-", true);
+    Report("start-up headless, 3000 contacts of the 2024 rules", Format("%.2f ms", full), "-", true);
+    Report("the log's load and re-score (the difference)", Format("%.2f ms", full - empty), "under 5 ms",
+           full - empty < 5);
 }
 
 // ---- 5. The program itself ------------------------------------------------------------------
@@ -268,25 +282,36 @@ Program StartProgram(const std::string& directory, const std::string& keylog) {
     return program;
 }
 
-// Reads and drops the program's output until `until` (monotonic seconds), or once output
-// has come, until a pause of `quiet` seconds (0: no such end). Gives the time of the last
-// byte read, 0 for none.
-double ReadOutput(const Program& program, double until, double quiet = 0) {
+// The text that ends the first screen: the help line, the last the screen draws.
+constexpr std::string_view firstScreenEnd = "Alt-H   HELP";
+
+// Reads and drops the program's output until `until` (monotonic seconds), or once the
+// output has held `seen`, until a pause of `quiet` seconds (0: no such end). Gives the time
+// of the last byte read, 0 for none.
+double ReadOutput(const Program& program, double until, double quiet = 0, std::string_view seen = {}) {
     double last = 0;
+    std::string output;
+    bool held = seen.empty();
     while (true) {
         double now = Seconds(CLOCK_MONOTONIC);
         double wait = until - now;
-        if (quiet > 0 && last > 0) wait = std::min(wait, quiet);
+        bool mayEnd = quiet > 0 && last > 0 && held;
+        if (mayEnd) wait = std::min(wait, quiet);
         if (wait <= 0) break;
         pollfd ready{program.terminal, POLLIN, 0};
         int polled = poll(&ready, 1, static_cast<int>(wait * 1000) + 1);
-        if (polled == 0 && quiet > 0 && last > 0) break;
+        if (polled == 0 && mayEnd) break;
         if (polled <= 0) continue;
         char bytes[65536];
-        if (read(program.terminal, bytes, sizeof bytes) <= 0) break;
+        ssize_t got = read(program.terminal, bytes, sizeof bytes);
+        if (got <= 0) break;
         last = Seconds(CLOCK_MONOTONIC);
+        if (!held) {
+            output.append(bytes, static_cast<size_t>(got));
+            held = output.find(seen) != std::string::npos;
+        }
     }
-    return last;
+    return held ? last : 0;
 }
 
 void Type(const Program& program, const char* keys) {
@@ -362,14 +387,15 @@ long LinesOf(const std::string& path) {
     return lines;
 }
 
-// From exec to the last byte of the first screen (the first burst of output, ended by a
-// pause of 100 ms), the median of 11 runs of a log of 3000 contacts of the 2024 rules.
+// From exec to the last byte of the first screen (the output up to the help line and on to
+// a pause of 50 ms), the median of 11 runs of a log of 3000 contacts of the 2024 rules, with
+// the Super Check Partial file the program finds (its own or the installed one).
 void MeasureExecToScreen() {
     std::string directory = MakeContestDirectory("bench_summary_exec", 2999, true);
     std::vector<double> millis;
     for (int run = 0; run < 11; ++run) {
         Program program = StartProgram(directory, "");
-        double last = ReadOutput(program, program.started + 5, 0.1);
+        double last = ReadOutput(program, program.started + 5, 0.05, firstScreenEnd);
         bool ended = EndProgram(program);
         if (last > 0 && ended) millis.push_back((last - program.started) * 1e3);
     }
@@ -395,7 +421,7 @@ void MeasureProgramSending(double seconds) {
     ReplaceFile("DEFAULT.SET", "22\r\n0\r\nTRUE\r\nTRUE\r\n500\r\n 1.0000000000E+00\r\n600\r\nFALSE\r\n90\r\n");
     const std::string keylog = directory + "/keys.log";
     Program program = StartProgram(directory, keylog);
-    ReadOutput(program, program.started + 5, 0.1);
+    ReadOutput(program, program.started + 5, 0.05, firstScreenEnd);
     double idleStart = Seconds(CLOCK_MONOTONIC);
     Usage idleBefore = UsageOf(program.pid);
     ReadOutput(program, idleStart + seconds);
@@ -434,7 +460,7 @@ void MeasureProgramSending(double seconds) {
 
 int main(int argc, char** argv) {
     double seconds = argc > 1 ? std::atof(argv[1]) : 10;
-    std::printf("  %-44s %-24s %-22s\n", "figure", "measured", "goal");
+    std::printf("  %-56s %-20s %-22s\n", "figure", "measured", "goal");
     Sending asBefore = MeasureSending(seconds, true);
     Sending sleeping = MeasureSending(seconds, false);
     Report("sending 22 WPM: key line changes a second", Format("%.1f /s", sleeping.changes), "-", true);
