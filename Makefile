@@ -4,7 +4,7 @@ ASAN_BUILD   ?= build-asan
 JOBS         ?= $(shell nproc)
 DEB_PACKAGES := cmake g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev \
                 libbenchmark-dev libasound2-dev libcw-dev tmux groff-base libhamlib-dev \
-                libhamlib-utils hamradio-files
+                libhamlib-utils hamradio-files libcurl4-openssl-dev libxml2-dev
 ARGS         ?= TEST
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60
@@ -83,11 +83,14 @@ fuzz:
 	tests/fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 # The real binary in tmux: at least 500 contacts and 50 SIGKILLs (after Enter, while
-# typing, inside the quit rewrite) with nothing logged lost or torn; then a minute of
-# random terminal input with nothing logged, no crash and no hang.
+# typing, inside the quit rewrite) with nothing logged lost or torn; a second program on a
+# held contest refused and 20 SIGKILLs inside RULES changes with the log and the .RUL
+# agreeing after each; then a minute of random terminal input with nothing logged, no
+# crash and no hang.
 PROOF_SECONDS ?= 60
 proofs: build
 	$(BUILD)/proof_crash $(BUILD)/varno $(BUILD)/libslow_rewrite.so data/VARNOC.DAT 500 50
+	$(BUILD)/proof_contest $(BUILD)/varno $(BUILD)/libslow_rewrite.so data/VARNOC.DAT 20
 	$(BUILD)/proof_input $(BUILD)/varno data/VARNOC.DAT $(PROOF_SECONDS)
 
 # cyclictest (rt-tests) runs beside the tick's own figures in bench_tick; bench_summary

@@ -4,8 +4,8 @@
 //
 // Layers, lowest first (a folder may include its own layer's other folders only where that
 // makes no cycle):
-//   platform < screen < log < {contest, keyer, config} < {panels, commands, export} < app
-//   < main.cpp
+//   platform < screen < log < {contest, keyer, config} < {panels, commands, export, cluster}
+//   < app < main.cpp
 // (panels/ draws what the rules and the tallies of contest/ found.)
 //
 // Usage: check_layers SRC_DIR    (exit 0 when clean, 1 with one line per fault)
@@ -24,7 +24,8 @@ namespace {
 
 const std::map<std::string, int> layerOf = {
     {"platform", 0}, {"screen", 1}, {"log", 2},      {"contest", 3}, {"keyer", 3},
-    {"config", 3},   {"panels", 4},   {"commands", 4}, {"export", 4}, {"app", 5}, {"", 6},
+    {"config", 3},   {"panels", 4},   {"commands", 4}, {"export", 4}, {"cluster", 4},
+    {"app", 5},      {"", 6},
 };
 
 // The header that only keyer/ may include: it holds the fields the tick shares.

@@ -22,6 +22,7 @@
 
 #include "app/field_editor.h"
 #include "app/rig_follow.h"
+#include "app/station_outputs.h"
 #include "commands/commands.h"
 #include "contest/call_history.h"
 #include "contest/rules.h"
@@ -91,6 +92,7 @@ struct Turn {
     int qso = 0;
     QsoRecord* record = nullptr;
     bool isNew = false;
+    std::string callBefore;  // a logged contact's call as the turn found it
 };
 
 // A field shown again after its editor. A hot key that moved the entry line onto another
@@ -316,8 +318,9 @@ static void CompleteContact(const Turn& turn) {
     int band = qsoLog.currentBand;
     record.number.Set(NumberText(turn.qso));
     if (turn.isNew) {
-        record.time.Set(TimeText());
-        record.date.Set(DateText());
+        ClockTime now = ReadClock();  // one reading: date and time of the same moment
+        record.time.Set(TimeTextOf(now));
+        record.date.Set(DateTextOf(now));
         record.band.Set(BandText(band));
         SetQsoFrequency(turn.qso, RigFrequencyOnBand(band));
         WriteEntry(timeColumn, record.time.View());
@@ -331,9 +334,12 @@ static void CompleteContact(const Turn& turn) {
     WriteEntry(pointsColumn, Trailed(std::to_string(record.points)));
     EndLine();
     // A contact the disk does not take stays logged in memory and on the screen; the bar
-    // says so until a later completion (or the quit) has written it.
+    // says so until a later completion (or the quit) has written it. A side file that
+    // fails is said once, apart.
     bool wasUnwritten = !unwrittenRecords.empty();
-    if (!WriteLogRecord(turn.qso) || wasUnwritten) ShowLogWriteState();
+    if (!WriteLogRecord(turn.qso) || wasUnwritten || frequencyProblemToSay) ShowLogWriteState();
+    if (turn.isNew) NoteContactLogged(turn.qso);
+    else NoteContactEdited(turn.qso, turn.callBefore);
     ShowStatistics(turn.isNew ? qsoLog.nextQso : qsoLog.nextQso - 1);
     UseLogWindow();
     FinishExchange(record.call.Text());
@@ -349,6 +355,7 @@ static Turn StartTurn() {
     turn.record = &RecordAt(turn.qso);
     turn.isNew = qsoLog.currentQso == qsoLog.nextQso;
     QsoRecord& record = *turn.record;
+    if (!turn.isNew) turn.callBefore = record.call.Text();
     if (turn.isNew) {
         record.band.Set(BandText(qsoLog.currentBand));
         record.mode.Set("CW");
@@ -400,6 +407,7 @@ static void KeepLeftContact(const Turn& turn, const QsoRecord& before) {
     }
     bool wasUnwritten = !unwrittenRecords.empty();
     if (!WriteLogRecord(turn.qso) || wasUnwritten) ShowLogWriteState();
+    NoteContactLeft(turn.qso, turn.callBefore);
     UseLogWindow();
 }
 

@@ -2,12 +2,16 @@
 // and the live partial check and country of the call while it changes.
 #include "app/field_editor.h"
 
+#include "app/band_map.h"
 #include "app/hot_keys.h"
 #include "app/rig_follow.h"
+#include "app/station_outputs.h"
+#include "cluster/cluster_client.h"
 #include "contest/super_check.h"
 #include "keyer/keyer.h"
 #include "log/qso_log.h"
 #include "panels/call_search.h"
+#include "platform/news.h"
 #include "platform/rig.h"
 
 // After a change of the call: the keyer's %1 follows it, the partial check runs once the
@@ -22,9 +26,26 @@ static void CallChanged(const FieldEdit& edit) {
 // After a change of the report sent: the keyer's %2 follows it.
 static void RstSentChanged(const FieldEdit& edit) { NoteContactRstSent(edit.text); }
 
-// The radio's news reaches the entry line only while a radio is in use; without one the
-// editors wait for keys exactly as they always did.
-static NewsHook EntryNews() { return RigInUse() ? RigNews : nullptr; }
+// News from the radio, the outputs and the cluster: the band follows the radio, the
+// outputs hear of the score, the docked band map is drawn again.
+static uint16_t EntryLineNews(const FieldEdit& edit) {
+    const bool news = NewsPosted();
+    uint16_t key = 0;
+    if (StationOutputsOn())
+        key = OutputsNews(edit);  // the radio's news with it; takes the news
+    else if (RigInUse())
+        key = RigNews(edit);  // takes the news
+    else
+        TakeNews();
+    RefreshDockedBandMap(news);
+    return key;
+}
+
+// News reaches the entry line only while a radio, an output or a cluster node is in use;
+// without them the editors wait for keys exactly as they always did.
+static NewsHook EntryNews() {
+    return RigInUse() || StationOutputsOn() || ClusterInUse() ? EntryLineNews : nullptr;
+}
 
 uint8_t EditCallField(int column, const uint8_t& row, int width, std::string& text) {
     SetDupeFlag(false);

@@ -5,10 +5,12 @@
 #include <span>
 #include <string>
 
+#include "app/band_map.h"
 #include "app/entry_cycle.h"
 #include "app/field_editor.h"
 #include "app/hot_keys.h"
 #include "app/rig_follow.h"
+#include "cluster/cluster_client.h"
 #include "config/notebook.h"
 #include "config/operator_config.h"
 #include "config/status_panel.h"
@@ -38,6 +40,8 @@ static bool NewRecord(const FieldEdit&) { return qsoLog.currentQso == qsoLog.nex
 static bool TextNotEmpty(const FieldEdit& edit) { return !edit.text.empty(); }
 // Letters in the NRR field: the districts of OK and OM stations under the 2024 rules.
 static bool DistrictsReceived(const FieldEdit&) { return CurrentRules().numberTakesLetters; }
+// The band map and the cluster window need a node (--cluster).
+static bool ClusterRuns(const FieldEdit&) { return ClusterInUse(); }
 
 static uint8_t ScanOf(uint16_t key) { return static_cast<uint8_t>(key >> 8); }
 
@@ -110,6 +114,29 @@ static void NotebookKey(FieldEdit& edit, uint16_t) {
     QsoRecord& fresh = RecordAt(qsoLog.nextQso);
     fresh.call.Set(*call);
     if (qsoLog.currentQso == qsoLog.nextQso) edit.text = fresh.call.Text();
+}
+
+// A spot's call goes into the fresh record as the notebook's call does.
+static void TakeSpotCall(FieldEdit& edit, const std::string& call) {
+    if (call.empty()) return;
+    QsoRecord& fresh = RecordAt(qsoLog.nextQso);
+    fresh.call.Set(call);
+    if (qsoLog.currentQso == qsoLog.nextQso) edit.text = fresh.call.Text();
+}
+
+// Alt-D: the band map.
+static void BandMapKey(FieldEdit& edit, uint16_t) {
+    std::string call = ShowBandMap();
+    SetEditCursor();
+    TakeSpotCall(edit, call);
+}
+
+// Ctrl-G: the nearest spot, or the next one up, without the band map.
+static void NearestSpotKey(FieldEdit& edit, uint16_t) { TakeSpotCall(edit, TakeNearestSpot()); }
+
+static void ClusterWindowKey(FieldEdit&, uint16_t) {
+    ShowClusterWindow();
+    SetEditCursor();
 }
 
 // The new time shows on the entry line at once. The call field opens again on the same
@@ -202,6 +229,9 @@ static const HotKey callKeys[] = {
     {keyAltT, keyAltT, nullptr, ClockKey, editRedraw},
     {keyAltF, keyAltF, EarlierRecord, ContactTimeKey, editRedraw},
     {keyAltN, keyAltN, nullptr, NotebookKey, editRedraw},
+    {keyAltD, keyAltD, ClusterRuns, BandMapKey, editPage},
+    {keyAltC, keyAltC, ClusterRuns, ClusterWindowKey, editRedraw},
+    {keyCtrlG, keyCtrlG, ClusterRuns, NearestSpotKey, editPage},
     {keyAltH, keyAltH, nullptr, HelpKey, editRedraw},
     {keyAltI, keyAltI, nullptr, InsertModeKey, goOn},
     {keyAltM, keyAltM, nullptr, ScreenSaverKey, goOn},

@@ -28,7 +28,11 @@ static void LoadRecord(int n, const QsoRecord& stored) {
 }
 
 
-void LoadLogFile() { LoadLogBytes(ReadWholeFile(logFileName)); }
+void LoadLogFile() {
+    std::string contents = ReadWholeFile(logFileName);
+    logFileBytes = contents.size();
+    LoadLogBytes(contents);
+}
 
 void LoadLogBytes(std::string_view contents) {
     long wholeRecords = static_cast<long>(contents.size() / qsoRecordSize);

@@ -3,6 +3,7 @@
 // terminal back and only then tell the operator how the run ended.
 #include "app/program.h"
 
+#include <syslog.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,11 +12,18 @@
 #include <string>
 
 #include "app/startup.h"
+#include "app/station_outputs.h"
+#include "cluster/cluster_client.h"
 #include "commands/commands.h"
 #include "contest/country_file.h"
 #include "contest/rules2024.h"
+#include "export/n1mm_broadcast.h"
+#include "export/score_post.h"
 #include "keyer/keyer.h"
+#include "log/contest_files.h"
+#include "log/log_file.h"
 #include "platform/console.h"
+#include "platform/http_post.h"
 #include "platform/line_device.h"
 #include "platform/options.h"
 #include "platform/platform.h"
@@ -30,7 +38,9 @@ static std::string endReport;
 
 void ReleaseHardware() {
     ReleaseKeyerHardware();
+    StopStationOutputs();
     StopRig();
+    StopCluster();
     if (platformOps.setTone) platformOps.setTone(0);
 }
 
@@ -69,6 +79,19 @@ int RunGuarded(const std::function<void()>& body) {
     } catch (const EndRequested&) {
         status = EndOnRequest();
     }
+    // Any other way out with contacts the disk did not take (the orderly end rescues its
+    // own): once more in place, else the rescue file. A used-up key script stands for a
+    // run stopped where it stands and leaves the files as they are.
+    if (status != scriptEndedStatus && contestFilesLoaded && RecordsToRescue() > 0) {
+        size_t unsaved = unwrittenRecords.size();
+        try {
+            std::string path = RescueUnwrittenRecords();
+            if (!path.empty()) endReport += "\n" + std::to_string(unsaved) + " QSO the log would not take are in " + path;
+        } catch (const RunTimeError& error) {
+            endReport += "\n" + std::to_string(unsaved) + " QSO NOT SAVED: " + error.Report();
+        }
+    }
+    if (!endReport.empty()) syslog(LOG_ERR, "%s", endReport.c_str());  // the terminal may be gone (SIGHUP)
     ReleaseHardware();
     if (!endReport.empty() && !TerminalPlatformActive())
         std::fprintf(stderr, "%s\n", endReport.c_str());
@@ -129,6 +152,63 @@ static bool TakeRig(const std::string& value, bool daemon, ProgramOptions& optio
     return daemon ? ParseRigctldValue(value, options.rig, error) : ParseRigValue(value, options.rig, error);
 }
 
+static bool AddClusterNode(const std::string& value, ProgramOptions& options, std::string& error) {
+    ClusterNode node;
+    if (!ParseClusterValue(value, node, error)) return false;
+    options.cluster.nodes.push_back(node);
+    return true;
+}
+
+// --spot-ages SKIMMER[:HUMAN], in minutes.
+static bool TakeSpotAges(const std::string& value, ProgramOptions& options, std::string& error) {
+    int ages[2] = {options.cluster.skimmerMaxAgeMinutes, options.cluster.humanMaxAgeMinutes};
+    size_t colon = value.find(':');
+    std::string parts[2] = {value.substr(0, colon), colon == std::string::npos ? "" : value.substr(colon + 1)};
+    for (int i = 0; i < 2; ++i) {
+        if (i == 1 && colon == std::string::npos) break;
+        bool digits = !parts[i].empty() && parts[i].size() <= 4;
+        for (char c : parts[i]) digits = digits && c >= '0' && c <= '9';
+        if (!digits || std::stoi(parts[i]) < 1 || std::stoi(parts[i]) > 1440) {
+            error = "--spot-ages wants minutes 1-1440 as SKIMMER[:HUMAN], e.g. 20:60, not '" + value + "'";
+            return false;
+        }
+        ages[i] = std::stoi(parts[i]);
+    }
+    options.cluster.skimmerMaxAgeMinutes = ages[0];
+    options.cluster.humanMaxAgeMinutes = ages[1];
+    return true;
+}
+
+static bool AddBroadcast(const std::string& value, ProgramOptions& options, std::string& error) {
+    DatagramTarget target;
+    if (!ParseDatagramTarget(value, broadcastDefaultPort, target, error)) {
+        error = "--broadcast " + error;
+        return false;
+    }
+    options.broadcasts.push_back(target);
+    return true;
+}
+
+static bool TakeScorePost(const std::string& value, ProgramOptions& options, std::string& error) {
+    if (!HttpPostBuilt()) {
+        error = "--score-post: this program was built without libcurl";
+        return false;
+    }
+    if (!value.starts_with("http://") && !value.starts_with("https://")) {
+        error = "--score-post wants an http:// or https:// address, not '" + value + "'";
+        return false;
+    }
+    // The account is kept in SCORE.PWD only: a user or password in the address would put
+    // it on the command line, where others may read it.
+    std::string_view rest = std::string_view(value).substr(value.find("//") + 2);
+    if (rest.substr(0, rest.find_first_of("/?#")).find('@') != std::string_view::npos) {
+        error = "--score-post: no user or password in the address; they belong in SCORE.PWD (mode 0600)";
+        return false;
+    }
+    options.scorePostUrl = value;
+    return true;
+}
+
 const ProgramOption programOptions[] = {
     {"--help", "-h", nullptr, "show this help and end",
      [](const std::string&, ProgramOptions& o, std::string&) {
@@ -181,6 +261,38 @@ const ProgramOption programOptions[] = {
      "the radio through a rigctld daemon (default localhost:4532)",
      [](const std::string& v, ProgramOptions& o, std::string& e) { return TakeRig(v, true, o, e); },
      true},
+    {"--cluster", nullptr, "HOST[:PORT]",
+     "a DX cluster or RBN node over telnet (port 7373 unless given,\n"
+     "an IPv6 address in brackets: [::1]:7300); may be given several\n"
+     "times; logs in with the station's call,\n"
+     "and its spots fill the band map (Alt-D) and the cluster window\n"
+     "(Alt-C)",
+     AddClusterNode},
+    {"--cluster-password", nullptr, "TEXT", "the password sent when a node asks for one",
+     [](const std::string& v, ProgramOptions& o, std::string&) {
+         o.cluster.password = v;
+         return true;
+     }},
+    {"--cluster-send", nullptr, "COMMAND",
+     "a command sent to each node after login, e.g. 'set/skimmer cw'\n"
+     "or a filter; may be given several times, sent in order",
+     [](const std::string& v, ProgramOptions& o, std::string&) {
+         o.cluster.commands.push_back(v);
+         return true;
+     }},
+    {"--spot-ages", nullptr, "SKIMMER[:HUMAN]",
+     "minutes a skimmer's and a human's spot stay on the band map\n"
+     "(default 20:60)",
+     TakeSpotAges},
+    {"--broadcast", nullptr, "HOST[:PORT]",
+     "send each contact logged, edited or emptied and the radio's\n"
+     "frequency as N1MM-style UDP datagrams to HOST (port 12060 by\n"
+     "default; a .255 address broadcasts); may be given again",
+     AddBroadcast},
+    {"--score-post", nullptr, "URL",
+     "post the running score to the score board at URL every two\n"
+     "minutes while it changes; the account is in SCORE.PWD (mode 0600)",
+     TakeScorePost},
     {"--list-rigs", nullptr, nullptr, "list the Hamlib radio models and end",
      [](const std::string&, ProgramOptions& o, std::string&) {
          o.listRigs = true;
@@ -320,6 +432,9 @@ std::string UsageText() {
         "  NAME.RUL          the rules edition: 2024 or CLASSIC (none: classic)\n"
         "  *.SET             operator configurations (DEFAULT.SET is read at start)\n"
         "  NAME.FRQ          each contact's frequency, when a radio gave it\n"
+        "  NAME.LCK          the contest's lock: one program holds a contest at a time\n"
+        "  NAME.RESCUE       contacts the disk would not take at the end (else in $HOME)\n"
+        "  SCORE.PWD         the score board account for --score-post (mode 0600)\n"
         "  VARNO.CLK         the clock correction set in the GMT OK? window (Alt-T)\n"
         "  NAME.CBR, NAME.ADI, NAME.RES, NAME.FIL   the exports\n"
         "  CALLHIST.TXT      the call history (N1MM format), offered in the NRR field\n"
@@ -337,7 +452,7 @@ std::string UsageText() {
         "\n"
         "Exit status: 0 after the orderly end (Alt-X) or an end by the operator; 1 after\n"
         "an error (a file operation that failed, no usable terminal); 2 for a command\n"
-        "line that cannot be used; 3 when VARNOC.DAT is missing.\n"
+        "line that cannot be used; 3 when VARNOC.DAT is missing, empty or cut short.\n"
         "\n"
         "The terminal must be at least 80 x 25. See also varno(1).\n";
     return text;
@@ -398,6 +513,7 @@ static int RunOnTerminal(const char* programName, const std::vector<std::string>
     StopTerminalPlatform();
     if (!endReport.empty()) std::fprintf(stderr, "%s\n", endReport.c_str());
     if (!lastLine.empty()) std::printf("%s\n", TerminalTextOfCp437(lastLine).c_str());
+    if (std::string note = OutputsEndNote(); !note.empty()) std::fprintf(stderr, "varno: %s\n", note.c_str());
     if (status == prefixTableMissingStatus)
         std::fprintf(stderr, "%s\n", MissingPrefixTableNote(InstalledDataFile()).c_str());
     return status;
@@ -438,6 +554,9 @@ int RunProgram(int argc, char** argv) {
     installedSuperCheckFiles.push_back(debianSuperCheckFile);
     portPins = options.pins;
     rigTarget = options.rig;
+    clusterSettings = options.cluster;
+    broadcastTargets = options.broadcasts;
+    scorePostUrl = options.scorePostUrl;
     if (options.listRigs) {
         if (!RigSupportBuilt()) return Fail("--list-rigs: this program was built without radio support", 1);
         if (std::string problem = RigLibraryProblem(); !problem.empty())
@@ -454,6 +573,10 @@ int RunProgram(int argc, char** argv) {
     if (options.listPorts) {
         std::fputs(PortTableText(portTables).c_str(), stdout);
         return 0;
+    }
+    if (!scorePostUrl.empty()) {
+        ScoreAccount account;  // checked before the terminal is taken; read again at start-up
+        if (!ReadScoreAccount(scoreAccountFile, account, error)) return Fail(error, usageErrorStatus);
     }
     if (!keylogFile.empty() && !OpenKeylog(keylogFile))
         return Fail("cannot write the keylog file '" + keylogFile + "'", 1);

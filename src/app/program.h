@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "cluster/cluster_client.h"
+#include "platform/datagram.h"
 #include "platform/ports.h"
 #include "platform/rig.h"
 
@@ -41,6 +43,9 @@ struct ProgramOptions {
     std::string tone = "auto";
     std::string keylog;
     RigTarget rig;                        // --rig, --rigctld
+    ClusterSettings cluster;              // --cluster and its companions
+    std::vector<DatagramTarget> broadcasts;  // --broadcast
+    std::string scorePostUrl;             // --score-post
     std::string importCty;                // --import-cty: the country file to build VARNOC.DAT from
 };
 // One option of the command line: its names, the name of its value (null for a switch),

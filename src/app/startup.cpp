@@ -3,15 +3,20 @@
 // entry cycle, the orderly end after a confirmed quit and the two early ends.
 #include "app/startup.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "app/band_map.h"
 #include "app/entry_cycle.h"
 #include "app/field_editor.h"
 #include "app/log_load.h"
 #include "app/rig_follow.h"
 #include "app/setup_form.h"
+#include "app/station_outputs.h"
 #include "commands/commands.h"
+#include "cluster/cluster_client.h"
 #include "config/notebook.h"
 #include "config/operator_config.h"
 #include "config/status_panel.h"
@@ -34,6 +39,7 @@
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/ports.h"
+#include "platform/tick.h"
 #include "screen/layout.h"
 #include "screen/text_helpers.h"
 #include "screen/windows.h"
@@ -158,6 +164,9 @@ static void PrepareRun() {
     ClearWindow();
     if (!FileExists("VARNOC.DAT"))
         EndEarly("File VARNOC.DAT missing - proram aborted...", true, prefixTableMissingStatus);
+    // A table cut short or empty would make every call "prefix unknown" with 0 points.
+    std::string problem = PrefixFileProblem(ReadWholeFile("VARNOC.DAT"));
+    if (!problem.empty()) EndEarly("File VARNOC.DAT " + problem + " - program aborted...", true, prefixTableMissingStatus);
     LoadPrefixTable();
     std::vector<std::string> lines = LoadSuperCheck(installedSuperCheckFiles);
     lines.insert(lines.begin(), LoadCallHistory());
@@ -168,6 +177,43 @@ static void PrepareRun() {
 }
 
 std::vector<std::string> installedSuperCheckFiles;
+
+// Notes of start-up for the message bars, shown once the screen stands.
+static std::vector<std::string> startNotes;
+
+// A file of settings the contest can go on without (the clock correction, the default
+// operator configuration): when its contents are junk it is set aside for the operator
+// and the run goes on with the defaults; a file that cannot be read is said and left.
+static void LoadSettingsFile(const std::string& name, void (*load)()) {
+    try {
+        load();
+    } catch (const RunTimeError& error) {
+        if (error.error != 0) {
+            startNotes.push_back(name + ": " + std::strerror(error.error));
+            return;
+        }
+        try {
+            std::string aside = SetFileAside(name);
+            startNotes.push_back(name + " damaged, kept as " + aside.substr(std::min(name.size(), aside.size())));
+        } catch (const RunTimeError&) {
+            startNotes.push_back(name + " damaged: defaults used");
+        }
+    }
+}
+
+static void ShowStartNotes() {
+    int row = messageBarRow;
+    for (const std::string& note : startNotes) {
+        ShowMessageBar(row, note);
+        row = secondMessageBarRow;
+    }
+    startNotes.clear();
+}
+
+// Whether this run has said that the tick thread ended on a failing clock, and that the
+// contest directory moved.
+static bool tickFailureSaid = false;
+static bool directoryMovedSaid = false;
 
 void ResetRunState() {
     firstRun = false;
@@ -184,8 +230,18 @@ void ResetRunState() {
     logRecordsNotLoaded = 0;
     unwrittenRecords.clear();
     logWriteProblem.clear();
+    logFileBytes.reset();
+    logNotOurs.clear();
+    contestHeldElsewhere = false;
+    frequencyWriteProblem.clear();
+    frequencyProblemToSay = false;
+    rulesRescorePending = false;
+    tickFailureSaid = false;
+    directoryMovedSaid = false;
+    startNotes.clear();
     ClearQsoFrequencies();
     ResetRigFollowing();
+    ResetBandMap();
     ClearScore();
     restartNeeded = false;
     SetClockOffsetMicros(0);
@@ -202,27 +258,52 @@ void ResetRunState() {
     ForgetHandedKey();
 }
 
-// Before anything of the contest is read or asked for: what a kill left of an earlier
-// rewrite goes; the contest's files must be plain files, the log and the setup ones that
-// can be written where they stand (they are written back), and the directory must take
-// a new block, so that a full or read-only disk is found before the first contact.
+// The files of the contest whose temporary files a killed rewrite may have left.
+static std::vector<std::string> OwnFileNames() {
+    std::vector<std::string> names;
+    for (const char* extension : {".LOG", ".PAR", ".NOT", ".RUL", ".FRQ", ".CBR", ".ADI", ".RES", ".FIL"})
+        names.push_back(contestName + extension);
+    return names;
+}
+
+// Before anything of the contest is read or asked for: the contest is locked; what a kill
+// left of an earlier rewrite of its files goes (another contest's and the operator's own
+// temporary files stay); the contest's files must be plain files, those that are written
+// back (the log, the setup, the rules edition, the side file of frequencies) writable
+// where they stand, and the directory must take a new block, so that a full or read-only
+// disk is found before the first contact.
 static void CheckContestFiles() {
-    RemoveTemporaryFiles();
-    struct ContestFile {
-        std::string name;
-        bool writtenBack;
-    };
-    for (const ContestFile& file : {ContestFile{contestName + ".LOG", true}, ContestFile{contestName + ".PAR", true},
-                                    ContestFile{contestName + ".NOT", false}}) {
-        WriteObstacle obstacle = ObstacleToWriting(file.name);
-        if (obstacle == WriteObstacle::none || (obstacle == WriteObstacle::readOnly && !file.writtenBack)) continue;
-        throw RunTimeError{"start with", file.name, 0, ObstacleText(obstacle) + ", so the contest is not started"};
-    }
     try {
         CheckDirectoryWritable();
     } catch (RunTimeError& error) {
         error.detail = std::string(std::strerror(error.error)) + ": no contact could be kept, so the contest is not started";
         throw;
+    }
+    LockContest();  // a second start is refused before it writes anything, naming the holder
+    RememberDirectory();
+    RemoveTemporaryFiles(OwnFileNames());
+    struct ContestFile {
+        std::string name;
+        bool writtenBack;
+    };
+    for (const ContestFile& file : {ContestFile{contestName + ".LOG", true}, ContestFile{contestName + ".PAR", true},
+                                    ContestFile{contestName + ".NOT", false}, ContestFile{contestName + ".RUL", true},
+                                    ContestFile{contestName + ".FRQ", true}}) {
+        WriteObstacle obstacle = ObstacleToWriting(file.name);
+        if (obstacle == WriteObstacle::none || (obstacle == WriteObstacle::readOnly && !file.writtenBack)) continue;
+        throw RunTimeError{"start with", file.name, 0, ObstacleText(obstacle) + ", so the contest is not started"};
+    }
+}
+
+// A rules change that a fault interrupted (the .RUL carries the mark): the log is scored
+// afresh while it loads, then written with those points and the mark taken away. A disk
+// that refuses leaves the mark, and the quit's rewrite finishes it.
+static void FinishRulesChange() {
+    if (!rulesRescorePending) return;
+    try {
+        RewriteLogFile();
+        ClearRescorePending();
+    } catch (const RunTimeError&) {
     }
 }
 
@@ -230,7 +311,7 @@ static void CheckContestFiles() {
 // for a new contest), the log window, then the setup, the rules edition and the log read.
 static void LoadContest() {
     CheckContestFiles();
-    LoadClockCorrection();
+    LoadSettingsFile("VARNO.CLK", LoadClockCorrection);
     CreateNotebook();
     if (FileExists(contestName + ".NOT")) LoadNotebook();
     AllocateLog();
@@ -241,11 +322,43 @@ static void LoadContest() {
     if (FileExists(setupFileName)) ReadStationSetup();
     ReadRulesEdition();  // the rules the log is scored by (classic without a .RUL file)
     UseRulesEdition(rulesEdition);
+    if (rulesRescorePending) recheckLog = true;
     if (FileExists(logFileName)) {
         LoadLogFile();
         FillLogWindow();
+    } else {
+        logFileBytes = 0;
     }
+    FinishRulesChange();
     contestFilesLoaded = true;
+}
+
+// The nodes log in with the station's call as the setup holds it.
+static void StartClusterClient() {
+    ClusterSettings settings = clusterSettings;
+    settings.loginCall = station.stationCall;
+    while (!settings.loginCall.empty() && settings.loginCall.back() == ' ') settings.loginCall.pop_back();
+    StartCluster(settings);
+}
+
+// What the foreground says when its wait wakes: the keyer's notices and the CQ loop's
+// line, a contest directory that is no longer the one at its path (said once: the quit
+// writes the whole contest there), and a tick thread that ended on a failing clock (said once; the key goes up and
+// the keyer stays stopped, the logging goes on).
+static void ShowForegroundNotices() {
+    ShowKeyerNotices();
+    ShowCqLoopState();  // the CQ loop's line follows the loop
+    if (contestFilesLoaded && !directoryMovedSaid && DirectoryMoved()) {
+        directoryMovedSaid = true;
+        ShowLogWarning("DIRECTORY MOVED - Alt-X writes the whole log at its path");
+    }
+    int failure = TickFailure();
+    if (failure == 0 || tickFailureSaid) return;
+    tickFailureSaid = true;
+    StopSending();
+    ConsoleState before = console;
+    ShowMessageBar(messageBarRow, std::string("KEYER STOPPED: ") + std::strerror(failure));
+    console = before;
 }
 
 // The PC name of a stored port register (COM1-COM4, LPT1-LPT3), else the number itself.
@@ -261,21 +374,20 @@ static std::string StoredPortName(uint16_t portRegister) {
 // and the clock check. A setup whose port this machine lacks starts without a key line
 // and the bar says so; the setup keeps its port for the machine it came from.
 static void ShowScreen() {
-    LoadDefaultConfig();
+    LoadSettingsFile("DEFAULT.SET", LoadDefaultConfig);
     ChooseKeyLine(station.portRegister);
-    // A failing key line is said on the bar; the CQ loop's line follows the loop.
-    foregroundWakeHook = [] {
-        ShowKeyerNotices();
-        ShowCqLoopState();
-    };
+    foregroundWakeHook = ShowForegroundNotices;  // a failing key line or tick is said on the bar
     StartRigFollowing();                    // the radio, when one is named
+    StartClusterClient();                   // the cluster nodes, when any are named
+    StartStationOutputs();                  // the broadcasts and the score posts, when named
     DrawStatusPanel(KeyerPortName(), "DEFAULT.SET");
     if (firstRun) RunCommand("HELP");
     ShowWorkedBefore(CheckDupe("", ""));  // the empty worked-before panel
     ShowStatistics(qsoLog.nextQso - 1);
     if (firstRun) CheckClock();
     if (KeyerPortName().empty())
-        ShowMessageBar(messageBarRow, "CW port " + StoredPortName(station.portRegister) + " absent - no key line");
+        startNotes.insert(startNotes.begin(), "CW port " + StoredPortName(station.portRegister) + " absent - no key line");
+    ShowStartNotes();
     UseLogWindow();
 }
 

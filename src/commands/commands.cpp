@@ -18,6 +18,7 @@
 #include "export/adif.h"
 #include "export/cabrillo.h"
 #include "export/equipment.h"
+#include "export/export_file.h"
 #include "export/result_file.h"
 #include "keyer/keyer.h"
 #include "log/contest_files.h"
@@ -54,9 +55,18 @@ static void StatCommand(std::string_view) {
     SetEditCursor();
 }
 
+// After an export: records whose control bytes were written as '?' are counted on the
+// log window's edge (the log keeps them as they are).
+static void SayCleanedRecords() {
+    if (CleanedRecordCount() == 0) return;
+    ShowLogWarning("EXPORT: " + std::to_string(CleanedRecordCount()) + " QSO had control bytes, written as ?");
+}
+
 // The plain contact data for logbook programs.
 static void AdifCommand(std::string_view) {
+    ForgetCleanedRecords();
     if (WriteAdifLog(contestName)) ShowMessageBar(messageBarRow, "Converted OK -> " + contestName + ".ADI !");
+    SayCleanedRecords();
 }
 
 static void TimeCommand(std::string_view) { CheckClock(); }
@@ -211,15 +221,19 @@ static void PrintLogCommand(std::string_view) {
         ConfirmQuit();
         return;
     }
+    ForgetCleanedRecords();
     bool printed = AskEquipment(contestName);
     bool cabrillo = WriteCabrilloLog(contestName);
     if (printed) ShowMessageBar(messageBarRow, "CONTEST LOG  OK -> " + contestName + ".FIL !");
     if (cabrillo) ShowMessageBar(secondMessageBarRow, "CABRILLO LOG OK -> " + contestName + ".CBR !");
+    SayCleanedRecords();
 }
 
 // The fixed-column result file.
 static void ResultFileCommand(std::string_view) {
+    ForgetCleanedRecords();
     if (WriteResultFile(contestName)) ShowMessageBar(messageBarRow, "Converted OK -> " + contestName + ".RES !");
+    SayCleanedRecords();
 }
 
 std::optional<RulesEdition> AskRulesEdition(int left, int top, RulesEdition shown) {
@@ -267,8 +281,9 @@ static void RedrawLogLines() {
 
 // The rules edition changed from the menu. The 2024 rules need an OK or OM call and a
 // district of that country. The whole log is then scored again as UPD scores it at
-// start-up, the log and the .RUL file are written at once (the points in the file follow
-// the edition), and the panels show the new score.
+// start-up and the .RUL and the log are written in the order that no fault can leave
+// disagreeing (ChangeRulesEdition); a file the disk refuses is said on the bar and the
+// run goes on with nothing in memory lost.
 static void RulesCommand(std::string_view) {
     std::optional<RulesEdition> chosen = AskRulesEdition(19, 20, rulesEdition);
     UseLogWindow();
@@ -278,15 +293,23 @@ static void RulesCommand(std::string_view) {
         ShowMessageBar(messageBarRow, problem);
         return;
     }
-    UseRulesEdition(*chosen);
-    RescoreLog();
-    restartNeeded = false;  // the tallies are rebuilt from the whole log
-    RewriteLogFile();
-    WriteRulesEdition();
+    std::string problemOfWrite;
+    bool written = ChangeRulesEdition(
+        *chosen,
+        [] {
+            UseRulesEdition(rulesEdition);  // the edition just taken
+            RescoreLog();
+            restartNeeded = false;  // the tallies are rebuilt from the whole log
+        },
+        RewriteLogFile, problemOfWrite);
     ShowRulesEdition();
     UseLogWindow();
     RedrawLogLines();
     ShowStatistics(qsoLog.nextQso - 1);
+    if (!written) {
+        ShowLogWarning(problemOfWrite);
+        return;
+    }
     ShowMessageBar(messageBarRow, "Rules " + std::string(EditionWord(rulesEdition)) + " - log re-scored");
 }
 
@@ -330,11 +353,73 @@ bool RunCommand(std::string_view text) {
 }
 
 // The setup (with the port a COM or LPT command may have chosen) and the whole log written
-// back; throws RunTimeError when the disk refuses either.
+// back; throws RunTimeError when the disk refuses either. A contest directory that is no
+// longer the one at its path (deleted or moved, and made again) gets the whole contest
+// written there: setup, log, side file and rules edition, under the contest's lock taken
+// there. When another program holds the contest there, none of its files is written: the
+// whole log of this run is left to the rescue file.
 static void WriteContestFiles() {
     station.portRegister = KeyerPortRegister();
+    if (contestHeldElsewhere) throw RunTimeError{"write", contestName, 0, logNotOurs};
+    bool moved = DirectoryMoved();
+    if (moved) {
+        UseDirectoryAtPath();
+        try {
+            LockContest();
+        } catch (const RunTimeError&) {
+            logNotOurs = "contest held by another program";
+            contestHeldElsewhere = true;
+            // The records written before the move are in the old directory, which may be gone.
+            for (int n = 1; n < qsoLog.nextQso; ++n) unwrittenRecords.insert(n);
+            throw;
+        }
+        logFileBytes.reset();  // the file there is replaced whole below
+    }
     WriteStationSetup();
     RewriteLogFile();
+    if (moved) WriteRulesEdition();
+    ClearRescorePending();
+}
+
+// Where the contacts the log would not take went at this run's end (empty: none).
+static std::string endRescuePath;
+
+// What the end of a run says about side files and rescued contacts, on the cleared screen
+// (its last line is printed when the terminal is back).
+static void SayEndNotes() {
+    if (!logNotOurs.empty()) {
+        WriteText(logFileName + ": " + logNotOurs + ", not written over");
+        EndLine();
+    }
+    if (!frequencyWriteProblem.empty()) {
+        WriteText("Frequencies not written: " + frequencyWriteProblem);
+        EndLine();
+    }
+    if (!endRescuePath.empty()) {
+        WriteText("Contacts the log would not take are in " + endRescuePath);
+        EndLine();
+    }
+}
+
+static std::string Why(const RunTimeError& error) {
+    return error.detail.empty() ? std::strerror(error.error) : error.detail;
+}
+
+// The end's write failed: the contacts it could not write go to the rescue file, and the
+// error goes on to end the run naming where they are (or, when the rescue file is refused
+// too, that they could not be kept).
+[[noreturn]] static void RescueAndFail(RunTimeError error) {
+    size_t unsaved = RecordsToRescue();
+    try {
+        std::string path = RescueUnwrittenRecords();
+        if (!path.empty())
+            error.detail = Why(error) + " - " + std::to_string(unsaved) + " QSO saved in " + path;
+    } catch (const RunTimeError& rescue) {
+        error.detail = Why(error) + " - " + std::to_string(unsaved) + " QSO NOT SAVED (" + rescue.file + ": " +
+                       Why(rescue) + ")";
+    }
+    contestFilesLoaded = false;  // the rescue was made here: the way out does not try again
+    throw error;
 }
 
 void OrderlyEnd() {
@@ -343,7 +428,15 @@ void OrderlyEnd() {
     NormalVideo();
     SetWindow(1, 1, screenColumns, screenRows);
     ClearWindow();
-    if (contestFilesLoaded) WriteContestFiles();
+    if (contestFilesLoaded) {
+        try {
+            WriteContestFiles();
+        } catch (const RunTimeError& error) {
+            RescueAndFail(error);
+        }
+    }
+    SayEndNotes();
+    endRescuePath.clear();
     contestFilesLoaded = false;
     FreeLog();
     throw ProgramEnd{0};
@@ -351,16 +444,26 @@ void OrderlyEnd() {
 
 // A confirmed quit writes the setup and the log back while the run still stands: when the
 // disk refuses either, the quit is refused with a bar that says why, so that no contact
-// held only in memory is lost; the operator can make room and quit again. Once both are
-// written the orderly end has nothing left to write.
+// held only in memory is lost; the operator can make room and quit again. A log that is no
+// longer this program's (it grew behind its back, or another program holds the contest
+// at the directory's path) is never written over: the contacts it did not take go to the
+// rescue file and the quit goes on. Once both are written the orderly end has nothing
+// left to write.
 static bool WriteBackForQuit() {
     if (!contestFilesLoaded) return true;
     try {
         WriteContestFiles();
     } catch (const RunTimeError& error) {
-        std::string why = error.detail.empty() ? std::strerror(error.error) : error.detail;
-        ShowLogWarning("QUIT REFUSED - " + error.file + ": " + why);
-        return false;
+        if (logNotOurs.empty()) {
+            ShowLogWarning("QUIT REFUSED - " + error.file + ": " + Why(error));
+            return false;
+        }
+        try {
+            endRescuePath = RescueUnwrittenRecords();
+        } catch (const RunTimeError& rescue) {
+            ShowLogWarning("QUIT REFUSED - " + rescue.file + ": " + Why(rescue));
+            return false;
+        }
     }
     contestFilesLoaded = false;
     return true;

@@ -86,6 +86,9 @@ const std::vector<std::string>& HelpText() {
     return lines;
 }
 
+// The score board's last answer, drawn again with the panel.
+static RigStatus scorePostLine;
+
 static void WriteAt(int x, int y, const std::string& text) {
     MoveCursor(x, y);
     WriteText(text);
@@ -173,6 +176,17 @@ void DrawStatusPanel(std::string_view portName, std::string_view configName) {
     ShowRulesEdition();
     DrawSettingLines(portName, configName);
     if (RigInUse()) ShowRigStatus(ReadRig());
+    ShowScorePostLine(scorePostLine.text, scorePostLine.warning);
+}
+
+void ShowScorePostLine(std::string_view text, bool warning) {
+    scorePostLine = {std::string(text), warning};
+    std::string cells = text.empty() ? std::string() : " " + std::string(text) + " ";
+    cells.resize(scorePostWidth, '\xCD');
+    uint8_t attr = static_cast<uint8_t>(0x40 | (warning && !text.empty() ? 14 : 15));
+    Cell run[scorePostWidth];
+    for (size_t i = 0; i < scorePostWidth; ++i) run[i] = Cell{static_cast<uint8_t>(cells[i]), attr};
+    WriteCellRun(scorePostColumn - 1, scorePostRow - 1, static_cast<int>(scorePostWidth), run);
 }
 
 // ---- The radio's line -----------------------------------------------------------------------

@@ -29,6 +29,13 @@ void ShowRigStatus(const RigReading& reading);
 // current rules; under the classic rules the plain edge, as the panel has always been.
 // Leaves the panel window as DrawStatusPanel does.
 void ShowRulesEdition();
+// The score board's last answer on the title box's bottom edge, screen row 3, columns
+// 20-32 (between the rules edition and the tone): " POST OK ", " POST 401 ", ...; white on
+// red, a warning in yellow on red. Kept, so that every later drawing of the panel shows it
+// again; an empty text gives the plain edge back.
+constexpr int scorePostColumn = 20, scorePostRow = 3;
+constexpr size_t scorePostWidth = 13;
+void ShowScorePostLine(std::string_view text, bool warning);
 void ShowHelp();
 // The CQ loop's value on the panel's row 8 from column 46: "OFF", "ON" while it repeats,
 // "HELD" while a key holds it, with the pause in seconds.

@@ -130,7 +130,8 @@ static void RunTimeDateFields(TimeDateEdit& edit) {
 
 void CheckClock() {
     fieldEdited = false;
-    TimeDateEdit edit{TimeText(), DateText(), nullptr, nullptr};
+    ClockTime now = ReadClock();  // one reading: the time and the date of one moment
+    TimeDateEdit edit{TimeTextOf(now), DateTextOf(now), nullptr, nullptr};
     edit.acceptTime = [](TimeDateEdit& e) {
         if (fieldEdited) SetTimeFrom(e.time);
         ShowCorrection();

@@ -4,7 +4,9 @@
 #include "contest/prefix_table.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "log/qso_log.h"
 #include "platform/files.h"
@@ -107,6 +109,17 @@ std::vector<std::string> ParsePrefixFile(std::string_view contents) {
         if (IsDataLine(line)) ScanDataLine(prefixTable, line, gathered);
     }
     return echo;
+}
+
+std::string PrefixFileProblem(std::string_view contents) {
+    std::vector<std::string> lines = SplitLines(contents);
+    bool lineEnded = !contents.empty() && (contents.back() == '\n' || contents.back() == '\r');
+    if (!lines.empty() && !lineEnded && IsDataLine(lines.back()) && lines.back().back() != ',')
+        return "stops inside line " + std::to_string(lines.size());
+    bool anyPrefix = false;
+    for (const std::string& line : lines) anyPrefix = anyPrefix || (IsDataLine(line) && line.find(',') != std::string::npos);
+    if (!anyPrefix) return "holds no prefix (" + std::to_string(lines.size()) + " lines)";
+    return {};
 }
 
 std::string StaleTableHint(std::string_view version, std::string_view today) {

@@ -58,6 +58,10 @@ std::string StaleTableHint(std::string_view version, std::string_view today);
 // The line that follows the echo lines when VARNOC.DAT is loaded: how many prefixes the
 // table took (and how many it had no room for).
 std::string PrefixCountLine(const PrefixTable& table);
+// Why the contents of a prefix file cannot be the table, empty when they can: a file that
+// gives no prefix at all, or one that stops inside a data line (no line end after it and
+// its last prefix not closed by a comma: a file cut short), names the line.
+std::string PrefixFileProblem(std::string_view contents);
 // The search step of the lookup: the 1-based number of the entry that holds the longest
 // leading part of `searchText` (the first in file order among equal prefixes), 0 for none.
 // An empty search text is searched once; it matches only an empty prefix.

@@ -55,6 +55,13 @@ bool ContactQuery::ListFull() const {
     return false;
 }
 
+int CountMultipliersOfKind(int band, MultiplierKind kind) {
+    int count = 0, slots = CountMultipliers(band);
+    for (int slot = 0; slot < slots; ++slot)
+        if (CurrentRules().kindOfSlot(multiplierLists[band].slots[slot]) == kind) ++count;
+    return count;
+}
+
 CallValue LookUpCall(std::string_view call) { return CurrentRules().lookUp(station.stationCall, call); }
 
 std::vector<Multiplier> MultipliersOfContact(const CallValue& value, std::string_view nrr) {

@@ -12,6 +12,7 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -124,6 +125,10 @@ struct Rules {
     // The ADIF fields of a record's exchange beyond the reports, as name and value; a
     // value that is a number gets the type "n".
     std::vector<std::pair<std::string, std::string>> (*adifExchange)(const QsoRecord& record) = nullptr;
+    // The kinds of multiplier these rules count, in the order the score boards list them.
+    std::span<const MultiplierKind> multiplierKinds;
+    // The kind of multiplier a band list's slot holds, by its text.
+    MultiplierKind (*kindOfSlot)(std::string_view text) = nullptr;
 };
 
 // The rules in force (the classic ones until others are chosen).
@@ -133,6 +138,9 @@ const Rules& CurrentRules();
 void UseRulesEdition(RulesEdition edition);
 // Empty when the station may be scored by the edition; otherwise the reason as told.
 std::string EditionProblem(RulesEdition edition, std::string_view ownCall, std::string_view district);
+
+// How many of a band's multipliers are of `kind` (a score board's breakdown).
+int CountMultipliersOfKind(int band, MultiplierKind kind);
 
 // The call looked up for the station by the rules in force.
 CallValue LookUpCall(std::string_view call);

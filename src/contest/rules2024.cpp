@@ -396,6 +396,12 @@ std::vector<std::pair<std::string, std::string>> AdifExchange(const QsoRecord& r
     return fields;
 }
 
+// The kinds a score board is told of, and the kind of a band list's slot.
+constexpr MultiplierKind kinds2024[] = {MultiplierKind::country, MultiplierKind::district};
+MultiplierKind KindOfSlot(std::string_view text) {
+    return IsDistrictSlot(text) ? MultiplierKind::district : MultiplierKind::country;
+}
+
 }  // namespace
 
 const Rules rules2024 = {
@@ -416,4 +422,6 @@ const Rules rules2024 = {
     .multipliersInText = MultipliersInText2024,
     .sentNumber = SentDistrict,
     .adifExchange = AdifExchange,
+    .multiplierKinds = kinds2024,
+    .kindOfSlot = KindOfSlot,
 };

@@ -134,6 +134,10 @@ std::string SentDistrict(int) { return station.district; }
 
 std::vector<std::pair<std::string, std::string>> NoAdifExchange(const QsoRecord&) { return {}; }
 
+// The kinds a score board is told of, and the kind of a band list's slot.
+constexpr MultiplierKind classicKinds[] = {MultiplierKind::prefix};
+MultiplierKind PrefixSlot(std::string_view) { return MultiplierKind::prefix; }
+
 }  // namespace
 
 const Rules classicRules = {
@@ -155,4 +159,6 @@ const Rules classicRules = {
     .multipliersInText = MultipliersInText,
     .sentNumber = SentDistrict,
     .adifExchange = NoAdifExchange,
+    .multiplierKinds = classicKinds,
+    .kindOfSlot = PrefixSlot,
 };

@@ -66,7 +66,7 @@ static std::string ExchangeFields(const QsoRecord& r) {
 }
 
 static std::string RecordLines(int q) {
-    const QsoRecord& r = RecordAt(q);
+    const QsoRecord& r = ExportRecord(q);
     return Field("call", CutAndStrip(r.call.View(), 12)) + Field("qso_date", AdifDate(r.date.View()), "d") +
            Field("time_on", r.time.View()) + Field("band", AdifBand(r.band.View())) + FrequencyField(q) + lineEnd +
            Field("mode", CutAndStrip(r.mode.View(), 3)) + Field("rst_sent", CutAndStrip(r.rstSent.View(), 3)) +

@@ -61,7 +61,7 @@ static std::string BandCategory() {
     return used > 1 ? "ALL " : category;
 }
 
-static std::string PowerCategory(unsigned watts) {
+std::string CabrilloPowerCategory(unsigned watts) {
     if (watts <= 5) return "QRP";
     if (watts <= 100) return "LOW";
     return "HIGH";
@@ -79,7 +79,7 @@ static std::string FrequencyColumns(int q) {
 }
 
 static std::string QsoLine(int q) {
-    const QsoRecord& r = RecordAt(q);
+    const QsoRecord& r = ExportRecord(q);
     std::string_view date = r.date.View();
     return "QSO: " + FrequencyColumns(q) + " CW 20" + Copy(date, 5, 2) +
            "-" + Copy(date, 3, 2) + "-" + Copy(date, 1, 2) + " " + r.time.Text() + " " +
@@ -113,7 +113,7 @@ static std::string CabrilloDate(std::string_view date) {
 // sent; the district or serial received) six columns wide, no blanks at the end; the frequency
 // as in the 2.0 line.
 static std::string QsoLine3(int q) {
-    const QsoRecord& r = RecordAt(q);
+    const QsoRecord& r = ExportRecord(q);
     std::string line = "QSO: " + FrequencyColumns(q) + " CW " +
                        CabrilloDate(r.date.View()) + " " + r.time.Text() + " " + CallColumns(station.stationCall) +
                        " " + r.rstSent.Text() + " " + PadRight(CutAndStrip(CurrentRules().sentNumber(q), 4), 6) + " " +
@@ -123,9 +123,14 @@ static std::string QsoLine3(int q) {
 }
 
 // The category of the setup as the 3.0 operator and transmitter categories.
+std::string Cabrillo3OperatorCategory(const std::string& setupCategory) {
+    return setupCategory == "MULTI-ONE" ? "MULTI-OP" : setupCategory;
+}
+
 static std::vector<std::string> OperatorCategoryLines() {
-    if (station.category == "MULTI-ONE") return {"CATEGORY-OPERATOR: MULTI-OP", "CATEGORY-TRANSMITTER: ONE"};
-    return {"CATEGORY-OPERATOR: " + station.category};
+    std::string line = "CATEGORY-OPERATOR: " + Cabrillo3OperatorCategory(station.category);
+    if (station.category == "MULTI-ONE") return {line, "CATEGORY-TRANSMITTER: ONE"};
+    return {line};
 }
 
 static std::string Cabrillo3Header(const ScoreTotals& totals) {
@@ -135,7 +140,7 @@ static std::string Cabrillo3Header(const ScoreTotals& totals) {
     for (std::string& line : OperatorCategoryLines()) lines.push_back(std::move(line));
     std::vector<std::string> rest = {
         "CATEGORY-BAND: " + (band.empty() ? std::string("ALL") : band),
-        "CATEGORY-POWER: " + PowerCategory(equipment.power),
+        "CATEGORY-POWER: " + CabrilloPowerCategory(equipment.power),
         "CATEGORY-MODE: CW",
         "CLAIMED-SCORE: " + std::to_string(totals.claimedScore),
     };
@@ -175,7 +180,7 @@ bool WriteCabrilloLog(const std::string& baseName) {
     const std::string header[] = {
         "START-OF-LOG: 2.0",
         "CALLSIGN: " + station.stationCall,
-        "CATEGORY: " + station.category + " " + BandCategory() + " " + PowerCategory(equipment.power),
+        "CATEGORY: " + station.category + " " + BandCategory() + " " + CabrilloPowerCategory(equipment.power),
         "CLAIMED-SCORE: " + std::to_string(totals.claimedScore),
         "CLUB: " + equipment.club,
         "CONTEST: OK-OM-DX",

@@ -9,3 +9,10 @@
 // the printed log just set them) and the score totals. False (the message bar on row 20
 // tells why) when the file could not be written; the earlier file then stays as it was.
 bool WriteCabrilloLog(const std::string& baseName);
+
+// Cabrillo's CATEGORY-POWER (2.0 and 3.0 alike) of a transmitter power in watts: QRP up to 5, LOW up to
+// 100, HIGH above.
+std::string CabrilloPowerCategory(unsigned watts);
+// Cabrillo 3.0's CATEGORY-OPERATOR of the setup's category (MULTI-ONE is MULTI-OP with
+// one transmitter).
+std::string Cabrillo3OperatorCategory(const std::string& setupCategory);

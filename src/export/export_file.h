@@ -12,6 +12,16 @@ inline constexpr char lineEnd[] = "\r\n";
 // The line that ends a page of the printed log: a form feed alone.
 inline constexpr char formFeedLine[] = "\x0C\r\n";
 
+// Record q as the exports write it: a control byte (below 32, or 127) in any of its texts
+// would break a line of every format (a call holding CR LF splits a Cabrillo QSO line), so
+// each is replaced by '?' and the record counted (CleanedRecordCount). The log itself is
+// left as it is.
+struct QsoRecord;
+QsoRecord ExportRecord(int q);
+// How many records ExportRecord had to change since ForgetCleanedRecords (each once).
+size_t CleanedRecordCount();
+void ForgetCleanedRecords();
+
 // `count` characters of `text` from the 1-based `start`, as far as the text reaches.
 std::string Copy(std::string_view text, size_t start, size_t count);
 // The text followed (PadRight) or preceded (PadLeft) by spaces up to `width`; never cut.

@@ -164,7 +164,7 @@ static void LogPages(std::string& out, int entryQso, int perPage, int pageCount)
     int page = 3, pagePoints = 0, pageMultipliers = 0;
     PageHead(out, page, pageCount);
     for (int q = 1; q < entryQso; ++q) {
-        const QsoRecord& record = RecordAt(q);
+        const QsoRecord& record = ExportRecord(q);
         Line(out, LogLine(record));
         pagePoints += record.points;
         pageMultipliers += CurrentRules().multipliersInText(record.multiplier.View());

@@ -16,6 +16,6 @@ static std::string ResultLine(int n, const QsoRecord& r) {
 
 bool WriteResultFile(const std::string& baseName) {
     std::string out;
-    for (int q = 1; q < qsoLog.nextQso; ++q) out += ResultLine(q, RecordAt(q));
+    for (int q = 1; q < qsoLog.nextQso; ++q) out += ResultLine(q, ExportRecord(q));
     return SaveFileOrSay(baseName + ".RES", out, resultBarRow);
 }

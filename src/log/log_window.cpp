@@ -60,6 +60,11 @@ void ShowLogWarning(std::string_view text) {
 }
 
 void ShowLogWriteState() {
+    if (unwrittenRecords.empty() && frequencyProblemToSay) {
+        frequencyProblemToSay = false;
+        ShowLogWarning("FREQUENCIES NOT WRITTEN: " + frequencyWriteProblem);
+        return;
+    }
     if (unwrittenRecords.empty()) {
         ShowLogWarning({});
         return;

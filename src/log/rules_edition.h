@@ -9,6 +9,12 @@
 // The .RUL file (contest name + ".RUL", beside the .PAR) is one text line ended by CR LF:
 // "2024" or "CLASSIC". A contest without the file is classic: every contest created
 // before the file existed stays as it was scored. The .PAR keeps its 21 lines.
+//
+// A change of edition rewrites two files, and no fault between them may leave a log scored
+// by one edition beside a .RUL naming the other. So the .RUL is written first with a
+// second line "RESCORE": the edition is the new one and the log's points may still be the
+// old one's. A start that reads the mark scores the log afresh (as UPD does) and writes
+// both files clean; the quit's rewrite of the log takes the mark away too.
 #pragma once
 #include <string>
 #include <string_view>
@@ -28,5 +34,20 @@ std::string RulesFileName();
 // line is neither word throws RunTimeError naming the file (it must not be scored by a
 // guess).
 void ReadRulesEdition();
-// Replaces the .RUL file by the word of rulesEdition (temporary file, sync, rename).
-void WriteRulesEdition();
+// Replaces the .RUL file by the word of rulesEdition (temporary file, sync, rename), with
+// the mark "RESCORE" when `rescorePending`.
+void WriteRulesEdition(bool rescorePending = false);
+// Set by ReadRulesEdition when the .RUL carries the mark; cleared once the log is written
+// with the edition's points and the .RUL without the mark.
+extern bool rulesRescorePending;
+// Takes the mark away once the log on disk holds the edition's points: the .RUL is written
+// clean (a failure leaves the mark, which is safe: the next start scores afresh).
+void ClearRescorePending();
+
+// Changes the edition in the safe order: the .RUL with the mark, then `rescore` (the whole
+// log in memory), then the log file (`rewriteLog`), then the .RUL clean. False with the
+// operator's text in `problem` when a file refused: when the .RUL refused, nothing changed
+// (the edition in memory stays the old one); when the log refused, the run goes on with
+// the new edition in memory and the mark on disk, so that the next start or the quit
+// finishes the change.
+bool ChangeRulesEdition(RulesEdition chosen, void (*rescore)(), void (*rewriteLog)(), std::string& problem);

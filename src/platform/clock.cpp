@@ -8,9 +8,10 @@ static std::atomic<int64_t> clockOffset{0};
 static std::atomic<bool> fakeClock{false};
 static std::atomic<int64_t> fakeNow{0};
 static std::atomic<int64_t> fakeMonotonic{0};
+static std::atomic<int64_t> fakeStepPerRead{0};
 
 static int64_t SourceMicros() {
-    if (fakeClock.load()) return fakeNow.load();
+    if (fakeClock.load()) return fakeNow.fetch_add(fakeStepPerRead.load());
     using namespace std::chrono;
     return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
 }
@@ -81,7 +82,10 @@ bool SetClockDate(int year, int month, int day) {
     return true;
 }
 
+void AdvanceFakeClockAtEachRead(int64_t micros) { fakeStepPerRead.store(micros); }
+
 void UseFakeClock(int64_t epochMicros) {
+    fakeStepPerRead.store(0);
     fakeNow.store(epochMicros);
     fakeMonotonic.store(0);
     clockOffset.store(0);
@@ -104,12 +108,10 @@ static std::string PadTwo(int value) {
     return digits.size() < 2 ? "0" + digits : digits;
 }
 
-std::string TimeText() {
-    ClockTime now = ReadClock();
-    return PadTwo(now.hour) + PadTwo(now.minute);
-}
+std::string TimeTextOf(const ClockTime& now) { return PadTwo(now.hour) + PadTwo(now.minute); }
 
-std::string DateText() {
-    ClockTime now = ReadClock();
-    return PadTwo(now.day) + PadTwo(now.month) + PadTwo(now.year % 100);
-}
+std::string DateTextOf(const ClockTime& now) { return PadTwo(now.day) + PadTwo(now.month) + PadTwo(now.year % 100); }
+
+std::string TimeText() { return TimeTextOf(ReadClock()); }
+
+std::string DateText() { return DateTextOf(ReadClock()); }

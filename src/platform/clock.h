@@ -14,6 +14,10 @@ struct ClockTime {
 ClockTime ReadClock();
 std::string DateText();  // DDMMYY of the program clock
 std::string TimeText();  // HHMM of the program clock
+// The same texts of one reading, so that a date and a time stamped together are of one
+// moment (two readings across midnight would give the new day's date and the old time).
+std::string DateTextOf(const ClockTime& reading);
+std::string TimeTextOf(const ClockTime& reading);
 
 // Sets the program clock's time of day (the date stays); false when the values are not a
 // time of day (hour 25, minute 60), and then nothing changes.
@@ -34,6 +38,9 @@ int64_t MonotonicMicros();
 // Fake source for tests: the clock stands at `epochMicros` (UTC) until advanced.
 void UseFakeClock(int64_t epochMicros);
 void AdvanceFakeClock(int64_t micros);
+// The fake source moves on by `micros` after every reading (0 again with UseFakeClock):
+// a test sees how many readings a stamp took.
+void AdvanceFakeClockAtEachRead(int64_t micros);
 void UseSystemClock();
 // Microseconds since 1970 for a UTC date and time, for tests and the clock itself.
 int64_t EpochMicros(int year, int month, int day, int hour, int minute, int second);

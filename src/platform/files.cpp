@@ -3,18 +3,24 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/platform.h"
 
 static std::string fileDirectory = ".";
+static std::string directoryPath;  // RememberDirectory's, empty until it ran for this directory
 
-void SetFileDirectory(const std::string& directory) { fileDirectory = directory; }
+void SetFileDirectory(const std::string& directory) {
+    fileDirectory = directory;
+    directoryPath.clear();  // another directory: its identity is not known yet
+}
 const std::string& FileDirectory() { return fileDirectory; }
 
 std::string PathOf(std::string_view name) { return fileDirectory + "/" + std::string(name); }
@@ -233,7 +239,14 @@ static void SyncDirectory() {
     fileSystem.close(dirFd);
 }
 
+// A contest directory that is no longer the one at its path: a write there by a relative
+// path would land in the old one (deleted, or moved away), where nobody looks for it.
+static void RefuseWhileMoved(std::string_view operation, std::string_view name) {
+    if (DirectoryMoved()) Refuse(operation, name, "directory moved");
+}
+
 void WriteAt(std::string_view name, uint64_t offset, const void* bytes, size_t count) {
+    RefuseWhileMoved("write", name);
     auto found = FindEntry(name);
     bool created = !found;
     std::string path = PathOf(found ? *found : std::string(name));
@@ -271,6 +284,19 @@ void WriteAt(std::string_view name, uint64_t offset, const void* bytes, size_t c
     if (created) SyncDirectory();
 }
 
+std::string SetFileAside(std::string_view name) {
+    auto found = FindEntry(name);
+    if (!found) FailFile("set aside", name, ENOENT);
+    std::string aside;
+    for (int n = 1;; ++n) {
+        aside = *found + ".BAD" + (n == 1 ? std::string() : std::to_string(n));
+        if (!FindEntry(aside)) break;
+    }
+    if (fileSystem.rename(PathOf(*found).c_str(), PathOf(aside).c_str()) != 0) FailFile("set aside", name, errno);
+    SyncDirectory();
+    return aside;
+}
+
 std::string TemporaryNameOf(std::string_view name) { return std::string(name) + temporarySuffix; }
 
 // Gives the mode the new file takes: that of the file it replaces, or 0644 for a new one.
@@ -284,6 +310,7 @@ static mode_t CheckReplaceable(const std::string& path, std::string_view name, b
 }
 
 void ReplaceFile(std::string_view name, std::string_view contents) {
+    RefuseWhileMoved("replace", name);
     auto found = FindEntry(name);
     std::string finalPath = PathOf(found ? *found : std::string(name));
     mode_t mode = CheckReplaceable(finalPath, name, found.has_value());
@@ -317,18 +344,20 @@ void ReplaceFile(std::string_view name, std::string_view contents) {
     SyncDirectory();
 }
 
-int RemoveTemporaryFiles() {
+int RemoveTemporaryFiles(const std::vector<std::string>& names) {
     int removed = 0;
     for (const std::string& name : ListFiles(std::string("*") + temporarySuffix)) {
+        bool own = false;
+        for (const std::string& file : names) own = own || SameName(name, TemporaryNameOf(file));
         struct stat info {};
-        if (lstat(PathOf(name).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (!own || lstat(PathOf(name).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
         if (fileSystem.unlink(PathOf(name).c_str()) == 0) ++removed;
     }
     return removed;
 }
 
 void CheckDirectoryWritable() {
-    const std::string probe = PathOf(std::string(".probe") + temporarySuffix);
+    const std::string probe = PathOf(".probe-" + std::to_string(getpid()) + temporarySuffix);
     fileSystem.unlink(probe.c_str());
     int fd = fileSystem.open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) FailFile("write in", fileDirectory, errno);
@@ -343,4 +372,101 @@ void CheckDirectoryWritable() {
     fileSystem.close(fd);
     fileSystem.unlink(probe.c_str());
     if (error != 0) FailFile("write in", fileDirectory, error);
+}
+
+// ---------------------------------------------------------------------------------------
+// The contest's lock
+
+static int lockFd = -1;
+
+long LockContestFile(std::string_view name) {
+    UnlockContestFile();
+    auto found = FindEntry(name);
+    std::string path = PathOf(found ? *found : std::string(name));
+    // Opened for reading only: a descriptor open for writing would keep the file system
+    // from being remounted read-only while the program runs.
+    int fd = open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) FailFile("open", name, errno);
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        lockFd = fd;
+        // The holder's process id, for the message of a second start.
+        int pidFd = open(path.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+        if (pidFd >= 0) {
+            std::string pid = std::to_string(getpid()) + "\n";
+            if (write(pidFd, pid.data(), pid.size()) < 0) {
+                // the lock holds all the same; a second start just cannot name the holder
+            }
+            close(pidFd);
+        }
+        return 0;
+    }
+    int error = errno;
+    char text[32] = {};
+    ssize_t got = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (error != EWOULDBLOCK) FailFile("lock", name, error);
+    long pid = got > 0 ? std::strtol(text, nullptr, 10) : 0;
+    return pid > 0 ? pid : -1;
+}
+
+void UnlockContestFile() {
+    if (lockFd >= 0) close(lockFd);  // closing the descriptor gives the lock back
+    lockFd = -1;
+}
+
+// ---------------------------------------------------------------------------------------
+// The directory's identity
+
+static dev_t directoryDevice = 0;
+static ino_t directoryInode = 0;
+
+void RememberDirectory() {
+    struct stat info {};
+    if (stat(fileDirectory.c_str(), &info) != 0) FailFile("look at", fileDirectory, errno);
+    directoryDevice = info.st_dev;
+    directoryInode = info.st_ino;
+    char* real = realpath(fileDirectory.c_str(), nullptr);
+    directoryPath = real ? std::string(real) : fileDirectory;
+    std::free(real);
+}
+
+bool DirectoryMoved() {
+    if (directoryPath.empty()) return false;
+    struct stat info {};
+    if (stat(directoryPath.c_str(), &info) != 0) return true;
+    return info.st_dev != directoryDevice || info.st_ino != directoryInode;
+}
+
+void UseDirectoryAtPath() {
+    struct stat info {};
+    if (stat(directoryPath.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        FailFile("go to", directoryPath, errno == 0 ? ENOTDIR : errno);
+    // A relative contest directory ("." of the real program) is the working directory:
+    // the program moves to the one now at the path.
+    if (!fileDirectory.empty() && fileDirectory[0] != '/' && chdir(directoryPath.c_str()) != 0)
+        FailFile("go to", directoryPath, errno);
+    directoryDevice = info.st_dev;
+    directoryInode = info.st_ino;
+}
+
+const std::string& DirectoryPath() { return directoryPath; }
+
+// ---------------------------------------------------------------------------------------
+// The rescue file
+
+void AppendToPath(const std::string& path, std::string_view bytes) {
+    int fd = fileSystem.open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) FailFile("open", path, errno);
+    WriteAll(fd, bytes.data(), bytes.size(), path);
+    if (fileSystem.fsync(fd) != 0) {
+        CloseAfterFailure(fd);
+        FailFile("sync", path, errno);
+    }
+    if (fileSystem.close(fd) != 0) FailFile("close", path, errno);
+    std::string parent = path.substr(0, path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/'));
+    if (parent.empty()) parent = path[0] == '/' ? "/" : ".";
+    int dirFd = fileSystem.open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (dirFd < 0) return;
+    fileSystem.fsync(dirFd);
+    fileSystem.close(dirFd);
 }

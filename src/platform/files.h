@@ -53,17 +53,54 @@ void WriteAt(std::string_view name, uint64_t offset, const void* bytes, size_t c
 // sync, rename, sync directory. The new file keeps the old one's mode; a file that
 // WriteAt would refuse (a link, read-only, no regular file) is not replaced. On any
 // failure the old file stands as it was and the temporary file is gone.
+// Both refuse (RunTimeError, "directory moved") while the contest directory is no longer
+// the one at its path (DirectoryMoved below).
 void ReplaceFile(std::string_view name, std::string_view contents);
+
+// Renames a damaged file out of the program's way, kept for the operator: NAME.BAD, or
+// NAME.BAD2, NAME.BAD3 ... when that is taken (an earlier damaged copy is never replaced).
+// Gives the new name; throws RunTimeError when the rename fails.
+std::string SetFileAside(std::string_view name);
 
 // The temporary files of ReplaceFile end in this; a kill in the middle leaves one behind.
 inline constexpr const char* temporarySuffix = ".tmp~";
 std::string TemporaryNameOf(std::string_view name);
-// Removes the regular files of the directory whose names end in temporarySuffix; gives
-// how many.
-int RemoveTemporaryFiles();
+// Removes the temporary files (name + temporarySuffix, found without regard to case) of
+// the given names that are regular files; gives how many. The temporaries of other names
+// (another contest's rewrite in flight, an operator's own file) are left alone.
+int RemoveTemporaryFiles(const std::vector<std::string>& names);
 // Writes, syncs and removes one block in the directory: throws RunTimeError ("write in"
-// the directory) when it is read-only or full.
+// the directory) when it is read-only or full. The probe's name holds the process id, so
+// that two programs probing one directory never remove each other's probe.
 void CheckDirectoryWritable();
+
+// One program holds a contest at a time: an advisory lock (flock) on the lock file `name`
+// in the directory, created when missing and never removed (a removed lock file would let
+// two programs lock two different files of one name). The holder writes its process id
+// into it. The kernel releases the lock when the program ends, also by a crash. Gives 0
+// once the lock is held, else the process id of the program holding it (-1 when the file
+// does not say); throws RunTimeError when the file cannot be opened.
+long LockContestFile(std::string_view name);
+// Gives the lock back (the end of a run in tests; the real program lets the kernel do it).
+void UnlockContestFile();
+
+// The contest directory's identity (device and inode), taken at start: a directory
+// deleted or moved away while the program runs, and made again at its path, is a
+// different one, and every write by a relative path would go to the old one.
+void RememberDirectory();
+// Whether the directory at the contest directory's path is no longer the one remembered
+// (or none is there): writes must not go on as if nothing happened.
+bool DirectoryMoved();
+// Binds the program to the directory now at the path (the real program's "." follows it)
+// and remembers it; throws RunTimeError when there is none.
+void UseDirectoryAtPath();
+// The absolute path of the contest directory as it was at start.
+const std::string& DirectoryPath();
+
+// Appends bytes to the file at `path` (a full path, created 0600 when missing, never
+// through a link), syncs it and the directory that holds it. For the rescue file, which
+// may lie outside the contest directory.
+void AppendToPath(const std::string& path, std::string_view bytes);
 
 // The system calls under every write above. The program uses the system's own; tests put
 // theirs in to watch the calls (a sync before a rename) and to make any one of them fail.

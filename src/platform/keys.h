@@ -6,7 +6,7 @@
 constexpr uint16_t Extended(uint8_t scanCode) { return static_cast<uint16_t>(scanCode << 8); }
 
 enum KeyCode : uint16_t {
-    keyCtrlD = 0x04, keyBackspace = 0x08, keyTab = 0x09, keyCtrlEnter = 0x0A, keyCtrlL = 0x0C,
+    keyCtrlD = 0x04, keyCtrlG = 0x07, keyBackspace = 0x08, keyTab = 0x09, keyCtrlEnter = 0x0A, keyCtrlL = 0x0C,
     keyEnter = 0x0D, keyCtrlN = 0x0E, keyCtrlP = 0x10, keyCtrlS = 0x13, keyEsc = 0x1B,
 
     keyF1 = 0x3B00, keyF2 = 0x3C00, keyF3 = 0x3D00, keyF4 = 0x3E00, keyF5 = 0x3F00,

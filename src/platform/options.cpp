@@ -5,3 +5,5 @@ std::string keylogFile;
 std::string toneChoice = "auto";
 std::vector<PortPin> portPins;
 RigTarget rigTarget;
+std::vector<DatagramTarget> broadcastTargets;
+std::string scorePostUrl;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/datagram.h"
 #include "platform/ports.h"
 #include "platform/rig.h"
 
@@ -15,3 +16,7 @@ extern std::string toneChoice;
 extern std::vector<PortPin> portPins;
 // --rig MODEL[:DEVICE[:BAUD]] or --rigctld [HOST][:PORT]: the radio (Kind::none: no radio).
 extern RigTarget rigTarget;
+// --broadcast HOST[:PORT], in the order given: where the log's UDP datagrams go.
+extern std::vector<DatagramTarget> broadcastTargets;
+// --score-post URL: the score board the running score is posted to (empty: none).
+extern std::string scorePostUrl;

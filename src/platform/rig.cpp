@@ -20,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/news.h"
@@ -121,6 +122,21 @@ std::string RigTargetText(const RigTarget& target) {
 
 // ---- The worker -----------------------------------------------------------------------------
 
+int RigRetryDelayMs(int failures) {
+    int64_t delay = rigRetryMs;
+    for (int n = 1; n < failures && delay < rigLongestRetryMs; ++n) delay *= 2;
+    return static_cast<int>(std::min<int64_t>(delay, rigLongestRetryMs));
+}
+
+int RigFailuresAfterLink(int failures, int64_t linkMs) {
+    return linkMs >= rigSteadyLinkMs ? 1 : failures + 1;
+}
+
+uint64_t FrequencyOfAnswer(double hz) {
+    if (!std::isfinite(hz) || hz <= 0 || hz >= 1e12) return 0;
+    return static_cast<uint64_t>(std::llround(hz));
+}
+
 // One poll thread's state. It is shared with the thread, so that a thread still caught in
 // a Hamlib call when the run ends can be left to finish on its own (see StopRig).
 struct RigWorker {
@@ -131,27 +147,13 @@ struct RigWorker {
     std::condition_variable stopSignal;
     bool stop = false;
     bool finished = false;
+    uint64_t tuneHz = 0;  // guarded by stopLock: a frequency to set, 0 for none
 };
 
 static std::shared_ptr<RigWorker> worker;
 static std::thread workerThread;
 
 #ifdef VARNO_HAVE_HAMLIB
-
-// Waits up to ms or until the worker is told to stop; true when it is to stop.
-static bool PauseOrStop(RigWorker& self, int ms) {
-    std::unique_lock hold(self.stopLock);
-    return self.stopSignal.wait_for(hold, std::chrono::milliseconds(ms), [&] { return self.stop; });
-}
-
-static void Publish(RigWorker& self, const RigReading& reading) {
-    {
-        std::lock_guard hold(self.lock);
-        if (self.reading == reading) return;
-        self.reading = reading;
-    }
-    PostNews();
-}
 
 // Hamlib is loaded only for a run that names a radio (or lists the models): the library
 // and the backends it brings take longer to load and bind than the whole rest of start-up.
@@ -172,6 +174,7 @@ struct HamlibCalls {
     decltype(&::rig_get_mode) get_mode;
     decltype(&::rig_strrmode) strrmode;
     decltype(&::rig_close) close;
+    decltype(&::rig_set_freq) set_freq;
 };
 
 // Hamlib's own messages would be written over the screen: they are dropped.
@@ -212,7 +215,8 @@ static const HamlibLoad& LoadHamlib() {
                    Find(library, "rig_open", c.open, p) & Find(library, "rig_cleanup", c.cleanup, p) &
                    Find(library, "rig_set_cache_timeout_ms", c.set_cache_timeout_ms, p) &
                    Find(library, "rig_get_freq", c.get_freq, p) & Find(library, "rig_get_mode", c.get_mode, p) &
-                   Find(library, "rig_strrmode", c.strrmode, p) & Find(library, "rig_close", c.close, p);
+                   Find(library, "rig_strrmode", c.strrmode, p) & Find(library, "rig_close", c.close, p) &
+                   Find(library, "rig_set_freq", c.set_freq, p);
         if (!all) return;  // the library stays loaded: nothing of it is called
         c.set_debug(RIG_DEBUG_NONE);
         c.set_debug_callback(DropHamlibMessage, nullptr);
@@ -227,6 +231,34 @@ static const HamlibCalls& Hamlib() { return LoadHamlib().calls; }
 bool RigSupportBuilt() { return true; }
 
 std::string RigLibraryProblem() { return LoadHamlib().problem; }
+
+// Waits up to ms or until the worker is told to stop; true when it is to stop.
+static bool PauseOrStop(RigWorker& self, int ms) {
+    std::unique_lock hold(self.stopLock);
+    self.stopSignal.wait_for(hold, std::chrono::milliseconds(ms), [&] { return self.stop || self.tuneHz != 0; });
+    return self.stop;
+}
+
+// The frequency asked for by TuneRig, set before the next reading (a failure shows as the
+// reading that follows).
+static void TuneIfAsked(RigWorker& self, RIG* rig) {
+    uint64_t hz = 0;
+    {
+        std::lock_guard hold(self.stopLock);
+        hz = std::exchange(self.tuneHz, 0);
+    }
+    if (hz != 0) Hamlib().set_freq(rig, RIG_VFO_CURR, static_cast<freq_t>(hz));
+}
+
+static void Publish(RigWorker& self, const RigReading& reading) {
+    {
+        std::lock_guard hold(self.lock);
+        if (self.reading == reading) return;
+        self.reading = reading;
+    }
+    PostNews();
+}
+
 
 static int AddModel(const rig_caps* caps, rig_ptr_t data) {
     auto& models = *static_cast<std::vector<const rig_caps*>*>(data);
@@ -257,8 +289,11 @@ static void SetConf(RIG* rig, const char* name, const std::string& value) {
     if (token != RIG_CONF_END) Hamlib().set_conf(rig, token, value.c_str());
 }
 
-// An opened radio for the target, or none.
-static RIG* OpenRig(const RigTarget& target) {
+// The radio's handle for the target, set up but not opened, or none. One handle serves
+// every opening of the run, set up once. (What Hamlib 4.5 keeps of each opening, 784
+// bytes with its network backend, comes with rig_open whatever the handle: the pauses
+// of RigRetryDelayMs bound it.)
+static RIG* MakeRig(const RigTarget& target) {
     bool daemon = target.kind == RigTarget::Kind::daemon;
     RIG* rig = Hamlib().init(daemon ? RIG_MODEL_NETRIGCTL : static_cast<rig_model_t>(target.model));
     if (!rig) return nullptr;
@@ -272,13 +307,15 @@ static RIG* OpenRig(const RigTarget& target) {
         if (!target.device.empty()) SetConf(rig, "rig_pathname", target.device);
         if (target.baud > 0) SetConf(rig, "serial_speed", std::to_string(target.baud));
     }
-    if (Hamlib().open(rig) != RIG_OK) {
-        Hamlib().cleanup(rig);
-        return nullptr;
-    }
+    return rig;
+}
+
+// Opens the handle; false when the radio does not answer.
+static bool OpenRig(RIG* rig) {
+    if (Hamlib().open(rig) != RIG_OK) return false;
     // Every reading from the radio itself, none from Hamlib's cache.
     Hamlib().set_cache_timeout_ms(rig, HAMLIB_CACHE_ALL, 0);
-    return rig;
+    return true;
 }
 
 static bool AskRig(RIG* rig, RigReading& reading) {
@@ -288,15 +325,10 @@ static bool AskRig(RIG* rig, RigReading& reading) {
     pbwidth_t width = 0;
     if (Hamlib().get_mode(rig, RIG_VFO_CURR, &mode, &width) != RIG_OK) return false;
     reading.link = RigLink::connected;
-    reading.frequencyHz = frequency > 0 ? static_cast<uint64_t>(std::llround(frequency)) : 0;
+    reading.frequencyHz = FrequencyOfAnswer(frequency);
     const char* name = Hamlib().strrmode(mode);
     reading.mode = name ? name : "";
     return true;
-}
-
-static void CloseRig(RIG* rig) {
-    Hamlib().close(rig);
-    Hamlib().cleanup(rig);
 }
 
 static void PollLoop(const std::shared_ptr<RigWorker>& self) {
@@ -304,23 +336,30 @@ static void PollLoop(const std::shared_ptr<RigWorker>& self) {
         Publish(*self, RigReading{RigLink::lost, 0, ""});
         return;
     }
+    RIG* rig = MakeRig(self->target);
+    int failures = 0;
     while (true) {
-        RIG* rig = OpenRig(self->target);
-        if (rig) {
+        if (!rig) rig = MakeRig(self->target);
+        int64_t linkMs = 0;
+        if (rig && OpenRig(rig)) {
+            auto up = std::chrono::steady_clock::now();
             RigReading reading;
-            while (AskRig(rig, reading)) {
+            while (TuneIfAsked(*self, rig), AskRig(rig, reading)) {
                 Publish(*self, reading);
                 if (PauseOrStop(*self, rigPollMs)) break;
             }
-            CloseRig(rig);
+            Hamlib().close(rig);
+            linkMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - up).count();
         }
         {
             std::lock_guard hold(self->stopLock);
             if (self->stop) break;
         }
         Publish(*self, RigReading{RigLink::lost, 0, ""});
-        if (PauseOrStop(*self, rigRetryMs)) break;
+        failures = RigFailuresAfterLink(failures, linkMs);
+        if (PauseOrStop(*self, RigRetryDelayMs(failures))) break;
     }
+    if (rig) Hamlib().cleanup(rig);
 }
 
 #else
@@ -368,6 +407,13 @@ void StopRig() {
 }
 
 bool RigInUse() { return worker != nullptr; }
+
+void TuneRig(uint64_t hz) {
+    if (!worker || hz == 0) return;
+    std::lock_guard hold(worker->stopLock);
+    worker->tuneHz = hz;
+    worker->stopSignal.notify_all();
+}
 
 RigReading ReadRig() {
     if (!worker) return {};

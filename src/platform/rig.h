@@ -46,9 +46,24 @@ struct RigReading {
     bool operator==(const RigReading&) const = default;
 };
 
-// The poll thread's period and the pause before it opens a radio that failed again.
+// The poll thread's period and the pause before it opens a radio that failed again: the
+// first pause, doubled at each failure in a row up to the longest (a daemon that keeps
+// dropping is not opened again and again, each opening costing Hamlib memory).
 constexpr int rigPollMs = 250;
 constexpr int rigRetryMs = 1000;
+constexpr int rigLongestRetryMs = 30'000;
+// The pause after `failures` (1, 2, ...) failed openings or lost links in a row.
+int RigRetryDelayMs(int failures);
+// A link that stayed up this long starts the count of failures again; one that dropped
+// sooner (a daemon that answers and then drops) counts as a failure like a refused
+// opening: each opening costs about 780 bytes Hamlib 4.5 never gives back, so a daemon
+// flapping all day must not be opened every second.
+constexpr int64_t rigSteadyLinkMs = 60'000;
+// The failures in a row after a link that lasted `linkMs` (0 when it never came up).
+int RigFailuresAfterLink(int failures, int64_t linkMs);
+// The frequency in whole Hz of a radio's answer; 0 (not known) for an answer that is no
+// frequency: not finite (inf, NaN), not above 0, or beyond any radio (1 THz and up).
+uint64_t FrequencyOfAnswer(double hz);
 
 // Starts the poll thread on the target (nothing for Kind::none or without Hamlib).
 void StartRig(const RigTarget& target);
@@ -57,5 +72,8 @@ void StartRig(const RigTarget& target);
 void StopRig();
 // Whether a radio is named and its thread runs.
 bool RigInUse();
+// Asks the poll thread to set the radio to hz (the latest request wins) before its next
+// reading; nothing without a radio. Never blocks on the radio.
+void TuneRig(uint64_t hz);
 // The latest reading (a copy taken under the rig's lock).
 RigReading ReadRig();

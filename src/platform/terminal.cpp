@@ -390,28 +390,47 @@ static void DrawRun(std::string& out, int row, int column, int count, const Cell
 // Unchanged cells this close together are sent again rather than moved over.
 constexpr int smallestSkip = 4;
 
-static void DrawChangedCells(std::string& out, const CellGrid& cells) {
-    for (int row = 0; row < screenRows; ++row) {
-        int column = 0;
-        while (column < screenColumns) {
-            if (!terminal.redrawAll && cells[row][column] == shadow[row][column]) {
-                ++column;
-                continue;
-            }
-            int end = column + 1;
-            int unchanged = 0;
-            for (int next = end; next < screenColumns && unchanged < smallestSkip; ++next) {
-                if (terminal.redrawAll || !(cells[row][next] == shadow[row][next])) {
-                    end = next + 1;
-                    unchanged = 0;
-                } else {
-                    ++unchanged;
-                }
-            }
-            DrawRun(out, row, column, end - column, &cells[row][column]);
-            column = end;
+// The runs of one row's `columns` cells that differ from what the terminal shows (all of
+// them while everything is redrawn), put at terminal column origin + their column.
+static void DrawChangedRow(std::string& out, int row, int origin, int columns, const Cell* cells,
+                           const Cell* shown) {
+    int column = 0;
+    while (column < columns) {
+        if (!terminal.redrawAll && cells[column] == shown[column]) {
+            ++column;
+            continue;
         }
+        int end = column + 1;
+        int unchanged = 0;
+        for (int next = end; next < columns && unchanged < smallestSkip; ++next) {
+            if (terminal.redrawAll || !(cells[next] == shown[next])) {
+                end = next + 1;
+                unchanged = 0;
+            } else {
+                ++unchanged;
+            }
+        }
+        DrawRun(out, row, origin + column, end - column, &cells[column]);
+        column = end;
     }
+}
+
+static void DrawChangedCells(std::string& out, const CellGrid& cells) {
+    for (int row = 0; row < screenRows; ++row)
+        DrawChangedRow(out, row, 0, screenColumns, cells[row], shadow[row]);
+}
+
+// The side area from column 81 on, as far as the terminal reaches, once it is in use.
+static SideGrid sideShadow;
+
+static void DrawChangedSideCells(std::string& out) {
+    const SideArea side = ShownSideArea();
+    if (side.columns <= 0 || side.rows <= 0 || !SideAreaInUse()) return;
+    static SideGrid cells;  // the foreground alone presents
+    SnapshotSideCells(cells);
+    for (int row = 0; row < side.rows; ++row)
+        DrawChangedRow(out, row, screenColumns, side.columns, cells[row], sideShadow[row]);
+    std::memcpy(sideShadow, cells, sizeof(SideGrid));
 }
 
 static void ShowCursor(std::string& out) {
@@ -560,6 +579,7 @@ static void TerminalPresent() {
     if (terminal.redrawAll) ClearTerminal(out);
     DrawChangedCells(out, cells);
     std::memcpy(shadow, cells, sizeof(CellGrid));
+    DrawChangedSideCells(out);
     terminal.redrawAll = false;
     ShowCursor(out);
     terminal.lastCursorColumn = console.cursorColumn;
@@ -578,6 +598,14 @@ void ResizeTerminal(int rows, int columns) {
     terminal.noticeShown = false;
     terminal.redrawAll = true;
     terminal.shownRow = terminal.shownColumn = -1;
+    // What the side area can show changed: its owner is told through the news flag.
+    const bool sideShown = !terminal.tooSmall && columns > screenColumns;
+    SideArea side{sideShown ? std::min(columns - screenColumns, sideColumnsMost) : 0,
+                  sideShown ? std::min(rows, sideRowsMost) : 0};
+    if (!(side == ShownSideArea())) {
+        SetShownSideArea(side.columns, side.rows);
+        PostNews();
+    }
 }
 
 // ---- Keys and waits -------------------------------------------------------------------------
@@ -820,6 +848,7 @@ void StopTerminalPlatform() {
     delscreen(terminal.screen);
     terminal.screen = nullptr;
     terminal.active = false;
+    SetShownSideArea(0, 0);
     if (terminal.ownsStreams) {
         fclose(terminal.out);
         fclose(terminal.in);

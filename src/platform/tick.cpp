@@ -3,6 +3,8 @@
 // that WakeTickThread can end it early).
 #include "platform/tick.h"
 
+#include "platform/platform.h"
+
 #include <linux/futex.h>
 #include <pthread.h>
 #include <sched.h>
@@ -11,6 +13,8 @@
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <atomic>
 #include <thread>
@@ -23,6 +27,17 @@ static std::atomic<bool> realTime{false};
 static std::atomic<uint32_t> wakeWord{0};
 static std::atomic<bool> realTimeWanted{true};
 static std::atomic<int64_t> runningDeadline{0};
+static std::atomic<int> tickFailure{0};
+
+TickSleepCall tickSleep = clock_nanosleep;
+
+static long FutexWait(uint32_t* word, uint32_t seen, const timespec* until) {
+    return syscall(SYS_futex, word, FUTEX_WAIT_BITSET_PRIVATE, seen, until, nullptr, FUTEX_BITSET_MATCH_ANY);
+}
+
+TickWaitCall tickWait = FutexWait;
+
+int TickFailure() { return tickFailure.load(); }
 
 static int64_t Nanos(const timespec& t) { return int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; }
 
@@ -55,14 +70,21 @@ static void PrepareTickThread() {
 static bool SleepUntil(int64_t deadline, bool wakeable, uint32_t seenWake) {
     timespec until = Timespec(deadline);
     if (!wakeable) {
-        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) != 0) {
+        for (;;) {
+            int error = tickSleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
+            if (error == 0) return false;
+            if (error == EINTR) continue;
+            tickFailure.store(error);
+            return false;
         }
-        return false;
     }
     while (Now() < deadline) {
         if (wakeWord.load(std::memory_order_acquire) != seenWake) return true;
-        syscall(SYS_futex, reinterpret_cast<uint32_t*>(&wakeWord), FUTEX_WAIT_BITSET_PRIVATE,
-                seenWake, &until, nullptr, FUTEX_BITSET_MATCH_ANY);
+        if (tickWait(reinterpret_cast<uint32_t*>(&wakeWord), seenWake, &until) == 0) continue;
+        if (errno == EINTR || errno == EAGAIN || errno == ETIMEDOUT) continue;
+        // A wait the system refuses would be called again and again up to the deadline:
+        // the plain sleep takes it (this sleep cannot be woken early).
+        return SleepUntil(deadline, false, 0);
     }
     return false;
 }
@@ -81,13 +103,16 @@ static void TickLoop(TickProcedure tick) {
         uint32_t seenWake = wakeWord.load(std::memory_order_acquire);
         int64_t next = deadline + (ahead + 1) * tickPeriodNanos;
         int skipped = ahead;
-        if (SleepUntil(next, ahead > 0, seenWake)) {
+        bool woken = SleepUntil(next, ahead > 0, seenWake);
+        if (tickFailure.load()) break;
+        if (woken) {
             // Woken early: the next regular tick runs; the ticks already past were left
             // out while nothing had changed.
             int64_t passed = (Now() - deadline) / tickPeriodNanos;
             skipped = static_cast<int>(passed < ahead ? passed : ahead);
             next = deadline + (skipped + 1) * tickPeriodNanos;
             SleepUntil(next, false, 0);
+            if (tickFailure.load()) break;
         }
         deadline = next;
         ahead = RunTick(tick, skipped, deadline);
@@ -104,10 +129,12 @@ static void TickLoop(TickProcedure tick) {
             late = Now() - deadline;
         }
     }
+    if (tickFailure.load()) WakeForeground();  // the foreground says it (TickFailure)
 }
 
 void StartTickThread(TickProcedure tick) {
     if (tickRunning.exchange(true)) return;
+    tickFailure.store(0);
     tickThread = std::thread(TickLoop, tick);
 }
 
@@ -117,7 +144,7 @@ void StopTickThread() {
     if (tickThread.joinable()) tickThread.join();
 }
 
-bool TickThreadRunning() { return tickRunning.load(); }
+bool TickThreadRunning() { return tickRunning.load() && tickFailure.load() == 0; }
 
 void WakeTickThread() {
     // Rare (a port change): the wake is sent whether or not the thread sleeps.

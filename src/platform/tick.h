@@ -2,6 +2,8 @@
 // absolute deadlines of CLOCK_MONOTONIC, and the one keyer lock that stands for "timer
 // interrupt masked". Tests never start the thread; they call the tick procedure themselves.
 #pragma once
+#include <time.h>
+
 #include <cstdint>
 #include <mutex>
 
@@ -26,6 +28,20 @@ void StartTickThread(TickProcedure tick);
 // Stops the thread and waits for it; harmless when it is not running.
 void StopTickThread();
 bool TickThreadRunning();
+// The sleep under the regular ticks: clock_nanosleep, or a test's stand-in. It gives 0 or
+// an error number; the thread sleeps again only after EINTR. Any other error ends the
+// thread (a spin on a failing clock would take a whole CPU and the program's signals):
+// the error is kept for TickFailure and the foreground is woken to say it.
+using TickSleepCall = int (*)(clockid_t clock, int flags, const timespec* until, timespec* left);
+extern TickSleepCall tickSleep;
+// The wait under the sleeps that WakeTickThread may end early (a futex wait on `word`
+// while it holds `seen`, to the absolute deadline): 0, or -1 with errno. A wait refused
+// with another error than EINTR, EAGAIN or ETIMEDOUT gives way to tickSleep up to the
+// deadline, never a loop of refused waits.
+using TickWaitCall = long (*)(uint32_t* word, uint32_t seen, const timespec* until);
+extern TickWaitCall tickWait;
+// The error that ended the tick thread, 0 while none has; cleared by StartTickThread.
+int TickFailure();
 // The foreground changed something the left-out ticks would have acted on: the thread
 // runs its next regular tick again. Never blocks.
 void WakeTickThread();

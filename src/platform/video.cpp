@@ -83,4 +83,63 @@ void SnapshotCells(CellGrid& out) {
 
 uint64_t CellGeneration() { return videoGeneration.load(std::memory_order_acquire); }
 
-void ResetCells() { FillCells(0, 0, screenColumns - 1, screenRows - 1, Cell{' ', 7}); }
+void ResetCells() {
+    FillCells(0, 0, screenColumns - 1, screenRows - 1, Cell{' ', 7});
+    ResetSideCells();
+}
+
+// ---- The side area ------------------------------------------------------------------------
+
+static SideGrid sideCells;
+static bool sideInUse = false;   // guarded by videoLock
+static SideArea shownSide;       // guarded by videoLock
+
+SideArea ShownSideArea() {
+    std::lock_guard lock(videoLock);
+    return shownSide;
+}
+
+void SetShownSideArea(int columns, int rows) {
+    std::lock_guard lock(videoLock);
+    shownSide = {std::clamp(columns, 0, sideColumnsMost), std::clamp(rows, 0, sideRowsMost)};
+    Touch();
+}
+
+void WriteSideCellRun(int column, int row, int count, const Cell* in) {
+    if (column < 0 || column >= sideColumnsMost || row < 0 || row >= sideRowsMost || count <= 0) return;
+    count = std::min(count, sideColumnsMost - column);
+    std::lock_guard lock(videoLock);
+    std::copy_n(in, count, &sideCells[row][column]);
+    sideInUse = true;
+    Touch();
+}
+
+Cell ReadSideCell(int column, int row) {
+    if (column < 0 || column >= sideColumnsMost || row < 0 || row >= sideRowsMost) return Cell{};
+    std::lock_guard lock(videoLock);
+    return sideCells[row][column];
+}
+
+void FillSideCells(Cell cell) {
+    std::lock_guard lock(videoLock);
+    for (auto& row : sideCells) std::fill(std::begin(row), std::end(row), cell);
+    sideInUse = true;
+    Touch();
+}
+
+bool SideAreaInUse() {
+    std::lock_guard lock(videoLock);
+    return sideInUse;
+}
+
+void SnapshotSideCells(SideGrid& out) {
+    std::lock_guard lock(videoLock);
+    std::memcpy(out, sideCells, sizeof(SideGrid));
+}
+
+void ResetSideCells() {
+    std::lock_guard lock(videoLock);
+    for (auto& row : sideCells) std::fill(std::begin(row), std::end(row), Cell{' ', 7});
+    sideInUse = false;
+    Touch();
+}

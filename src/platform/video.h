@@ -35,3 +35,35 @@ void SnapshotCells(CellGrid& out);
 uint64_t CellGeneration();
 // All cells to blank on light grey: the state of a freshly started screen.
 void ResetCells();
+
+// ---- The side area ------------------------------------------------------------------------
+//
+// Cells to the right of the 80 x 25 screen, for a terminal wider than 80 columns: the band
+// map stands there. The 80 x 25 screen does not change for it: the side area has cells of
+// its own, the renderer puts them from column 81 on, and only once something has been
+// written there (an unused side area leaves the terminal as it always was).
+
+constexpr int sideColumnsMost = 100;
+constexpr int sideRowsMost = 80;
+
+using SideGrid = Cell[sideRowsMost][sideColumnsMost];
+
+struct SideArea {
+    int columns = 0;  // 0 on an 80-column terminal
+    int rows = 0;
+    bool operator==(const SideArea&) const = default;
+};
+
+// The part of the side area the terminal shows, as the platform last set it.
+SideArea ShownSideArea();
+void SetShownSideArea(int columns, int rows);
+// Positions are 0-based inside the side area; anything outside it is ignored. Writing
+// puts the side area in use.
+void WriteSideCellRun(int column, int row, int count, const Cell* in);
+Cell ReadSideCell(int column, int row);
+// Every side cell to `cell`.
+void FillSideCells(Cell cell);
+bool SideAreaInUse();
+void SnapshotSideCells(SideGrid& out);
+// Blank and out of use (a fresh start; ResetCells does it too).
+void ResetSideCells();

@@ -72,6 +72,7 @@ TEST_F(LogFileTest, TheRewriteHoldsExactlyTheLoggedRecords) {
         SCOPED_TRACE(c.logged);
         WriteBytes("TEST.LOG", LogOf(10));
         AllocateLog();
+        logFileBytes.reset();  // a fresh run: the file has not been seen yet
         Logged(c.logged);
         RewriteLogFile();
         EXPECT_EQ(ReadBytes("TEST.LOG"), LogOf(10).substr(0, c.bytes));

@@ -239,7 +239,10 @@ TEST_F(StartupTest, EscInTheFormEndsTheRunWithoutWritingAnything) {
         EXPECT_EQ(Run({"TEST"}), 0);
         EXPECT_EQ(ScreenText(1, 1, 26), "Program aborted by user...");
         EXPECT_EQ(Trimmed(ScreenRow(2)), "");
-        EXPECT_EQ(ListFiles("*"), std::vector<std::string>{"VARNOC.DAT"});
+        // The contest's lock file is all there is besides the prefix table.
+        std::vector<std::string> files = ListFiles("*");
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files, (std::vector<std::string>{"TEST.LCK", "VARNOC.DAT"}));
         TearDown();
     }
 }
@@ -580,22 +583,27 @@ TEST_F(StartupTest, DefaultSetGivesTheKeyerItsOperatorSettings) {
     EXPECT_NE(ScreenRow(6).find("CW SPEED  :  44 WPM"), std::string::npos);
 }
 
-TEST_F(StartupTest, AShortOrBadDefaultSetEndsTheRunNamingTheLine) {
-    struct Case {
-        const char* text;
-        const char* line;
-    };
-    for (Case c : {Case{"22\r\n0\r\nTRUE\r\nTRUE\r\n500\r\n 1.0E+00\r\n600\r\nFALSE\r\n", "line 9"},
-                   Case{"fast\r\n0\r\nTRUE\r\nTRUE\r\n500\r\n 1.0E+00\r\n600\r\nFALSE\r\n0\r\n", "line 1"},
-                   Case{"22\r\n0\r\nTRUE\r\nTRUE\r\n500\r\none\r\n600\r\nFALSE\r\n0\r\n", "line 6"}}) {
-        SCOPED_TRACE(c.line);
+// The contest must go on: a damaged operator configuration is set aside, kept for the
+// operator, and the keyer starts from its defaults.
+TEST_F(StartupTest, AShortOrBadDefaultSetIsSetAsideAndTheRunGoesOnWithTheDefaults) {
+    for (const char* text : {"22\r\n0\r\nTRUE\r\nTRUE\r\n500\r\n 1.0E+00\r\n600\r\nFALSE\r\n",
+                             "fast\r\n0\r\nTRUE\r\nTRUE\r\n500\r\n 1.0E+00\r\n600\r\nFALSE\r\n0\r\n",
+                             "44\r\n0\r\nTRUE\r\nTRUE\r\n500\r\none\r\n600\r\nFALSE\r\n0\r\n"}) {
+        SCOPED_TRACE(text);
         SetUp();
         MakeContest("");
-        WriteBytes("DEFAULT.SET", c.text);
-        EXPECT_EQ(Run({"TEST"}), 1);
-        EXPECT_NE(LastEndReport().find("DEFAULT.SET"), std::string::npos) << LastEndReport();
-        EXPECT_NE(LastEndReport().find(c.line), std::string::npos) << LastEndReport();
+        WriteBytes("DEFAULT.SET", text);
+        WriteBytes("DEFAULT.SET.BAD", "an earlier damaged copy");
+        std::string bar;
+        PushAction([&] { bar = ScreenText(15, 19, 35); });
+        PushKeys("OK1ABC\r\r\r5\r");
+        EXPECT_EQ(Run({"TEST"}), scriptEndedStatus) << LastEndReport();
+        EXPECT_EQ(qsoLog.nextQso, 2) << "the contact was logged";
         EXPECT_EQ(keyer.speed, 22) << "nothing of a bad file reaches the keyer";
+        EXPECT_FALSE(FileExists("DEFAULT.SET"));
+        EXPECT_EQ(ReadBytes("DEFAULT.SET.BAD2"), text) << "kept beside the earlier copy";
+        EXPECT_EQ(ReadBytes("DEFAULT.SET.BAD"), "an earlier damaged copy");
+        EXPECT_NE(bar.find("DEFAULT.SET DAMAGED, KEPT AS .BAD2"), std::string::npos) << bar;
         TearDown();
     }
 }

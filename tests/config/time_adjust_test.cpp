@@ -2,6 +2,7 @@
 // date edit of one logged contact.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,29 @@ TEST_F(TimeAdjustTest, TheClockWindowShowsTheClockOnGreen) {
     EXPECT_EQ(rows[2].substr(2, 13), "DATE : 090526");
     EXPECT_EQ(inside >> 4, 2);
     EXPECT_EQ(ScreenRow(11), before) << "the window is closed";
+}
+
+// Opened in the last moments of the year, the window shows the time and the date of one
+// moment: the old day's with the old time or the new day's with the new one (an Enter on
+// the date would set the clock by what it shows).
+TEST_F(TimeAdjustTest, TheClockWindowAtMidnightShowsTheTimeAndDateOfOneMoment) {
+    for (int beforeMidnightMicros = 500; beforeMidnightMicros <= 8500; beforeMidnightMicros += 1000) {
+        SCOPED_TRACE(beforeMidnightMicros);
+        SetUp();
+        UseFakeClock(EpochMicros(2027, 1, 1, 0, 0, 0) - beforeMidnightMicros);
+        AdvanceFakeClockAtEachRead(1000);
+        std::string time, date;
+        PushAction([&] {
+            time = ScreenText(54, 11, 4);
+            date = ScreenText(54, 12, 6);
+        });
+        PushKey(keyEsc);
+        CheckClock();
+        AdvanceFakeClockAtEachRead(0);
+        std::string shown = date + " " + time;
+        EXPECT_TRUE(shown == "311226 2359" || shown == "010127 0000") << shown;
+        TearDown();
+    }
 }
 
 class ContactTimeTest : public TimeAdjustTest {
@@ -225,13 +249,23 @@ TEST_F(ClockInTheRunTest, WithoutACorrectionTheWindowShowsNoneAndWritesNothing) 
     EXPECT_FALSE(FileExists("VARNO.CLK"));
 }
 
-TEST_F(ClockInTheRunTest, ACorrectionFileWithoutANumberEndsTheStartNamingIt) {
+// The contest must go on: a junk correction file is set aside for the operator, the bar
+// says so and the contacts are stamped by the uncorrected clock.
+TEST_F(ClockInTheRunTest, AJunkCorrectionFileIsSetAsideAndTheRunGoesOnWithoutACorrection) {
     MakeContest("");
     for (const char* text : {"", "soon\r\n", "99999999999999\r\n"}) {
         SCOPED_TRACE(text);
+        for (const std::string& old : ListFiles("VARNO.CLK*")) std::remove(PathOf(old).c_str());
         WriteBytes("VARNO.CLK", text);
-        EXPECT_EQ(Run({"TEST"}), 1);
-        EXPECT_NE(LastEndReport().find("VARNO.CLK"), std::string::npos) << LastEndReport();
+        SetClockOffsetMicros(0);
+        std::string bar;
+        PushAction([&] { bar = ScreenText(15, 19, 35); });
+        PushKeys("OK1ABC\r\r\r5\r");
+        EXPECT_EQ(Run({"TEST"}), scriptEndedStatus) << LastEndReport();
+        EXPECT_EQ(RecordAt(qsoLog.nextQso - 1).time, "1200") << "no correction";
+        EXPECT_FALSE(FileExists("VARNO.CLK"));
+        EXPECT_EQ(ReadBytes("VARNO.CLK.BAD"), text);
+        EXPECT_NE(bar.find("VARNO.CLK DAMAGED, KEPT AS .BAD"), std::string::npos) << bar;
     }
 }
 

@@ -232,7 +232,7 @@ TEST_F(ImportTest, ANewerCountryFileRefreshesTheTable) {
     EXPECT_EQ(StaleTableHint(prefixTable.version, "2026-01-01"), "") << "no hint for a fresh table";
     EXPECT_EQ(CountryOfCall(prefixTable, "EA8JR"), "Spain");
     EXPECT_EQ(CountryOfCall(prefixTable, "EA8JS"), "Canary Islands");
-    EXPECT_EQ(RemoveTemporaryFiles(), 0) << "no temporary file is left";
+    EXPECT_EQ(ListFiles("*.tmp~"), std::vector<std::string>{}) << "no temporary file is left";
 }
 
 TEST_F(ImportTest, ADamagedOrCutShortFileLeavesTheOldTableWhole) {

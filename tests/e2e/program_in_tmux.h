@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -64,7 +65,7 @@ protected:
     void StartProgram(const std::string& session, const std::string& options = "") {
         std::string command = "cd '" + directory +
                               "' && env LC_ALL=C.UTF-8 TERM=xterm-256color '" VARNO_BINARY
-                              "' --tone none " + options + " TEST; echo $? > '" +
+                              "' --tone none " + options + " TEST; echo \\$? > '" +
                               directory + "/" + session + ".status'";
         Tmux("-f '" + config + "' new-session -d -s " + session + " -x 80 -y 25 \"" + command + "\"");
         started = true;
@@ -132,6 +133,21 @@ protected:
         ASSERT_TRUE(WaitFor(session, "GMT OK?")) << Screen(session);
         Key(session, "Escape");
         ASSERT_TRUE(WaitForGone(session, "GMT OK?")) << Screen(session);
+    }
+
+    // A new contest started in `session` with its setup form filled and accepted: the
+    // entry line stands.
+    void StartNewContest(const std::string& session, const std::string& district) {
+        StartProgram(session);
+        ASSERT_NO_FATAL_FAILURE(FillSetupForm(session, district));
+        ASSERT_NO_FATAL_FAILURE(AcceptSetupForm(session));
+    }
+
+    // The process id of the program under the session's shell (0 when there is none).
+    int ProgramPid(const std::string& session) {
+        std::string shell = Tmux("display -p -t " + session + " '#{pane_pid}'");
+        while (!shell.empty() && shell.back() == '\n') shell.pop_back();
+        return std::atoi(FileText("/proc/" + shell + "/task/" + shell + "/children").c_str());
     }
 
     // A contact: call, Enter through both reports, the NRR and Enter; done when the next

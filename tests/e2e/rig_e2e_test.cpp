@@ -3,44 +3,13 @@
 // status panel shows the frequency and what is wrong (outside the bands, not CW, lost), a
 // contact keeps the radio's frequency in the side file, and logging goes on while the
 // radio is away until it answers again.
-#include <stdlib.h>
-
-#include <fstream>
-
-#include "e2e/program_in_tmux.h"
-#include "platform/rig.h"
-#include "platform/rig_daemon.h"
+#include "e2e/radio_in_tmux.h"
 
 namespace {
 
-class RigInTmux : public ProgramInTmux {
+class RigInTmux : public RadioInTmux {
 protected:
-    RigInTmux() : ProgramInTmux("rig") {}
-
-    void SetUp() override {
-        ProgramInTmux::SetUp();
-        if (IsSkipped()) return;
-        if (!RigSupportBuilt()) GTEST_SKIP() << "built without Hamlib";
-        ASSERT_TRUE(RigToolsInstalled()) << "rigctld and rigctl come with libhamlib-utils (make deps)";
-        ASSERT_TRUE(daemon.Start());
-        ASSERT_TRUE(daemon.Set("M CW 500"));
-        // Hamlib 4.5's network backend leaves about 750 bytes behind at each opening of a
-        // radio after the first: in the sanitizer build the program's leak check leaves out
-        // what that library holds at the end (the tmux server started after this passes
-        // the setting on to the program).
-        std::ofstream(directory + "/lsan.supp") << "leak:libhamlib.so\n";
-        setenv("LSAN_OPTIONS", ("suppressions=" + directory + "/lsan.supp:print_suppressions=0").c_str(), 1);
-        std::ofstream setup(directory + "/TEST.PAR", std::ios::binary);
-        for (const char* line : {"OK1XYZ", "", "PRA", "JAN NOVAK", "NADRAZNI 1", "CHATA 2", "SINGLE-OP", "890"})
-            setup << line << "\r\n";
-        for (int n = 1; n <= 12; ++n) setup << "MESSAGE " << n << "\r\n";
-        setup << "0\r\n";
-    }
-
-    void TearDown() override {
-        ProgramInTmux::TearDown();
-        unsetenv("LSAN_OPTIONS");
-    }
+    RigInTmux() : RadioInTmux("rig") {}
 
     // Waits until the entry line on the 0-based screen `row` holds `band` in its band column.
     bool EntryBandIs(const std::string& band, int row) {
@@ -57,8 +26,6 @@ protected:
         }
         return false;
     }
-
-    RigDaemon daemon;
 };
 
 TEST_F(RigInTmux, TheBandFollowsTheRadioTheContactKeepsItsFrequencyAndTheRadioMayGoAway) {

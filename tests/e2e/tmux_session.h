@@ -22,7 +22,7 @@ public:
                               << "set -g default-terminal 'xterm-256color'\n"
                               << "set -g remain-on-exit on\n";
         std::string shell = "cd '" + directory + "' && env TERM=xterm-256color " + command +
-                            "; echo $? > '" + directory + "/session.status'";
+                            "; echo \\$? > '" + directory + "/session.status'";
         Tmux("-f '" + config + "' new-session -d -s main -x 80 -y 25 \"" + shell + "\"");
     }
     ~TmuxSession() {

@@ -33,6 +33,9 @@ struct FileFaults {
     int failAt = -1;             // this counted call (from 0) fails ...
     int error = EIO;             // ... with this errno
     bool shortWrite = false;     // a failing write first writes half of its bytes
+    bool onward = false;         // every counted call from failAt on fails, not just that one
+    // When set, only the calls it takes are counted (the others go through).
+    std::function<bool(const NotedCall&)> applies;
     std::function<void(const NotedCall&)> onCall;  // runs at every call, before it is made
     int seen = 0;
     std::map<int, std::string> pathOfFd;
@@ -55,7 +58,10 @@ inline NotedCall Call(FileCall call, std::string path, std::string to = {}, int 
 // Notes the call; true when it is the one to fail.
 inline bool Note(NotedCall call) {
     bool fail = false;
-    if (fileFaults.counted.count(call.call)) fail = fileFaults.seen++ == fileFaults.failAt;
+    if (fileFaults.counted.count(call.call) && (!fileFaults.applies || fileFaults.applies(call))) {
+        int n = fileFaults.seen++;
+        fail = n == fileFaults.failAt || (fileFaults.onward && fileFaults.failAt >= 0 && n > fileFaults.failAt);
+    }
     call.failed = fail;
     if (fileFaults.onCall) fileFaults.onCall(call);
     fileFaults.calls.push_back(call);
@@ -135,7 +141,17 @@ inline void FailFileCall(std::set<FileCall> kinds, int n, int error = EIO, bool 
     fileFaults.failAt = n;
     fileFaults.error = error;
     fileFaults.shortWrite = shortWrite;
+    fileFaults.onward = false;
+    fileFaults.applies = nullptr;
     fileFaults.seen = 0;
+}
+
+// Makes every call of the given kinds that `applies` takes fail with `error`, from now on.
+inline void FailFileCallsWhere(std::set<FileCall> kinds, std::function<bool(const NotedCall&)> applies,
+                               int error = EIO) {
+    FailFileCall(std::move(kinds), 0, error);
+    fileFaults.onward = true;
+    fileFaults.applies = std::move(applies);
 }
 
 // Whether the path ends with the given name.

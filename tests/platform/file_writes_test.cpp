@@ -169,15 +169,17 @@ void Plant(std::string_view name, std::string_view bytes) {
     std::fclose(file);
 }
 
-TEST_F(FileWritesTest, LeftoverTemporaryFilesAreRemovedAndNothingElse) {
+TEST_F(FileWritesTest, LeftoverTemporaryFilesOfTheNamedFilesAreRemovedAndNothingElse) {
     ReplaceFile("TEST.LOG", "log");
-    for (const char* leftover : {"TEST.LOG.tmp~", "TEST.PAR.tmp~", "DEFAULT.SET.tmp~"}) Plant(leftover, "half");
+    for (const char* leftover : {"TEST.LOG.tmp~", "test.par.tmp~", "DEFAULT.SET.tmp~", "OTHER.LOG.tmp~", "notes.tmp~"})
+        Plant(leftover, "half");
     ASSERT_EQ(mkdir(PathOf("DIR.tmp~").c_str(), 0755), 0);
     ASSERT_EQ(symlink("TEST.LOG", PathOf("LINK.tmp~").c_str()), 0);
-    EXPECT_EQ(RemoveTemporaryFiles(), 3);
+    // Another contest's rewrite in flight and the operator's own file are not this run's.
+    EXPECT_EQ(RemoveTemporaryFiles({"TEST.LOG", "TEST.PAR", "DEFAULT.SET", "DIR", "LINK"}), 3);
     std::vector<std::string> left = ListFiles("*");
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"DIR.tmp~", "LINK.tmp~", "TEST.LOG"}));
+    EXPECT_EQ(left, (std::vector<std::string>{"DIR.tmp~", "LINK.tmp~", "OTHER.LOG.tmp~", "TEST.LOG", "notes.tmp~"}));
     EXPECT_EQ(ReadWholeFile("TEST.LOG"), "log");
 }
 

@@ -1,6 +1,7 @@
 // The program's command line, the ways out of a run and what the operator is shown
 // after the terminal is restored.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "contest/rules2024.h"
 #include "platform/console.h"
 #include "platform/headless.h"
+#include "platform/http_post.h"
 #include "platform/platform.h"
 #include "platform/video.h"
 
@@ -101,6 +103,84 @@ TEST(ProgramOptionsParse, RefusedCommandLinesSayWhy) {
         EXPECT_FALSE(ParseProgramOptions(c.args, options, error)) << testing::PrintToString(c.args);
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
     }
+}
+
+// The cluster's options gather: several nodes, the commands in order, the ages.
+TEST(ProgramOptionsParse, ClusterOptionsGather) {
+    ProgramOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseProgramOptions({"--cluster", "dxc.example.net:7300", "--cluster=127.0.0.1",
+                                     "--cluster-send", "set/skimmer cw", "--cluster-send=sh/dx",
+                                     "--cluster-password", "pw", "--spot-ages", "10:30", "TEST"},
+                                    options, error))
+        << error;
+    ASSERT_EQ(options.cluster.nodes.size(), 2u);
+    EXPECT_EQ(options.cluster.nodes[0].host, "dxc.example.net");
+    EXPECT_EQ(options.cluster.nodes[0].port, 7300);
+    EXPECT_EQ(options.cluster.nodes[1].port, 7373);
+    EXPECT_EQ(options.cluster.commands, (std::vector<std::string>{"set/skimmer cw", "sh/dx"}));
+    EXPECT_EQ(options.cluster.password, "pw");
+    EXPECT_EQ(options.cluster.skimmerMaxAgeMinutes, 10);
+    EXPECT_EQ(options.cluster.humanMaxAgeMinutes, 30);
+    EXPECT_EQ(options.parameters, Args{"TEST"});
+    ASSERT_TRUE(ParseProgramOptions({"--spot-ages", "5"}, options, error)) << error;
+    EXPECT_EQ(options.cluster.skimmerMaxAgeMinutes, 5);
+    EXPECT_EQ(options.cluster.humanMaxAgeMinutes, 60);
+    for (const Args& refused : {Args{"--spot-ages", "0"}, Args{"--spot-ages", "20:"}, Args{"--spot-ages", "x:60"},
+                                Args{"--spot-ages", "1441"}, Args{"--cluster", "host:99999"}}) {
+        EXPECT_FALSE(ParseProgramOptions(refused, options, error)) << testing::PrintToString(refused);
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+// The outputs to other programs: --broadcast as often as given, --score-post once with an
+// http or https address.
+TEST(ProgramOptionsParse, OutputDestinations) {
+    ProgramOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseProgramOptions({"--broadcast", "127.0.0.1", "--broadcast=192.168.1.255:2237", "TEST",
+                                     "--score-post", "https://contestonlinescore.com/post/?by=@shack"},
+                                    options, error))
+        << error;
+    ASSERT_EQ(options.broadcasts.size(), 2u);
+    EXPECT_EQ(options.broadcasts[0].host, "127.0.0.1");
+    EXPECT_EQ(options.broadcasts[0].port, 12060);
+    EXPECT_EQ(options.broadcasts[1].host, "192.168.1.255");
+    EXPECT_EQ(options.broadcasts[1].port, 2237);
+    EXPECT_EQ(options.scorePostUrl, "https://contestonlinescore.com/post/?by=@shack") << "an @ past the host";
+    EXPECT_EQ(options.parameters, Args{"TEST"});
+    const struct {
+        Args args;
+        const char* says;
+    } refused[] = {
+        {{"--broadcast", ":12060"}, "--broadcast ':12060': a host or an address is needed"},
+        {{"--broadcast", "host:99999"}, "the port must be a number from 1 to 65535"},
+        {{"--score-post", "ftp://board/"}, "--score-post wants an http:// or https:// address"},
+        {{"--score-post", "https://OK1XYZ:secret@board/post/"}, "no user or password in the address"},
+        {{"--score-post", "http://OK1XYZ@board"}, "they belong in SCORE.PWD"},
+        {{"--score-post"}, "'--score-post' needs a value"},
+    };
+    for (const auto& c : refused) {
+        EXPECT_FALSE(ParseProgramOptions(c.args, options, error)) << testing::PrintToString(c.args);
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
+}
+
+// A score board account that others may read ends the run before the terminal is taken.
+TEST(ProgramCommandLine, AScoreAccountOthersMayReadIsRefusedAtOnce) {
+    std::string directory = MakeScratchDirectory("account");
+    StartHeadless(directory);
+    std::ofstream(directory + "/SCORE.PWD") << "user=OK1XYZ\npassword=pw\n";
+    ASSERT_EQ(chmod((directory + "/SCORE.PWD").c_str(), 0644), 0);
+    std::string program = "varno", option = "--score-post", url = "http://127.0.0.1:9/", name = "TEST";
+    char* argv[] = {program.data(), option.data(), url.data(), name.data(), nullptr};
+    testing::internal::CaptureStderr();
+    int status = RunProgram(4, argv);
+    std::string said = testing::internal::GetCapturedStderr();
+    if (!HttpPostBuilt()) GTEST_SKIP() << "built without libcurl";
+    EXPECT_EQ(status, usageErrorStatus);
+    EXPECT_NE(said.find("SCORE.PWD may be read by others (mode 0644)"), std::string::npos) << said;
+    EXPECT_NE(said.find("chmod 600 SCORE.PWD"), std::string::npos) << said;
 }
 
 TEST(ProgramCommandLine, HelpVersionAndRefusals) {

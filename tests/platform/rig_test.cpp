@@ -4,6 +4,9 @@
 // starts again).
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 #include "app/program.h"
 #include "platform/news.h"
 #include "platform/rig.h"
@@ -15,6 +18,53 @@
 extern "C" const char* __lsan_default_suppressions() { return "leak:libhamlib.so\n"; }
 
 namespace {
+
+// A daemon that keeps dropping is opened again after a pause that doubles up to the
+// longest; a link that gave a reading starts over from the first pause.
+TEST(RigRetry, ThePauseDoublesAtEachFailureInARowUpToTheLongest) {
+    struct Row {
+        int failures;
+        int ms;
+    };
+    for (Row row : {Row{1, 1000}, Row{2, 2000}, Row{3, 4000}, Row{5, 16000}, Row{6, 30000}, Row{7, 30000},
+                    Row{1000, 30000}}) {
+        EXPECT_EQ(RigRetryDelayMs(row.failures), row.ms) << row.failures;
+    }
+}
+
+// A link that stays up starts over from the first pause; one that drops within the minute
+// (a daemon that answers once and drops) counts on, as a refused opening does.
+TEST(RigRetry, OnlyASteadyLinkStartsTheCountAgain) {
+    struct Row {
+        int failures;
+        int64_t linkMs;
+        int after;
+    };
+    for (Row row : {Row{0, 0, 1}, Row{3, 0, 4}, Row{3, 250, 4}, Row{3, 59'999, 4}, Row{3, 60'000, 1},
+                    Row{9, 3'600'000, 1}}) {
+        EXPECT_EQ(RigFailuresAfterLink(row.failures, row.linkMs), row.after) << row.failures << " " << row.linkMs;
+    }
+    // A day against a daemon that answers one reading and drops: about 2900 openings, not
+    // one a second (86400), so the 784 bytes Hamlib keeps of each stay near 2 MB.
+    int64_t ms = 0, openings = 0;
+    for (int failures = 0; ms < 86'400'000; ++openings) {
+        failures = RigFailuresAfterLink(failures, rigPollMs);
+        ms += rigPollMs + RigRetryDelayMs(failures);
+    }
+    EXPECT_LT(openings * 784, 3'000'000) << openings << " openings";
+}
+
+TEST(RigRetry, AnAnswerThatIsNoFrequencyIsNoReading) {
+    struct Row {
+        double hz;
+        uint64_t reading;
+    };
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    for (Row row : {Row{14'025'000.4, 14'025'000}, Row{1'830'500.6, 1'830'501}, Row{inf, 0}, Row{-inf, 0},
+                    Row{nan, 0}, Row{0, 0}, Row{-7'000'000, 0}, Row{9.2e18, 0}, Row{1e300, 0}}) {
+        EXPECT_EQ(FrequencyOfAnswer(row.hz), row.reading) << row.hz;
+    }
+}
 
 TEST(RigOptionValues, TheTargetEachValueNames) {
     struct Row {

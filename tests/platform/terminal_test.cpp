@@ -269,6 +269,38 @@ TEST_F(RendererTest, ResizeRedrawsEverythingFromCellMemory) {
     EXPECT_NE(sent.find("BOTTOM LINE"), std::string::npos);
 }
 
+// The side area stands right of column 80 on a wider terminal only, over every row the
+// terminal has, and costs nothing once drawn; the 80 x 25 screen is drawn as before.
+TEST_F(RendererTest, TheSideAreaShowsOnlyOnAWiderTerminal) {
+    Start("xterm-256color", 25, 80);
+    PutCells(0, 0, "TOP LINE", 0x07);
+    Present();
+    ResizeTerminal(25, 80);
+    const std::string mainOnly = Present();
+    EXPECT_EQ(ShownSideArea(), (SideArea{0, 0}));
+    const Cell map[] = {{'M', 0x1F}, {'A', 0x1F}, {'P', 0x1F}};
+    WriteSideCellRun(0, 0, 3, map);
+    WriteSideCellRun(5, 29, 3, map);
+    EXPECT_EQ(Present(), "") << "nothing beyond an 80-column terminal";
+
+    ResizeTerminal(30, 100);
+    EXPECT_EQ(ShownSideArea(), (SideArea{20, 30}));
+    std::string sent = Present();
+    EXPECT_NE(sent.find("\x1b[1;81H\x1b[97m\x1b[44mMAP"), std::string::npos) << testing::PrintToString(sent);
+    EXPECT_NE(sent.find("\x1b[30;81H     \x1b[97m\x1b[44mMAP"), std::string::npos) << testing::PrintToString(sent);
+    EXPECT_NE(sent.find("TOP LINE"), std::string::npos);
+    EXPECT_EQ(Present(), "");
+    const Cell changed[] = {{'X', 0x1F}};
+    WriteSideCellRun(1, 0, 1, changed);
+    sent = Present();
+    EXPECT_NE(sent.find("X"), std::string::npos);
+    EXPECT_EQ(sent.find("TOP LINE"), std::string::npos) << "only the changed side cell";
+
+    ResetSideCells();
+    ResizeTerminal(25, 80);
+    EXPECT_EQ(Present(), mainOnly) << "the 80 x 25 screen exactly as without a side area";
+}
+
 TEST_F(RendererTest, TerminalBytesArriveAsPcKeys) {
     Start("xterm-256color");
     EXPECT_FALSE(platformOps.pollKey());

@@ -75,9 +75,12 @@ inline void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseco
 
 class TmuxSession {
 public:
-    explicit TmuxSession(const std::string& directory)
-        : socket_("varno-proof-" + std::to_string(getpid())), config_(directory + "/tmux.conf"),
-          statusFile_(directory + "/program.status") {
+    // `name` names the session (a server of its own, so that two programs can run side by
+    // side) and the file of its program's exit status.
+    explicit TmuxSession(const std::string& directory, const std::string& name = "proof")
+        : name_(name), socket_("varno-proof-" + std::to_string(getpid()) + "-" + name),
+          config_(directory + "/tmux.conf"),
+          statusFile_(directory + "/" + (name == "proof" ? std::string("program") : name) + ".status") {
         std::ofstream(config_) << "set -g status off\nset -g default-terminal 'xterm-256color'\n"
                                << "set -g remain-on-exit on\nset -g escape-time 0\n";
     }
@@ -97,17 +100,19 @@ public:
     // 80 x 25 session; the shell notes the program's exit status in a file as soon as it
     // ends (tmux may take long to learn a pane's status while it is busy with input).
     void Start(const std::string& command) {
-        Tmux({"kill-session", "-t", "proof"});
+        Tmux({"kill-session", "-t", name_});
         std::filesystem::remove(statusFile_);
-        Tmux({"new-session", "-d", "-s", "proof", "-x", "80", "-y", "25",
+        Tmux({"new-session", "-d", "-s", name_, "-x", "80", "-y", "25",
               command + "; echo $? > '" + statusFile_ + "'"});
     }
 
-    std::string Screen() { return Tmux({"capture-pane", "-p", "-t", "proof"}); }
+    std::string Screen() { return Tmux({"capture-pane", "-p", "-t", name_}); }
+    // The pane with what scrolled out of it, wrapped lines joined.
+    std::string History() { return Tmux({"capture-pane", "-p", "-J", "-S", "-", "-t", name_}); }
 
     // The program's process: the child of the pane's shell (0 while it has none).
     pid_t PanePid() {
-        const std::string shell = Tmux({"display", "-p", "-t", "proof", "#{pane_pid}"});
+        const std::string shell = Tmux({"display", "-p", "-t", name_, "#{pane_pid}"});
         const long shellPid = std::atol(shell.c_str());
         for (int waited = 0; shellPid > 0 && waited < 5000; waited += 5) {
             std::ifstream children("/proc/" + std::to_string(shellPid) + "/task/" + std::to_string(shellPid) +
@@ -131,7 +136,7 @@ public:
     void Send(const std::string& bytes) {
         const size_t chunk = 1000;  // bytes per tmux call
         for (size_t at = 0; at < bytes.size(); at += chunk) {
-            std::vector<std::string> args = {"send-keys", "-t", "proof", "-H"};
+            std::vector<std::string> args = {"send-keys", "-t", name_, "-H"};
             for (size_t i = at; i < bytes.size() && i < at + chunk; ++i) {
                 char hex[4];
                 std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(bytes[i]));
@@ -151,6 +156,7 @@ public:
     }
 
 private:
+    std::string name_;
     std::string socket_;
     std::string config_;
     std::string statusFile_;  // the exit status the pane's shell writes
