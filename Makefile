@@ -4,7 +4,7 @@ ASAN_BUILD   ?= build-asan
 JOBS         ?= $(shell nproc)
 DEB_PACKAGES := cmake g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev \
                 libbenchmark-dev libasound2-dev libcw-dev tmux groff-base libhamlib-dev \
-                libhamlib-utils hamradio-files libcurl4-openssl-dev libxml2-dev
+                libhamlib-utils cwdaemon hamradio-files libcurl4-openssl-dev libxml2-dev
 ARGS         ?= TEST
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60

@@ -36,8 +36,8 @@ inline std::string MakeContestDirectory(const char* scratch, int contacts, bool 
     std::string log;
     for (int n = 1; n <= contacts; ++n) {
         QsoRecord record = FreshRecord(n);
-        record.date.Set("090526");
-        record.time.Set("1200");
+        record.date.Set("141126");  // in the contest period of the 2024 rules
+        record.time.Set("1300");
         record.band.Set(bands[n % 4]);
         record.call.Set(std::string(prefixesWorked[n % 8]) + std::to_string(n % 10) + "A" +
                         std::to_string(n));

@@ -14,6 +14,12 @@
 //
 //   *  after the call check; a command ends the turn, an empty call goes to the NRR
 //   ** with a call; without one the turn starts again and nothing is logged
+//
+// Enter Sends Message (ESM, on the fresh entry line only): Enter in the call field with
+// the call empty sends CQ (F1) and stays; with a call, after the call check, sends the
+// exchange (Ins) unless it went out already and goes to the NRR; Enter in the NRR with
+// the exchange typed completes the contact with TU armed ("+"), without it stays. The
+// status panel shows what Enter sends.
 #include "app/entry_cycle.h"
 
 #include <cstring>
@@ -24,9 +30,12 @@
 #include "app/rig_follow.h"
 #include "app/station_outputs.h"
 #include "commands/commands.h"
+#include "config/operator_config.h"
+#include "config/status_panel.h"
 #include "contest/call_history.h"
 #include "contest/rules.h"
 #include "keyer/keyer.h"
+#include "log/contest_period.h"
 #include "log/log_file.h"
 #include "log/log_window.h"
 #include "log/qso_frequency.h"
@@ -182,6 +191,36 @@ static Step CheckCall(const Turn& turn, uint8_t code) {
     return Step::rstSent;
 }
 
+// ---- Enter Sends Message ----------------------------------------------------------------------
+
+constexpr uint8_t scanF1 = 0x3B, scanIns = 0x52;
+
+static bool Esm(const Turn& turn) { return enterSendsMessage && turn.isNew; }
+
+// What Enter sends in the call field with `call` typed, or in the NRR field.
+static std::string EnterSendsText(bool callField, std::string_view call) {
+    if (call.empty()) return callField ? "CQ" : "";
+    if (callField) return ExchangeSent() ? "" : "EXCH";
+    return CallEditedSinceExchange() ? "CALL TU" : "TU";
+}
+
+void ShowEnterSendsForCall(std::string_view call) {
+    if (enterSendsMessage && qsoLog.currentQso == qsoLog.nextQso) ShowEnterSends(EnterSendsText(true, call));
+}
+
+static void ShowEnterSendsFor(Step step, const Turn& turn) {
+    if (!enterSendsMessage) return;
+    bool shown = Esm(turn) && (step == Step::call || step == Step::nrr);
+    ShowEnterSends(shown ? EnterSendsText(step == Step::call, turn.record->call.View()) : "");
+}
+
+// After the call check: Enter sends the exchange (once) and goes to the NRR.
+static Step EsmAfterCheck(const Turn& turn, uint8_t code, Step next) {
+    if (code != editAccept || !Esm(turn) || next != Step::rstSent) return next;
+    if (!ExchangeSent()) SendMessage(scanIns);
+    return Step::nrr;
+}
+
 static Step CallStep(const Turn& turn) {
     QsoRecord& record = *turn.record;
     uint8_t code = EditRecordField(EditCallField, callColumn, 14, record.call);
@@ -190,8 +229,12 @@ static Step CallStep(const Turn& turn) {
         case editAccept:
         case editBack:
         case editJump:
-            if (record.call.Empty()) return Step::nrr;
-            return CheckCall(turn, code);
+            if (record.call.Empty()) {
+                if (code != editAccept || !Esm(turn)) return Step::nrr;
+                SendMessage(scanF1);
+                return Step::start;
+            }
+            return EsmAfterCheck(turn, code, CheckCall(turn, code));
         case editPartialCheck: ShowCallHistory(record.call.View()); return Step::start;
         case editQuit: ConfirmQuit(); return Step::start;
         default: return Step::start;
@@ -290,6 +333,8 @@ static Step NrrStep(const Turn& turn) {
     QsoRecord& record = *turn.record;
     nrrHint = HistoryHint(record);
     uint8_t code = EditRecordField(EditNrrWithHint, nrrColumn, 4, record.nrr);
+    const bool esmEnter = code == editAccept && Esm(turn) && !record.call.Empty();
+    if (esmEnter && record.nrr.Empty()) return Step::nrr;  // Enter logs once the exchange is typed
     // A refused exchange stays as it was typed, for the operator to put right.
     bool refused = code == editAccept && !record.call.Empty() && !AcceptExchange(turn);
     if (!refused && !record.nrr.Empty() && code == editAccept && IsSerial(record.nrr.View())) {
@@ -301,6 +346,7 @@ static Step NrrStep(const Turn& turn) {
     // "+" arms the TU message only for a contact that is completed now.
     if (code == editAccept && record.call.Empty()) DisarmTu();
     if (refused) return Step::nrr;
+    if (esmEnter) ArmTu();
     switch (code) {
         case editAccept: return record.call.Empty() ? Step::start : Step::complete;
         case editBack: return Step::rstRcvd;
@@ -309,6 +355,15 @@ static Step NrrStep(const Turn& turn) {
         case editQuit: ConfirmQuit(); return Step::nrr;
         default: return Step::nrr;
     }
+}
+
+// The first contact of a run stamped outside the contest period gets a line on the bar
+// saying why it counts nothing (its line shows the mark after its points).
+static void TellOutsidePeriod(const QsoRecord& record) {
+    if (!OutsideContestPeriod(record) || outsidePeriodTold) return;
+    outsidePeriodTold = true;
+    ShowMessageBar(messageBarRow, "Outside contest period: 0 points");
+    UseLogWindow();
 }
 
 // The contact is logged: stamped when new, counted, written through, the statistics
@@ -327,11 +382,12 @@ static void CompleteContact(const Turn& turn) {
         bool newMultiplier = CountNewContact(turn.qso, DupeFlag());
         TellFullLists();
         WriteEntry(multiplierColumn, newMultiplier ? record.multiplier.Text() : std::string(6, ' '));
+        TellOutsidePeriod(record);
     } else {
         RecountAfterEdit(turn.qso);
         UseLogWindow();
     }
-    WriteEntry(pointsColumn, Trailed(std::to_string(record.points)));
+    WriteEntry(pointsColumn, Trailed(PointsCellText(record)));
     EndLine();
     // A contact the disk does not take stays logged in memory and on the screen; the bar
     // says so until a later completion (or the quit) has written it. A side file that
@@ -373,6 +429,7 @@ static Turn StartTurn() {
 
 // One field step of the turn.
 static Step RunStep(Step step, const Turn& turn) {
+    ShowEnterSendsFor(step, turn);
     switch (step) {
         case Step::call: return CallStep(turn);
         case Step::rstSent: return RstSentStep(turn);

@@ -13,3 +13,6 @@
 // `beepWhenIdle` a duplicate met with the keyer idle beeps once. Gives whether the call is
 // a duplicate.
 bool ShowDupeCheck(std::string_view call, std::string_view band, bool beepWhenIdle);
+// Enter Sends Message on: what Enter would send from the call field of the fresh entry
+// line with `call` typed, on the status panel (the call field's typing keys call it).
+void ShowEnterSendsForCall(std::string_view call);

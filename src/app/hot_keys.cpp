@@ -57,16 +57,19 @@ static void CallEscKey(FieldEdit&, uint16_t) {
 static void CallTypeKey(FieldEdit& edit, uint16_t key) {
     TypeKey(edit, key);
     if (edit.changed) NoteCallCharacter(key == '-' ? '/' : static_cast<char>(key));
+    ShowEnterSendsForCall(edit.text);
 }
 
 static void CallBackspaceKey(FieldEdit& edit, uint16_t key) {
     BackspaceKey(edit, key);
     NoteCallBackspace();
+    ShowEnterSendsForCall(edit.text);
 }
 
 static void CallDeleteKey(FieldEdit& edit, uint16_t key) {
     DeleteKey(edit, key);
     DropCorrections();
+    ShowEnterSendsForCall(edit.text);
 }
 
 static void SaveDefaultKey(FieldEdit&, uint16_t) { SaveDefaultConfig(); }

@@ -9,12 +9,15 @@
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/startup.h"
 #include "app/station_outputs.h"
 #include "cluster/cluster_client.h"
 #include "commands/commands.h"
+#include "config/operator_config.h"
 #include "contest/country_file.h"
 #include "contest/rules2024.h"
 #include "export/n1mm_broadcast.h"
@@ -23,6 +26,7 @@
 #include "log/contest_files.h"
 #include "log/log_file.h"
 #include "platform/console.h"
+#include "platform/files.h"
 #include "platform/http_post.h"
 #include "platform/line_device.h"
 #include "platform/options.h"
@@ -152,6 +156,31 @@ static bool TakeRig(const std::string& value, bool daemon, ProgramOptions& optio
     return daemon ? ParseRigctldValue(value, options.rig, error) : ParseRigValue(value, options.rig, error);
 }
 
+// The node's password comes from a file only its owner may read: on the command line it
+// would stand in every user's process list. The first line, without its blanks.
+static bool ReadClusterPassword(const std::string& file, std::string& password, std::string& error) {
+    int mode = -1;
+    std::optional<std::string> contents = ReadPrivateFile(file, mode);
+    if (!contents) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode < 0 ? 0 : mode));
+        error = mode < 0 ? "--cluster-password: cannot read '" + file + "'"
+                         : "--cluster-password: '" + file + "' may be read by others (mode " + text +
+                               "): the password is not used until 'chmod 600 " + file + "'";
+        return false;
+    }
+    std::vector<std::string> lines = SplitLines(*contents);
+    std::string first = lines.empty() ? std::string() : lines[0];
+    size_t start = first.find_first_not_of(" \t");
+    size_t end = first.find_last_not_of(" \t");
+    password = start == std::string::npos ? std::string() : first.substr(start, end - start + 1);
+    if (password.empty()) {
+        error = "--cluster-password: '" + file + "' holds no password on its first line";
+        return false;
+    }
+    return true;
+}
+
 static bool AddClusterNode(const std::string& value, ProgramOptions& options, std::string& error) {
     ClusterNode node;
     if (!ParseClusterValue(value, node, error)) return false;
@@ -176,6 +205,19 @@ static bool TakeSpotAges(const std::string& value, ProgramOptions& options, std:
     }
     options.cluster.skimmerMaxAgeMinutes = ages[0];
     options.cluster.humanMaxAgeMinutes = ages[1];
+    return true;
+}
+
+// --winkeyer, --cwdaemon, --rig-keyer: the one keyer of the run beside the key line.
+static bool TakeKeyer(KeyerChoice::Kind kind, const std::string& value, ProgramOptions& options,
+                      std::string& error) {
+    if (options.keyer.kind != KeyerChoice::Kind::line) {
+        error = "one keyer at a time: --winkeyer, --cwdaemon or --rig-keyer, once";
+        return false;
+    }
+    if (kind == KeyerChoice::Kind::cwdaemon) return ParseCwdaemonValue(value, options.keyer, error);
+    options.keyer.kind = kind;
+    options.keyer.device = value;
     return true;
 }
 
@@ -264,13 +306,14 @@ const ProgramOption programOptions[] = {
     {"--cluster", nullptr, "HOST[:PORT]",
      "a DX cluster or RBN node over telnet (port 7373 unless given,\n"
      "an IPv6 address in brackets: [::1]:7300); may be given several\n"
-     "times; logs in with the station's call,\n"
-     "and its spots fill the band map (Alt-D) and the cluster window\n"
-     "(Alt-C)",
+     "times; logs in with the station's call, and its spots fill the\n"
+     "band map (Alt-D) and the cluster window (Alt-C)",
      AddClusterNode},
-    {"--cluster-password", nullptr, "TEXT", "the password sent when a node asks for one",
+    {"--cluster-password", nullptr, "FILE",
+     "the password sent when a node asks for one, read from FILE's\n"
+     "first line (mode 0600: a file others may read is refused)",
      [](const std::string& v, ProgramOptions& o, std::string&) {
-         o.cluster.password = v;
+         o.clusterPasswordFile = v;
          return true;
      }},
     {"--cluster-send", nullptr, "COMMAND",
@@ -284,6 +327,31 @@ const ProgramOption programOptions[] = {
      "minutes a skimmer's and a human's spot stay on the band map\n"
      "(default 20:60)",
      TakeSpotAges},
+    {"--winkeyer", nullptr, "DEVICE",
+     "key through a K1EL WinKeyer (WK2/WK3) on serial DEVICE, e.g.\n"
+     "/dev/ttyUSB0; its speed pot sets the speed",
+     [](const std::string& v, ProgramOptions& o, std::string& e) {
+         return TakeKeyer(KeyerChoice::Kind::winkeyer, v, o, e);
+     }},
+    {"--cwdaemon", nullptr, "[=HOST][:PORT]",
+     "key through the cwdaemon daemon (default localhost:6789)",
+     [](const std::string& v, ProgramOptions& o, std::string& e) {
+         return TakeKeyer(KeyerChoice::Kind::cwdaemon, v, o, e);
+     },
+     true},
+    {"--rig-keyer", nullptr, nullptr,
+     "key through the radio's own keyer (Hamlib; needs --rig or\n"
+     "--rigctld)",
+     [](const std::string& v, ProgramOptions& o, std::string& e) {
+         return TakeKeyer(KeyerChoice::Kind::rig, v, o, e);
+     }},
+    {"--esm", nullptr, nullptr,
+     "Enter Sends Message: Enter sends CQ, the exchange, TU as the\n"
+     "contact goes on (also a .SET file's tenth line TRUE)",
+     [](const std::string&, ProgramOptions& o, std::string&) {
+         o.esm = true;
+         return true;
+     }},
     {"--broadcast", nullptr, "HOST[:PORT]",
      "send each contact logged, edited or emptied and the radio's\n"
      "frequency as N1MM-style UDP datagrams to HOST (port 12060 by\n"
@@ -374,6 +442,10 @@ bool ParseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
             return false;
         }
     }
+    if (options.keyer.kind == KeyerChoice::Kind::rig && options.rig.kind == RigTarget::Kind::none) {
+        error = "--rig-keyer keys through the radio: name it with --rig or --rigctld";
+        return false;
+    }
     return true;
 }
 
@@ -432,6 +504,8 @@ std::string UsageText() {
         "  NAME.RUL          the rules edition: 2024 or CLASSIC (none: classic)\n"
         "  *.SET             operator configurations (DEFAULT.SET is read at start)\n"
         "  NAME.FRQ          each contact's frequency, when a radio gave it\n"
+        "  NAME.KEY          the keyer the setup form chose (none: the key line)\n"
+        "  NAME.CAT          the entry's band and power chosen on the setup form\n"
         "  NAME.LCK          the contest's lock: one program holds a contest at a time\n"
         "  NAME.RESCUE       contacts the disk would not take at the end (else in $HOME)\n"
         "  SCORE.PWD         the score board account for --score-post (mode 0600)\n"
@@ -555,6 +629,11 @@ int RunProgram(int argc, char** argv) {
     portPins = options.pins;
     rigTarget = options.rig;
     clusterSettings = options.cluster;
+    if (!options.clusterPasswordFile.empty() &&
+        !ReadClusterPassword(options.clusterPasswordFile, clusterSettings.password, error))
+        return Fail(error, usageErrorStatus);
+    keyerChoice = options.keyer;
+    enterSendsMessage = options.esm;
     broadcastTargets = options.broadcasts;
     scorePostUrl = options.scorePostUrl;
     if (options.listRigs) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cluster/cluster_client.h"
+#include "keyer/external_keyer.h"
 #include "platform/datagram.h"
 #include "platform/ports.h"
 #include "platform/rig.h"
@@ -44,6 +45,9 @@ struct ProgramOptions {
     std::string keylog;
     RigTarget rig;                        // --rig, --rigctld
     ClusterSettings cluster;              // --cluster and its companions
+    std::string clusterPasswordFile;      // --cluster-password: the file that holds it
+    KeyerChoice keyer;                    // --winkeyer, --cwdaemon, --rig-keyer
+    bool esm = false;                     // --esm
     std::vector<DatagramTarget> broadcasts;  // --broadcast
     std::string scorePostUrl;             // --score-post
     std::string importCty;                // --import-cty: the country file to build VARNOC.DAT from

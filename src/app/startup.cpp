@@ -25,7 +25,10 @@
 #include "contest/prefix_table.h"
 #include "contest/rules.h"
 #include "contest/super_check.h"
+#include "keyer/external_keyer.h"
 #include "keyer/keyer.h"
+#include "log/contest_period.h"
+#include "log/entry_category.h"
 #include "log/log_file.h"
 #include "log/log_window.h"
 #include "log/qso_frequency.h"
@@ -35,6 +38,7 @@
 #include "panels/score_panels.h"
 #include "panels/statistics.h"
 #include "platform/clock.h"
+#include "screen/layout.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -247,6 +251,8 @@ void ResetRunState() {
     SetClockOffsetMicros(0);
     prefixTable = PrefixTable{};
     prefixFound = false;
+    outsidePeriodTold = false;
+    entryCategory = EntryCategory{};
     callHistory = CallHistory{};
     superCheck = SuperCheck{};
     UseRulesEdition(RulesEdition::classic);
@@ -307,6 +313,18 @@ static void FinishRulesChange() {
     }
 }
 
+// The keyer of this run: the command line's, else the contest's .KEY file's (the key line
+// without one). A file that names no keyer is said on the bar once the screen stands; the
+// key line keys then.
+static KeyerChoice runKeyer;
+static bool runKeyerFileBad = false;
+
+static void ChooseRunKeyer() {
+    runKeyer = keyerChoice;
+    std::string problem;
+    runKeyerFileBad = runKeyer.kind == KeyerChoice::Kind::line && !ReadKeyerFile(runKeyer, problem);
+}
+
 // The contest's files: the notebook, the record slots, the setup (asked for by the form
 // for a new contest), the log window, then the setup, the rules edition and the log read.
 static void LoadContest() {
@@ -321,7 +339,9 @@ static void LoadContest() {
     DrawLogWindow();
     if (FileExists(setupFileName)) ReadStationSetup();
     ReadRulesEdition();  // the rules the log is scored by (classic without a .RUL file)
+    ChooseRunKeyer();
     UseRulesEdition(rulesEdition);
+    ReadEntryCategory();
     if (rulesRescorePending) recheckLog = true;
     if (FileExists(logFileName)) {
         LoadLogFile();
@@ -331,6 +351,17 @@ static void LoadContest() {
     }
     FinishRulesChange();
     contestFilesLoaded = true;
+}
+
+// A clock far from the contest weekend is said once, and the run goes on: the program is
+// also used for practice, and the contacts then count nothing. Said last of the start-up
+// lines, on the first bar unless the missing key line holds it.
+static void WarnOfClockFarFromContest() {
+    ClockTime now = ReadClock();
+    if (!ClockFarFromContest(now)) return;
+    ShowMessageBar(KeyerPortName().empty() ? secondMessageBarRow : messageBarRow,
+                   "Contest " + NextContestText(now) + ": QSOs = 0");
+    UseLogWindow();
 }
 
 // The nodes log in with the station's call as the setup holds it.
@@ -376,6 +407,8 @@ static std::string StoredPortName(uint16_t portRegister) {
 static void ShowScreen() {
     LoadSettingsFile("DEFAULT.SET", LoadDefaultConfig);
     ChooseKeyLine(station.portRegister);
+    UseExternalKeyer(runKeyer);  // a WinKeyer, cwdaemon or the radio's keyer, when chosen
+    if (runKeyerFileBad) SayKeyerNotice("Bad keyer file " + KeyerFileName() + " - key line");
     foregroundWakeHook = ShowForegroundNotices;  // a failing key line or tick is said on the bar
     StartRigFollowing();                    // the radio, when one is named
     StartClusterClient();                   // the cluster nodes, when any are named
@@ -424,6 +457,7 @@ void RunStartup(const StartupOptions& options) {
     ShowScreen();
     SayNotebookTail();
     SayDataFilesOff();
+    WarnOfClockFarFromContest();
     InstallKeyer();  // the tick starts only now: every early end above leaves it untouched
     RunEntryCycle();
 }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "config/status_panel.h"
 #include "config/time_adjust.h"
@@ -255,6 +256,39 @@ std::optional<RulesEdition> AskRulesEdition(int left, int top, RulesEdition show
     return pick == 0 ? RulesEdition::edition2024 : RulesEdition::classic;
 }
 
+// A menu of `items` in a window titled `title`; Esc keeps the first. Gives the item (from 0).
+static int PickFromMenu(int left, int top, const char* title, const std::vector<std::string>& items) {
+    const int count = static_cast<int>(items.size());
+    OpenWindow(left, top, left + 21, top + count + 1, title, 14, 15);
+    ClearWindow();
+    std::string hotKeys;
+    for (int item = 0; item < count; ++item) {
+        MoveCursor(4, item + 1);
+        WriteText(std::to_string(item + 1) + ". " + items[static_cast<size_t>(item)]);
+        hotKeys += static_cast<char>('1' + item);
+    }
+    uint8_t pick = PickItemKeep(2, 1, 21, count, 0, 0x20, hotKeys);
+    CloseWindow();
+    return pick < count ? pick : 0;
+}
+
+EntryCategory AskBandAndPower(int left, int top) {
+    std::vector<std::string> bands = {"ALL BANDS"};
+    for (int band = 1; band <= bandCount; ++band) bands.push_back(BandWord(band) + " ONLY");
+    std::vector<std::string> powers;
+    for (size_t i = 0; i < std::size(powerClasses); ++i) {
+        std::string item(powerClasses[i]);
+        item.resize(6, ' ');
+        std::string watts = std::to_string(powerLimits[i]) + " W";
+        powers.push_back(item + std::string(8 - watts.size(), ' ') + watts);
+    }
+    EntryCategory chosen;
+    chosen.chosen = true;
+    chosen.band = PickFromMenu(left, top, " B A N D ", bands);
+    chosen.power = std::string(powerClasses[static_cast<size_t>(PickFromMenu(left, top, " P O W E R ", powers))]);
+    return chosen;
+}
+
 // The call history of the log: the exchanges of its contacts merged into CALLHIST.TXT
 // (the newest exchange of a call wins), which the next contacts are offered from. A file
 // there that cannot be read is left alone rather than written over without its rows.
@@ -313,6 +347,20 @@ static void RulesCommand(std::string_view) {
     ShowMessageBar(messageBarRow, "Rules " + std::string(EditionWord(rulesEdition)) + " - log re-scored");
 }
 
+// The entry category chosen (again, or for the first time in a contest that had its
+// category worked out by the exports): a single operator chooses the band and the power,
+// every other class enters all bands. NAME.CAT is written at once; a disk that refuses it
+// is said on the bar and the choice holds for this run.
+static void CategoryCommand(std::string_view) {
+    EntryCategory chosen = EntryCategory{true, 0, {}};
+    if (station.category == operatorClasses[0]) chosen = AskBandAndPower(19, 5);
+    UseLogWindow();
+    entryCategory = chosen;
+    const std::string words = CategoryWords(entryCategory);
+    if (SaveFileOrSay(CategoryFileName(), words + "\r\n", messageBarRow))
+        ShowMessageBar(messageBarRow, "Category " + station.category + " " + words);
+}
+
 // In this order; every row is tested, so a text that matched one row is still tested
 // against the rows after it.
 static const Command commands[] = {
@@ -333,6 +381,7 @@ static const Command commands[] = {
     {"LOG/RES", Recognised::exactly, ResultFileCommand},
     {"MEM", Recognised::exactly, MemCommand},
     {"RULES", Recognised::exactly, RulesCommand},
+    {"CATEGORY", Recognised::exactly, CategoryCommand},
     {"HISTORY", Recognised::exactly, HistoryCommand},
 };
 

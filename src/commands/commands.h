@@ -3,6 +3,7 @@
 #include <optional>
 #include <string_view>
 
+#include "log/entry_category.h"
 #include "log/rules_edition.h"
 
 // True when the text was a command (the entry cycle then empties the call field).
@@ -18,3 +19,6 @@ void ConfirmQuit();
 // The menu of the two rules editions in a window whose top left corner is (left, top):
 // 2024 first, the bar on `shown`, Enter takes the edition under it; none for Esc.
 std::optional<RulesEdition> AskRulesEdition(int left, int top, RulesEdition shown);
+// The band and the power class of a single-operator entry under the current rules, in two
+// menus whose top left corner is (left, top); Esc keeps the first item (all bands, high).
+EntryCategory AskBandAndPower(int left, int top);

@@ -23,6 +23,8 @@
 
 constexpr const char* defaultConfigName = "DEFAULT.SET";
 
+bool enterSendsMessage = false;
+
 // The nine fields as a file gives them, before they reach the keyer (the start values
 // are the keyer's own).
 using OperatorConfig = KeyerSettings;
@@ -118,18 +120,27 @@ OperatorConfig ParseOperatorConfig(std::string_view contents, std::string_view f
     return config;
 }
 
-// Reads the nine lines whole before anything reaches the keyer, so that a bad file
-// changes nothing.
-static OperatorConfig ReadOperatorConfig(std::string_view file) {
-    return ParseOperatorConfig(ReadWholeFile(file), file);
+std::optional<bool> EsmOfOperatorConfig(std::string_view contents) {
+    std::vector<std::string> lines = SplitLines(contents);
+    if (lines.size() <= std::size(configLines)) return std::nullopt;
+    std::string_view line = lines[std::size(configLines)];
+    return line.substr(0, std::min<size_t>(line.size(), 14)) == "TRUE";
 }
 
-// The loaded fields go to the keyer in one step; a loop loaded on waits for the next F1.
-static void ApplyOperatorConfig(const OperatorConfig& config) { ApplyKeyerSettings(config); }
+// Reads the lines whole before anything reaches the keyer, so that a bad file changes
+// nothing; the loaded fields go to the keyer in one step (a loop loaded on waits for the
+// next F1), a tenth line to ESM.
+static void LoadOperatorConfigFile(std::string_view file) {
+    std::string contents = ReadWholeFile(file);
+    const OperatorConfig config = ParseOperatorConfig(contents, file);
+    std::optional<bool> esm = EsmOfOperatorConfig(contents);
+    ApplyKeyerSettings(config);
+    if (esm) enterSendsMessage = *esm;
+}
 
 void LoadDefaultConfig() {
     if (!FileExists(defaultConfigName)) return;
-    ApplyOperatorConfig(ReadOperatorConfig(defaultConfigName));
+    LoadOperatorConfigFile(defaultConfigName);
 }
 
 // The nine lines of a .SET file from the keyer as it stands.
@@ -137,6 +148,7 @@ static std::string OperatorConfigText() {
     const OperatorConfig config = ReadKeyerSettings();
     std::string text;
     for (const ConfigLine& row : configLines) text += row.text(config) + "\r\n";
+    if (enterSendsMessage) text += "TRUE\r\n";  // ESM; a file without the line leaves it alone
     return text;
 }
 
@@ -184,7 +196,7 @@ void LoadOperatorConfig() {
         // A file that does not read whole leaves the keyer as it was and says so; the
         // program keeps running, since the key line and the tick belong to it now.
         try {
-            ApplyOperatorConfig(ReadOperatorConfig(file));
+            LoadOperatorConfigFile(file);
             DrawStatusPanel(KeyerPortName(), file);
         } catch (const RunTimeError&) {
             ShowMessageBar(messageBarRow, "Bad configuration " + file);

@@ -45,7 +45,7 @@ const std::vector<std::string>& HelpText() {
     "ADIF             -  log convertion to ADIF",
     "STAT             -  statistics",
     "QUIT (Alt-X)     -  save log and quit",
-    "RULES            -  rules 2024 / CLASSIC, log re-scored",
+    "RULES / CATEGORY -  rules 2024/CLASSIC (re-scored) / entry band, power",
     "",
     "  K E Y S :                    PAGE   2           ESC,PgUp,PgDn,\x18,\x19",
     " ===========",
@@ -212,6 +212,17 @@ void ShowRigStatus(const RigReading& reading) {
     Cell cells[rigStatusWidth];
     for (size_t i = 0; i < rigStatusWidth; ++i) cells[i] = Cell{static_cast<uint8_t>(text[i]), attr};
     WriteCellRun(rigStatusColumn - 1, rigStatusRow - 1, static_cast<int>(rigStatusWidth), cells);
+}
+
+void ShowEnterSends(std::string_view message) {
+    auto row = [](int screenRow, std::string_view text, uint8_t attr) {
+        Cell cells[enterSendsWidth];
+        for (size_t i = 0; i < enterSendsWidth; ++i)
+            cells[i] = Cell{static_cast<uint8_t>(i < text.size() ? text[i] : ' '), attr};
+        WriteCellRun(enterSendsColumn - 1, screenRow - 1, static_cast<int>(enterSendsWidth), cells);
+    };
+    row(enterSendsRow, message.empty() ? "" : "ENTER:", 0x4F);
+    row(enterSendsRow + 1, message, 0x4E);
 }
 
 constexpr int helpPageRows = 23;

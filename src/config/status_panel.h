@@ -29,6 +29,12 @@ void ShowRigStatus(const RigReading& reading);
 // current rules; under the classic rules the plain edge, as the panel has always been.
 // Leaves the panel window as DrawStatusPanel does.
 void ShowRulesEdition();
+// Enter Sends Message: what Enter sends now, right of the title box in columns 55-61,
+// "ENTER:" on row 2 above the message on row 3 ("CQ", "EXCH", "TU", "CALL TU"; yellow on
+// red); empty clears both rows. Straight into cell memory, whatever window is current.
+constexpr int enterSendsColumn = 55, enterSendsRow = 2;
+constexpr size_t enterSendsWidth = 7;
+void ShowEnterSends(std::string_view message);
 // The score board's last answer on the title box's bottom edge, screen row 3, columns
 // 20-32 (between the rules edition and the tone): " POST OK ", " POST 401 ", ...; white on
 // red, a warning in yellow on red. Kept, so that every later drawing of the panel shows it

@@ -8,6 +8,7 @@
 #include "contest/call_index.h"
 #include "contest/editions.h"
 #include "contest/prefix_table.h"
+#include "log/contest_period.h"
 #include "log/station_setup.h"
 
 bool prefixFound = false;
@@ -20,10 +21,10 @@ static const Rules* rulesInForce = &classicRules;
 
 const Rules& CurrentRules() { return *rulesInForce; }
 
-// The rules of an edition for a station. Both editions score the OK/OM station's side;
-// the choice by the own call is made here, once.
-static const Rules& RulesFor(RulesEdition edition, std::string_view /*ownCall*/) {
-    return edition == RulesEdition::edition2024 ? rules2024 : classicRules;
+// The rules of an edition for a station: the classic ones score the OK/OM station's side
+// only; the 2024 ones have a side for an OK/OM call and one for every other call.
+static const Rules& RulesFor(RulesEdition edition, std::string_view ownCall) {
+    return edition == RulesEdition::edition2024 ? Rules2024For(ownCall) : classicRules;
 }
 
 void UseRulesEdition(RulesEdition edition) {
@@ -127,7 +128,7 @@ DupeCheck CheckDupe(std::string_view call, std::string_view band) {
     const std::string stationKey = LookUpCall(call).station;
     for (int i : RecordsWithCall(normalised, qsoLog.currentQso)) {
         const QsoRecord& record = RecordAt(i);
-        if (BandOfText(record.band.View()) == 0) continue;
+        if (BandOfText(record.band.View()) == 0 || OutsideContestPeriod(record)) continue;
         bool dupe = record.band == band && record.mode == contactMode && LookUpCall(record.call.View()).station == stationKey;
         found.earlier.push_back({i, dupe});
         found.isDupe = found.isDupe || dupe;
@@ -142,22 +143,30 @@ bool IsExactDupe(int qso) {
     for (int i : RecordsWithCall(normalised, qso)) {
         const QsoRecord& earlier = RecordAt(i);
         if (!(earlier.band == record.band.View()) || !(earlier.mode == record.mode.View())) continue;
+        if (OutsideContestPeriod(earlier)) continue;
         if (LookUpCall(earlier.call.View()).station == stationKey) return true;
     }
     return false;
 }
 
+// A contact outside the contest period takes a key no other contact has.
+// A contact outside the contest period repeats no station: its key is its own.
+static std::string OutsideKey(int qso) { return "\x01" + std::to_string(qso); }
+
 static std::string StationKeyOf(int qso) {
     const QsoRecord& record = RecordAt(qso);
+    if (OutsideContestPeriod(record)) return OutsideKey(qso);
     return DupeKey(record, LookUpCall(record.call.View()).station);
 }
 
 bool CountNewContact(int qso, bool dupe) {
     QsoRecord& record = RecordAt(qso);
-    NoteDupeStatus(qso, dupe);
+    const bool outside = OutsideContestPeriod(record);
+    if (outside) record.points = 0;
+    NoteDupeStatus(qso, dupe || outside);
     int band = BandOfText(record.band.View());
     std::vector<Multiplier> multipliers;
-    if (!dupe)
+    if (!dupe && !outside)
         multipliers = CurrentRules().recordedMultipliers(station.stationCall, record, LookUpCall(record.call.View()));
     record.multiplier.Set(TakeFreshMultipliers(band, multipliers));
     CountContactOnBand(band, record.points);
@@ -171,11 +180,15 @@ void RecountScore() {
         QsoRecord& record = RecordAt(i);
         int band = BandOfText(record.band.View());
         CallValue value = LookUpCall(record.call.View());
-        bool dupe = band != 0 && !worked.insert(DupeKey(record, value.station)).second;
-        if (dupe != ScoredAsDupe(i)) record.points = static_cast<uint8_t>(dupe ? 0 : value.points);
-        NoteDupeStatus(i, dupe);
+        // A contact outside the period scores nothing, as a duplicate does, and takes no
+        // place among the stations worked.
+        const bool outside = OutsideContestPeriod(record);
+        bool dupe = !outside && band != 0 && !worked.insert(DupeKey(record, value.station)).second;
+        bool nothing = dupe || outside;
+        if (nothing != ScoredAsDupe(i)) record.points = static_cast<uint8_t>(nothing ? 0 : value.points);
+        NoteDupeStatus(i, nothing);
         std::vector<Multiplier> multipliers;
-        if (!dupe) multipliers = MultipliersOfContact(value, record.nrr.View());
+        if (!nothing) multipliers = MultipliersOfContact(value, record.nrr.View());
         record.multiplier.Set(TakeFreshMultipliers(band, multipliers));
         CountContactOnBand(band, record.points);
     }
@@ -185,6 +198,13 @@ void RecountScore() {
 // record counts.
 void ScoreLoadedRecord(int qso, bool recheck, unsigned storedPoints) {
     QsoRecord& record = RecordAt(qso);
+    if (OutsideContestPeriod(record)) {
+        IsDupeInLoadOrder(qso, OutsideKey(qso), StationKeyOf);  // the scan goes on in order
+        record.points = 0;
+        record.multiplier.Clear();
+        NoteDupeStatus(qso, true);
+        return;
+    }
     const CallValue value = LookUpCall(record.call.View());
     bool dupe = IsDupeInLoadOrder(qso, DupeKey(record, value.station), StationKeyOf);
     NoteDupeStatus(qso, dupe);

@@ -122,9 +122,12 @@ struct Rules {
     int (*multipliersInText)(std::string_view text) = nullptr;
     // The number sent to the station of record qso (the Cabrillo sent-exchange column).
     std::string (*sentNumber)(int qso) = nullptr;
-    // The ADIF fields of a record's exchange beyond the reports, as name and value; a
+    // What the default exchange messages key after the report: the own district as typed,
+    // or the serial number's macro.
+    std::string (*sentExchangeText)(std::string_view district) = nullptr;
+    // The ADIF fields of record qso's exchange beyond the reports, as name and value; a
     // value that is a number gets the type "n".
-    std::vector<std::pair<std::string, std::string>> (*adifExchange)(const QsoRecord& record) = nullptr;
+    std::vector<std::pair<std::string, std::string>> (*adifExchange)(int qso) = nullptr;
     // The kinds of multiplier these rules count, in the order the score boards list them.
     std::span<const MultiplierKind> multiplierKinds;
     // The kind of multiplier a band list's slot holds, by its text.

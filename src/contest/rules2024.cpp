@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "contest/continents.h"
 #include "contest/editions.h"
 #include "log/station_setup.h"
 #include "screen/layout.h"
@@ -43,9 +44,11 @@ static constexpr DistrictCountry districtCountries[] = {
     {"Slovak Republic", "OM", DistrictList::om},
 };
 static constexpr std::string_view noScoreCountries[] = {"European Russia", "Asiatic Russia", "Kaliningrad",
-                                                        "Belarus"};
+                                                        "Franz Josef Land", "Belarus"};
 
+// An OK/OM entrant's points, and an entrant's elsewhere where they differ.
 constexpr int ownCountryPoints = 2, europePoints = 3, otherContinentPoints = 5, mobilePoints = 5;
+constexpr int okOmFromAbroadPoints = 10, abroadOwnCountryPoints = 1, sameContinentPoints = 3;
 
 std::span<const std::string_view> DistrictsOf(DistrictList list) {
     if (list == DistrictList::ok) return okDistricts;
@@ -119,9 +122,57 @@ static int OwnEntry(const PrefixTable& table, std::string_view ownCall) {
     return known.entry;
 }
 
+// The continent of a table entry: the country's, unless the entry's points digit puts it
+// on the other side of Europe's border (an exact call with a continent of its own).
+static std::string ContinentOfEntry(const PrefixEntry& entry) {
+    std::string_view continent = ContinentOfCountry(entry.country);
+    bool europe = InEurope(entry.pointsDigit);
+    if (continent.empty() || (continent == "EU") != europe) return europe ? "EU" : "";
+    return std::string(continent);
+}
+
+static bool EndsWith(std::string_view text, std::string_view end) {
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+// The two sides of the points. An OK or OM station: own country 2, another country of
+// Europe 3, another continent 5.
+static void ScoreFromOkOm(Call2024& found, const PrefixEntry* own) {
+    if (own && own->country == found.country) {
+        found.kind = ContactKind::ownCountry;
+        found.points = ownCountryPoints;
+    } else if (found.continent == "EU") {
+        found.kind = ContactKind::sameContinent;
+        found.points = europePoints;
+    } else {
+        found.kind = ContactKind::otherContinent;
+        found.points = otherContinentPoints;
+    }
+}
+
+// Any other station: an OK or OM station 10 wherever it is, own country 1, another country
+// of the own continent 3, another continent 5.
+static void ScoreFromAbroad(Call2024& found, const PrefixEntry& own) {
+    const std::string ownContinent = ContinentOfEntry(own);
+    if (own.country == found.country) {
+        found.kind = ContactKind::ownCountry;
+        found.points = abroadOwnCountryPoints;
+    } else if (found.districts != DistrictList::none) {
+        found.kind = ownContinent == "EU" ? ContactKind::sameContinent : ContactKind::otherContinent;
+        found.points = okOmFromAbroadPoints;
+    } else if (!found.continent.empty() && found.continent == ownContinent) {
+        found.kind = ContactKind::sameContinent;
+        found.points = sameContinentPoints;
+    } else {
+        found.kind = ContactKind::otherContinent;
+        found.points = otherContinentPoints;
+    }
+}
+
 Call2024 LookupCall2024(const PrefixTable& table, std::string_view ownCall, std::string_view call) {
     Call2024 found;
     CallLookup lookup = LookupCall(table, call);
+    if (lookup.mobile && EndsWith(call, "/AM")) lookup = LookupCall(table, call.substr(0, call.size() - 3));
     if (lookup.mobile) {
         found.kind = ContactKind::mobile;
         found.points = mobilePoints;
@@ -131,25 +182,31 @@ Call2024 LookupCall2024(const PrefixTable& table, std::string_view ownCall, std:
     if (!entry) return found;
     found.entry = lookup.entry;
     found.country = entry->country;
+    found.continent = ContinentOfEntry(*entry);
     if (std::find(std::begin(noScoreCountries), std::end(noScoreCountries), found.country) !=
         std::end(noScoreCountries)) {
         found.kind = ContactKind::noScore;
         return found;
     }
-    const PrefixEntry* own = EntryOf(table, OwnEntry(table, ownCall));
-    if (own && own->country == found.country) {
-        found.kind = ContactKind::ownCountry;
-        found.points = ownCountryPoints;
-    } else if (InEurope(entry->pointsDigit) && (!own || InEurope(own->pointsDigit))) {
-        found.kind = ContactKind::sameContinent;
-        found.points = europePoints;
-    } else {
-        found.kind = ContactKind::otherContinent;
-        found.points = otherContinentPoints;
-    }
     found.countryMultiplier = CountryTextOf(table, lookup.entry);
     found.districts = DistrictListOfCountry(found.country);
+    const PrefixEntry* own = EntryOf(table, OwnEntry(table, ownCall));
+    // An own call of no known country is scored from the OK/OM side, as it always was.
+    if (!own || DistrictListOfCountry(own->country) != DistrictList::none)
+        ScoreFromOkOm(found, own);
+    else
+        ScoreFromAbroad(found, *own);
     return found;
+}
+
+bool IsOkOmCall(const PrefixTable& table, std::string_view ownCall) {
+    return DistrictListOfCountry(CountryOfCall(table, ownCall)) != DistrictList::none;
+}
+
+std::string SerialNumberOf(int qso) {
+    std::string serial = std::to_string(qso);
+    if (serial.size() < 3) serial.insert(0, 3 - serial.size(), '0');
+    return serial;
 }
 
 std::string StationProblem2024(const PrefixTable& table, std::string_view ownCall, std::string_view district) {
@@ -252,12 +309,10 @@ CallValue ValueOf(const Call2024& found) {
     value.entry = found.entry;
     value.points = found.points;
     value.country = found.country;
-    value.station = found.country;
+    value.continent = found.continent;
     if (found.entry != 0) {
-        const PrefixEntry& entry = prefixTable.entries[static_cast<size_t>(found.entry - 1)];
-        int first = FirstEntryOfCountry(prefixTable, entry.country);
+        int first = FirstEntryOfCountry(prefixTable, found.country);
         value.countryPrefix = prefixTable.entries[static_cast<size_t>((first != 0 ? first : found.entry) - 1)].prefix;
-        value.continent = InEurope(entry.pointsDigit) ? "EU" : "";
     }
     value.callMultiplier = CountryMultiplier(found);
     value.sendsDistrict = found.districts != DistrictList::none;
@@ -280,8 +335,18 @@ std::string StationProblem(std::string_view ownCall, std::string_view district) 
     return StationProblem2024(prefixTable, ownCall, district);
 }
 
+// A station is its call as logged.
 CallValue LookUp(std::string_view ownCall, std::string_view call) {
-    return ValueOf(LookupCall2024(prefixTable, ownCall, call));
+    CallValue value = ValueOf(LookupCall2024(prefixTable, ownCall, call));
+    value.station = std::string(call);
+    return value;
+}
+
+// Any station whose country the prefix table knows may enter from outside OK/OM.
+std::string AbroadStationProblem(std::string_view ownCall, std::string_view) {
+    if (CountryOfCall(prefixTable, ownCall).empty())
+        return "2024 rules: " + std::string(ownCall) + " is in no country known";
+    return {};
 }
 
 std::vector<Multiplier> DistrictMultipliers(const CallValue& value, std::string_view nrr) {
@@ -385,14 +450,24 @@ std::string StatisticsRow(const MultiplierList lists[bandCount + 1]) {
 
 std::string SentDistrict(int) { return station.district; }
 
-// The contest, the district sent, and the number received: a serial as a number, a
-// district as a string.
-std::vector<std::pair<std::string, std::string>> AdifExchange(const QsoRecord& record) {
-    std::string nrr = StripChar(record.nrr.View(), ' ');
-    std::string district = StripChar(std::string_view(station.district).substr(0, 4), ' ');
-    std::vector<std::pair<std::string, std::string>> fields = {{"contest_id", "OK-OM-DX"}, {"stx_string", district}};
-    bool serial = !nrr.empty() && nrr.find_first_not_of("0123456789") == std::string::npos;
-    if (!nrr.empty()) fields.emplace_back(serial ? "srx" : "srx_string", nrr);
+std::string SentSerial(int qso) { return SerialNumberOf(qso); }
+
+std::string DistrictSent(std::string_view district) { return std::string(district); }
+
+std::string SerialSent(std::string_view) { return "%3"; }
+
+// The contest, the number sent (a district as a string, a serial as a number) and the
+// number received likewise.
+std::vector<std::pair<std::string, std::string>> AdifExchange(int qso) {
+    std::vector<std::pair<std::string, std::string>> fields = {{"contest_id", "OK-OM-DX"}};
+    auto add = [&fields](std::string_view name, std::string_view text) {
+        std::string value = StripChar(text, ' ');
+        if (value.empty()) return;
+        bool serial = AllDigits(value);
+        fields.emplace_back(std::string(name) + (serial ? "" : "_string"), value);
+    };
+    add("stx", CurrentRules().sentNumber(qso).substr(0, 4));
+    add("srx", RecordAt(qso).nrr.View());
     return fields;
 }
 
@@ -421,7 +496,23 @@ const Rules rules2024 = {
     .statisticsRow = StatisticsRow,
     .multipliersInText = MultipliersInText2024,
     .sentNumber = SentDistrict,
+    .sentExchangeText = DistrictSent,
     .adifExchange = AdifExchange,
     .multiplierKinds = kinds2024,
     .kindOfSlot = KindOfSlot,
 };
+
+// The entrant outside OK/OM: the same rules, any known country may enter, a serial sent.
+static Rules AbroadSide() {
+    Rules rules = rules2024;
+    rules.stationProblem = AbroadStationProblem;
+    rules.sentNumber = SentSerial;
+    rules.sentExchangeText = SerialSent;
+    return rules;
+}
+
+const Rules rules2024Abroad = AbroadSide();
+
+const Rules& Rules2024For(std::string_view ownCall) {
+    return IsOkOmCall(prefixTable, ownCall) ? rules2024 : rules2024Abroad;
+}

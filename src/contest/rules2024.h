@@ -1,5 +1,5 @@
-// The rules of the OK-OM DX CW contest in force since 2024, for an OK or OM station, as
-// plain functions over calls: the OK and OM district lists, what a contact is worth, its
+// The rules of the OK-OM DX CW contest in force since 2024, for every entrant (an OK or OM
+// station, and a station anywhere else), as plain functions over calls: the OK and OM district lists, what a contact is worth, its
 // multipliers, the exchange it must carry, and the texts that tell the operator; the
 // edition's record of the rules seam (editions.h) is built from them.
 //
@@ -10,16 +10,21 @@
 // `multiplier` holds what the contact brought new on its band: the country text, the
 // district, both ("OMBAA") or nothing.
 //
-//   points  own country 2, another country of Europe 3, another continent 5, a maritime
-//           mobile 5; Russia (European, Asiatic, Kaliningrad) and Belarus 0; an unknown
-//           prefix 0
+//   points  an OK/OM entrant: own country 2, another country of Europe 3, another
+//           continent 5; an entrant elsewhere: an OK or OM station 10, own country 1,
+//           another country of its continent 3, another continent 5; for both a maritime
+//           mobile (/MM) 5; Russia (European, Asiatic, Kaliningrad), Franz Josef Land and
+//           Belarus 0; an unknown prefix 0. An aeronautical mobile (/AM) counts by the
+//           country of its call.
 //   mults   per band: each country (the prefix table's country name, so DA1ABC and
-//           DL1ABC are one), and for an OK or OM contact its district; a mobile, Russia
-//           and Belarus give none
+//           DL1ABC are one), and for an OK or OM contact its district; a maritime mobile,
+//           Russia, Franz Josef Land and Belarus give none
 //   NRR     an OK or OM station sends its three-letter district, every other a serial
+//   dupes   a station is its call as logged: OK6KF/P after OK6KF on a band is another
 //
-// The continent comes from the points digit of the table: 0 (OK, OL, OM) and 1 are
-// Europe, 2 and 3 elsewhere.
+// The continent comes from the country's continent (continents.h); where the list does
+// not hold the country, from the points digit of the table: 0 (OK, OL, OM) and 1 are
+// Europe.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -52,17 +57,25 @@ struct Call2024 {
     std::string countryMultiplier; // the entry's country text ("DL", "OK", "4U1ITU"); empty: none
     int points = 0;
     DistrictList districts = DistrictList::none;  // an OK or OM contact: its district's list
+    std::string continent;         // "EU", "AS" ...; empty where not known
 };
 
-// The call looked up as the classic lookup does (slashes reduced, longest prefix first),
-// scored for a station whose own call is `ownCall`.
+// The call looked up as the classic lookup does (slashes reduced, longest prefix first;
+// an /AM by the call before the slash), scored for a station whose own call is `ownCall`.
 Call2024 LookupCall2024(const PrefixTable& table, std::string_view ownCall, std::string_view call);
 // The country name of a call's table entry; empty for an unknown prefix or a mobile.
 std::string CountryOfCall(const PrefixTable& table, std::string_view call);
 
-// Empty when a station may be scored by these rules: its call is of OK or OM and its
-// district on that country's list. Otherwise the reason, as the operator is told it.
+// Empty when a station may be scored by these rules from the OK/OM side: its call is of OK
+// or OM and its district on that country's list. Otherwise the reason, as told.
 std::string StationProblem2024(const PrefixTable& table, std::string_view ownCall, std::string_view district);
+// Whether the own call is of OK or OM (the entrant whose side sends districts).
+bool IsOkOmCall(const PrefixTable& table, std::string_view ownCall);
+// The serial number a station outside OK/OM sends to the station of record qso: the
+// record's own number, at least three digits (001, 002 ... 1000). A record keeps its
+// number for good (its slot in the log), so an edited or wiped contact keeps its serial and
+// the next contact takes the next. The one place serials come from.
+std::string SerialNumberOf(int qso);
 // Empty when the number received fits the call: a district of its list for an OK or OM
 // call, digits for every other (an empty number is refused like an empty district). Otherwise the refusal, as the operator is
 // told it.

@@ -50,8 +50,13 @@ CallValue LookUp(std::string_view /*ownCall*/, std::string_view call) {
     return value;
 }
 
-// Every station may be scored by the classic rules.
-std::string NoStationProblem(std::string_view, std::string_view) { return {}; }
+// The classic rules score from the OK/OM side: the own call must be of OK or OM (points
+// digit 0 in the prefix table).
+std::string OkOmStationProblem(std::string_view ownCall, std::string_view) {
+    CallLookup own = LookupCall(prefixTable, ownCall);
+    if (own.entry != 0 && prefixTable.entries[static_cast<size_t>(own.entry - 1)].pointsDigit == '0') return {};
+    return "classic rules: " + std::string(ownCall) + " not OK/OM";
+}
 
 std::vector<Multiplier> NoExchangeMultipliers(const CallValue&, std::string_view) { return {}; }
 
@@ -132,7 +137,9 @@ int MultipliersInText(std::string_view text) { return text.empty() ? 0 : 1; }
 
 std::string SentDistrict(int) { return station.district; }
 
-std::vector<std::pair<std::string, std::string>> NoAdifExchange(const QsoRecord&) { return {}; }
+std::vector<std::pair<std::string, std::string>> NoAdifExchange(int) { return {}; }
+
+std::string DistrictSent(std::string_view district) { return std::string(district); }
 
 // The kinds a score board is told of, and the kind of a band list's slot.
 constexpr MultiplierKind classicKinds[] = {MultiplierKind::prefix};
@@ -145,7 +152,7 @@ const Rules classicRules = {
     .numberTakesLetters = false,
     .cabrillo = CabrilloForm::version2,
     .loadKeepsStoredText = true,
-    .stationProblem = NoStationProblem,
+    .stationProblem = OkOmStationProblem,
     .lookUp = LookUp,
     .exchangeMultipliers = NoExchangeMultipliers,
     .keyOfRecordText = KeyOfRecordText,
@@ -158,6 +165,7 @@ const Rules classicRules = {
     .statisticsRow = NoStatisticsRow,
     .multipliersInText = MultipliersInText,
     .sentNumber = SentDistrict,
+    .sentExchangeText = DistrictSent,
     .adifExchange = NoAdifExchange,
     .multiplierKinds = classicKinds,
     .kindOfSlot = PrefixSlot,

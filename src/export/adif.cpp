@@ -56,9 +56,9 @@ static std::string FrequencyField(int q) {
 }
 
 // The exchange fields the rules in force give; a number as a number.
-static std::string ExchangeFields(const QsoRecord& r) {
+static std::string ExchangeFields(int q) {
     std::string fields;
-    for (const auto& [name, value] : CurrentRules().adifExchange(r)) {
+    for (const auto& [name, value] : CurrentRules().adifExchange(q)) {
         bool number = !value.empty() && value.find_first_not_of("0123456789") == std::string::npos;
         fields += Field(name, value, number ? "n" : "");
     }
@@ -70,7 +70,7 @@ static std::string RecordLines(int q) {
     return Field("call", CutAndStrip(r.call.View(), 12)) + Field("qso_date", AdifDate(r.date.View()), "d") +
            Field("time_on", r.time.View()) + Field("band", AdifBand(r.band.View())) + FrequencyField(q) + lineEnd +
            Field("mode", CutAndStrip(r.mode.View(), 3)) + Field("rst_sent", CutAndStrip(r.rstSent.View(), 3)) +
-           Field("rst_rcvd", CutAndStrip(r.rstRcvd.View(), 3)) + ExchangeFields(r) +
+           Field("rst_rcvd", CutAndStrip(r.rstRcvd.View(), 3)) + ExchangeFields(q) +
            "<eor>" + lineEnd;
 }
 

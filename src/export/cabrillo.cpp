@@ -13,6 +13,7 @@
 #include "contest/rules.h"
 #include "export/equipment.h"
 #include "export/export_file.h"
+#include "log/entry_category.h"
 #include "log/qso_frequency.h"
 #include "log/station_setup.h"
 #include "platform/version.h"
@@ -65,6 +66,33 @@ std::string CabrilloPowerCategory(unsigned watts) {
     if (watts <= 5) return "QRP";
     if (watts <= 100) return "LOW";
     return "HIGH";
+}
+
+// The band word of the category ("ALL", "20M"): the operator's choice where one was made,
+// else worked out from the bands used.
+static std::string ChosenBand() {
+    if (entryCategory.chosen) return BandWord(entryCategory.band);
+    std::string band = StripChar(BandCategory(), ' ');
+    return band.empty() ? std::string("ALL") : band;
+}
+
+// The 2.0 line's band word in its four columns ("ALL ", "80M ", "160M").
+static std::string ChosenBandColumns() {
+    if (!entryCategory.chosen) return BandCategory();
+    return Copy(BandWord(entryCategory.band) + " ", 1, 4);
+}
+
+std::string EntryPowerCategory() {
+    if (entryCategory.chosen && !entryCategory.power.empty()) return entryCategory.power;
+    return CabrilloPowerCategory(equipment.power);
+}
+
+// The score claimed: a single-band entry's is that of its band (its other contacts go
+// to the committee as a check log), every other entry's the whole log's.
+static int32_t ClaimedScore(const ScoreTotals& totals) {
+    int band = entryCategory.chosen ? entryCategory.band : 0;
+    if (band < 1 || band > bandCount) return totals.claimedScore;
+    return totals.points[band] * totals.multipliers[band];
 }
 
 // A call in 13 columns: its first 13 characters, spaces removed, padded on the right.
@@ -122,27 +150,36 @@ static std::string QsoLine3(int q) {
     return line;
 }
 
-// The category of the setup as the 3.0 operator and transmitter categories.
 std::string Cabrillo3OperatorCategory(const std::string& setupCategory) {
-    return setupCategory == "MULTI-ONE" ? "MULTI-OP" : setupCategory;
+    if (setupCategory == "MULTI-ONE" || setupCategory == "MULTI-TWO") return "MULTI-OP";
+    if (setupCategory == "SWL") return "SINGLE-OP";
+    return setupCategory;
 }
 
+std::string Cabrillo3Transmitter(const std::string& setupCategory) {
+    if (setupCategory == "MULTI-ONE") return "ONE";
+    if (setupCategory == "MULTI-TWO") return "TWO";
+    if (setupCategory == "SWL") return "SWL";
+    return {};
+}
+
+// The operator class of the setup as the 3.0 operator and transmitter categories.
 static std::vector<std::string> OperatorCategoryLines() {
-    std::string line = "CATEGORY-OPERATOR: " + Cabrillo3OperatorCategory(station.category);
-    if (station.category == "MULTI-ONE") return {line, "CATEGORY-TRANSMITTER: ONE"};
-    return {line};
+    std::vector<std::string> lines = {"CATEGORY-OPERATOR: " + Cabrillo3OperatorCategory(station.category)};
+    std::string transmitter = Cabrillo3Transmitter(station.category);
+    if (!transmitter.empty()) lines.push_back("CATEGORY-TRANSMITTER: " + transmitter);
+    return lines;
 }
 
 static std::string Cabrillo3Header(const ScoreTotals& totals) {
-    std::string band = StripChar(BandCategory(), ' ');
     std::vector<std::string> lines = {"START-OF-LOG: 3.0", "CALLSIGN: " + station.stationCall,
                                       "CONTEST: OK-OM-DX"};
     for (std::string& line : OperatorCategoryLines()) lines.push_back(std::move(line));
     std::vector<std::string> rest = {
-        "CATEGORY-BAND: " + (band.empty() ? std::string("ALL") : band),
-        "CATEGORY-POWER: " + CabrilloPowerCategory(equipment.power),
+        "CATEGORY-BAND: " + ChosenBand(),
+        "CATEGORY-POWER: " + EntryPowerCategory(),
         "CATEGORY-MODE: CW",
-        "CLAIMED-SCORE: " + std::to_string(totals.claimedScore),
+        "CLAIMED-SCORE: " + std::to_string(ClaimedScore(totals)),
     };
     lines.insert(lines.end(), rest.begin(), rest.end());
     // A tag without a value is left out (an empty tag is an error to the log checkers).
@@ -180,8 +217,8 @@ bool WriteCabrilloLog(const std::string& baseName) {
     const std::string header[] = {
         "START-OF-LOG: 2.0",
         "CALLSIGN: " + station.stationCall,
-        "CATEGORY: " + station.category + " " + BandCategory() + " " + CabrilloPowerCategory(equipment.power),
-        "CLAIMED-SCORE: " + std::to_string(totals.claimedScore),
+        "CATEGORY: " + station.category + " " + ChosenBandColumns() + " " + EntryPowerCategory(),
+        "CLAIMED-SCORE: " + std::to_string(ClaimedScore(totals)),
         "CLUB: " + equipment.club,
         "CONTEST: OK-OM-DX",
         "NAME: " + station.operatorName,

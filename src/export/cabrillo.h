@@ -13,6 +13,12 @@ bool WriteCabrilloLog(const std::string& baseName);
 // Cabrillo's CATEGORY-POWER (2.0 and 3.0 alike) of a transmitter power in watts: QRP up to 5, LOW up to
 // 100, HIGH above.
 std::string CabrilloPowerCategory(unsigned watts);
-// Cabrillo 3.0's CATEGORY-OPERATOR of the setup's category (MULTI-ONE is MULTI-OP with
-// one transmitter).
+// The entry's power category: the class chosen for the entry (NAME.CAT), else that of the
+// PRINTLOG form's watts.
+std::string EntryPowerCategory();
+// Cabrillo 3.0's CATEGORY-OPERATOR of the setup's category (MULTI-ONE and MULTI-TWO are
+// MULTI-OP, SWL a single operator).
 std::string Cabrillo3OperatorCategory(const std::string& setupCategory);
+// Cabrillo 3.0's CATEGORY-TRANSMITTER of the setup's category: ONE, TWO, SWL; empty for a
+// single operator or a check log, which name none.
+std::string Cabrillo3Transmitter(const std::string& setupCategory);

@@ -102,7 +102,7 @@ ContactValues ContactValuesOf(int qso) {
         (multiplier.kind == MultiplierKind::district ? values.districtMultiplier : values.countryMultiplier) = true;
     }
     values.points = record.points;
-    values.sentExchange = record.rstSent.Text() + " " + station.district;
+    values.sentExchange = record.rstSent.Text() + " " + CurrentRules().sentNumber(qso);
     values.id = ContactId(contestName, station.stationCall, qso);
     return values;
 }

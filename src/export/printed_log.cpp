@@ -5,6 +5,7 @@
 #include "contest/rules.h"
 #include "export/equipment.h"
 #include "export/export_file.h"
+#include "log/entry_category.h"
 #include "log/station_setup.h"
 #include "platform/clock.h"
 #include "platform/version.h"
@@ -68,7 +69,10 @@ static void CoverPage(std::string& out, const ClockTime& today) {
     EmptyLines(out, 3);
     Line(out, "           C  A  L  L       :  " + station.stationCall);
     Line(out, "           =============================");
-    Line(out, "           CATEGOTY         :  " + station.category + " " + station.categoryNote);
+    // The band and power words of a chosen category follow the operator class.
+    const std::string words = CategoryWords(entryCategory);
+    Line(out, "           CATEGOTY         :  " + station.category + " " + (words.empty() ? "" : words + " ") +
+                  station.categoryNote);
     Line(out, "           PROV.ABBREV.     :  " + station.district);
     Line(out, "           OPERATOR         :  " + station.operatorName);
     Line(out, "           HOME ADRESS      :  " + station.homeAddress);

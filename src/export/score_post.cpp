@@ -16,6 +16,7 @@
 #include "export/cabrillo.h"
 #include "export/equipment.h"
 #include "export/n1mm_broadcast.h"
+#include "log/entry_category.h"
 #include "log/qso_log.h"
 #include "log/station_setup.h"
 #include "platform/clock.h"
@@ -37,39 +38,31 @@ static std::string Trim(std::string_view text) {
     return std::string(text.substr(start, end - start + 1));
 }
 
-// The file's contents, read from the descriptor whose mode was checked (so that a file
-// swapped in between is not read); false with `error` when it may not or cannot be read.
-static bool ReadPrivateFile(const std::string& file, std::string& contents, std::string& error,
+// The file's contents when only its owner may read it; false with `error` and `barText`.
+static bool ReadAccountFile(const std::string& file, std::string& contents, std::string& error,
                             std::string& barText) {
     std::optional<std::string> found = FindFile(file);
-    int fd = found ? open(PathOf(*found).c_str(), O_RDONLY | O_CLOEXEC) : -1;
-    struct stat info{};
-    if (fd < 0 || fstat(fd, &info) != 0) {
-        if (fd >= 0) close(fd);
+    int mode = -1;
+    std::optional<std::string> read = found ? ReadPrivateFile(PathOf(*found), mode) : std::nullopt;
+    if (read) {
+        contents = std::move(*read);
+        return true;
+    }
+    if (mode < 0) {
         error = "--score-post needs the board account in " + file + " (user=CALL and password=SECRET, mode 0600)";
         barText = file + " missing - no score post";
         return false;
     }
-    if ((info.st_mode & 077) != 0) {
-        close(fd);
-        barText = file + " readable by others";
-        char mode[8];
-        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
-        error = file + " may be read by others (mode " + mode + "): the password is not used until 'chmod 600 " +
-                file + "'";
-        return false;
-    }
-    char buffer[4096];
-    ssize_t got = 0;
-    while ((got = read(fd, buffer, sizeof buffer)) > 0 && contents.size() < 65536)
-        contents.append(buffer, static_cast<size_t>(got));
-    close(fd);
-    return true;
+    barText = file + " readable by others";
+    char text[16];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode));
+    error = file + " may be read by others (mode " + text + "): the password is not used until 'chmod 600 " + file + "'";
+    return false;
 }
 
 bool ReadScoreAccount(const std::string& file, ScoreAccount& account, std::string& error, std::string* barText) {
     std::string contents, bar;
-    bool read = ReadPrivateFile(file, contents, error, bar);
+    bool read = ReadAccountFile(file, contents, error, bar);
     if (barText) *barText = bar;
     if (!read) return false;
     account = ScoreAccount{};
@@ -129,11 +122,14 @@ ScoreReport CurrentScoreReport() {
     ScoreReport report;
     report.call = station.stationCall;
     report.ops = Cabrillo3OperatorCategory(station.category);
-    // No power while the PRINTLOG form has not given one.
-    report.power = equipment.power == 0 ? std::string() : CabrilloPowerCategory(equipment.power);
-    report.transmitter = "ONE";
+    // The category as the Cabrillo file names it; no power while neither the entry's
+    // category nor the PRINTLOG form has given one.
+    const bool powerChosen = entryCategory.chosen && !entryCategory.power.empty();
+    report.power = equipment.power == 0 && !powerChosen ? std::string() : EntryPowerCategory();
+    std::string transmitter = Cabrillo3Transmitter(station.category);
+    report.transmitter = transmitter.empty() ? "ONE" : transmitter;
     report.totals = ComputeTotals(score, multiplierLists);
-    report.bands = BandsCategory(report.totals);
+    report.bands = entryCategory.chosen ? BandWord(entryCategory.band) : BandsCategory(report.totals);
     const Rules& rules = CurrentRules();
     report.kinds.assign(rules.multiplierKinds.begin(), rules.multiplierKinds.end());
     for (MultiplierKind kind : report.kinds) {

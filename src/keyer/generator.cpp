@@ -193,7 +193,20 @@ static void StartCharacter(uint16_t carried) {
     }
 }
 
+bool ExpandFrontHeld() {
+    if (keyer.sendBuffer.empty()) return false;
+    if (keyer.sendBuffer.front() == '%') {
+        ExpandMacro();
+    } else if (keyer.sendBuffer.front() == '#') {
+        InsertCorrections();
+    } else {
+        return false;
+    }
+    return true;
+}
+
 void KeyerStep() {
+    if (keyer.externalKeyer) return HandOverStep();
     if (keyer.sendBuffer.empty()) {
         uint32_t before = LineChangeCount();
         IdleLines();

@@ -24,6 +24,7 @@
 #include <atomic>
 #include <string>
 
+#include "keyer/external_keyer.h"
 #include "keyer/keyer.h"
 #include "keyer/keyer_sections.h"
 #include "platform/clock.h"
@@ -325,6 +326,7 @@ void StopSendingHeld() {
         SetPlainLevels(false, plainAux);
         CommonStopSteps();
     }
+    if (keyer.externalKeyer) ExternalAbortHeld();
 }
 
 // The keyer's abort: key up, tone off, the buffer emptied, the CQ loop held.
@@ -340,6 +342,7 @@ void ReleasePort() {
 }
 
 void ReleaseKeyerHardware() {
+    StopExternalKeyer();
     StopTickThread();
     ReleasePort();
     StopLineWriter();
@@ -361,6 +364,7 @@ void ShowKeyerNotices() {
         notice = portNotice;
     }
     portNotice.clear();
+    ShowExternalKeyerNews();
     if (notice.empty()) return;
     ConsoleState before = console;
     ShowMessageBar(messageBarRow, notice);

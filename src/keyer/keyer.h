@@ -161,6 +161,10 @@ bool CqLoopHeld();
 void ArmTu();
 // The NRR field was accepted without a contact to complete: "+" arms nothing then.
 void DisarmTu();
+// Enter Sends Message reads the flow: whether the exchange (Ins) went out for the contact
+// on the entry line, and whether its call was edited since (then it goes again before TU).
+bool ExchangeSent();
+bool CallEditedSinceExchange();
 
 // ---- Settings and the commands' switches ----------------------------------------------------
 

@@ -40,3 +40,13 @@ int KeyerTicksToNextChange();
 // With keyerLock held: counts every change of a line level or a register image, so that a
 // step can tell whether it changed anything.
 uint32_t LineChangeCount();
+
+// With keyerLock held: one macro ("%" and its digit) or the corrections ("#") at the
+// buffer's front expanded as the generator expands them; false when neither stands there.
+bool ExpandFrontHeld();
+// With keyerLock held, from the keyer step while an external keyer is chosen: the buffer's
+// front expanded and handed over (keyer/external_keyer.cpp).
+void HandOverStep();
+// With keyerLock held, from StopSendingHeld: what was handed over and not yet keyed is
+// dropped and the external keyer's abort asked for.
+void ExternalAbortHeld();

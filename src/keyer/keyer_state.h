@@ -10,9 +10,12 @@
 //                     the port's register image and linesAtRest, the sounding tone
 //   reads only        lineOps, portRegister, speed, qrq, dashWeight, spaceRatio, sidetone,
 //                     toneHz, abbreviations, cqLoop, cqLoopTicks, contactCall,
-//                     contactRstSent, contactNumber
-//   outside the record: station.cwMessage[1] (the CQ reload; after start-up only the
-//                     message editor changes it, under keyerLock), the worked-time
+//                     contactRstSent, contactNumber, externalKeyer
+//   outside the record: an external keyer's outbox (keyer/external_keyer.cpp; its
+//                     thread also takes the in-flight marker and sets the speed from a
+//                     WinKeyer's pot, under keyerLock), station.cwMessage[1] (the CQ
+//                     reload; after start-up only the message editor changes it, under
+//                     keyerLock), the worked-time
 //                     counter and its flag (atomics), the program clock, the clock's cells.
 // Every other field is the foreground's alone, changed under keyerLock all the same so
 // that a reader never sees half a change.
@@ -68,9 +71,14 @@ struct KeyerState {
     // The lines stand at rest: the last idle step changed nothing, so the idle steps up to
     // the next slow tick may be left out (a port change clears it).
     bool linesAtRest = false;
+    // An external keyer (keyer/external_keyer.h) takes the buffer's text: the keyer step
+    // hands it over instead of keying the line.
+    bool externalKeyer = false;
 };
 
 extern KeyerState keyer;
 
 constexpr size_t sendBufferLimit = 255;
 constexpr char cqMarker = '\xFF';  // ends a CQ message in the send buffer
+// At the buffer's front while an external keyer keys the text handed to it.
+constexpr char inFlightMarker = '\xFE';

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "log/contest_period.h"
 #include "log/log_file.h"
 #include "log/qso_log.h"
 #include "platform/console.h"
@@ -90,6 +91,10 @@ void ShowCell(int column, int row, int width, std::string_view text) {
     MoveCursor(column + static_cast<int>(text.size()), row);
 }
 
+std::string PointsCellText(const QsoRecord& record) {
+    return std::to_string(record.points) + std::string(OutsideContestPeriod(record) ? periodMark : "");
+}
+
 void ShowLogLine(int n, int row) {
     if (n < 1 || n > static_cast<int>(qsoLog.slots.size())) {
         // No such slot: the row stays empty rather than showing another record.
@@ -104,7 +109,7 @@ void ShowLogLine(int n, int row) {
     ShowCell(33, row, 3, record.rstSent.View());
     ShowCell(37, row, 3, record.rstRcvd.View());
     ShowCell(41, row, 3, record.nrr.View());
-    ShowCell(47, row, 3, std::to_string(record.points));
+    ShowCell(47, row, 3, PointsCellText(record));
     ShowCell(52, row, 6, record.multiplier.View());
 }
 

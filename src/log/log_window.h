@@ -1,7 +1,10 @@
 // The log window: eight consecutive contacts with the entry line among them, and the
 // navigation that moves the entry line over the log.
 #pragma once
+#include <string>
 #include <string_view>
+
+#include "log/qso_log.h"
 
 // Where RedrawLogWindow puts the entry record: on the top row, or on the bottom row.
 enum class Anchor { top, bottom };
@@ -21,6 +24,9 @@ void RedrawLogWindow(Anchor anchor);
 void UseLogWindow();
 // Record n's cells on interior row `row` (a slot the log does not have: the row blanked).
 void ShowLogLine(int n, int row);
+// The points as a log line shows them: marked when the contact lies outside the contest
+// period ("0!").
+std::string PointsCellText(const QsoRecord& record);
 // A warning that stays on the frame's bottom edge (red, cut to the edge) until replaced;
 // an empty text draws the plain edge again. The console's window and cursor stay.
 void ShowLogWarning(std::string_view text);

@@ -2,9 +2,10 @@
 //
 // Two editions: the classic rules (OK/OM stations work stations outside OK/OM, 1 point in
 // Europe and 3 elsewhere, WPX prefixes as multipliers) and the rules of the OK-OM DX CW
-// contest in force since 2024 (everyone works everyone, 2/3/5 points, countries and OK/OM
-// districts as multipliers). The edition is chosen when a contest is created and can be
-// changed later by the RULES command.
+// contest in force since 2024 (everyone works everyone: 2/3/5 points for an OK/OM
+// station, 10/1/3/5 for every other, countries and OK/OM districts as multipliers, a
+// contest period). The edition is chosen when a contest is created and can be changed
+// later by the RULES command; the classic one only for an OK or OM call.
 //
 // The .RUL file (contest name + ".RUL", beside the .PAR) is one text line ended by CR LF:
 // "2024" or "CLASSIC". A contest without the file is classic: every contest created

@@ -66,9 +66,11 @@ static std::string Cut(std::string_view text, size_t limit) {
 // ---------------------------------------------------------------------------------------
 // The default messages
 
-void SetDefaultMessages() {
+void SetDefaultMessages() { SetDefaultMessages(station.district); }
+
+void SetDefaultMessages(std::string_view sentExchange) {
     const std::string& call = station.stationCall;
-    const std::string& district = station.district;
+    const std::string district(sentExchange);
     const std::string defaults[cwMessageCount + 1] = {
         "",
         "+CQ TEST -" + call + " " + call,

@@ -40,3 +40,6 @@ void ReadStationSetupText(std::string_view contents);
 void WriteStationSetup();
 // The twelve default messages for the current call and district.
 void SetDefaultMessages();
+// The same with `sentExchange` keyed after the report where the district would be (the
+// serial number's macro for a station that sends serials).
+void SetDefaultMessages(std::string_view sentExchange);

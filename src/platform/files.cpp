@@ -132,6 +132,38 @@ std::optional<std::string> ReadFileIfAny(std::string_view name) {
     return contents;
 }
 
+std::optional<std::string> ReadPrivateFile(const std::string& path, int& mode) {
+    mode = -1;
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info{};
+    if (fd < 0) return std::nullopt;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return std::nullopt;
+    }
+    if ((info.st_mode & 077) != 0) {
+        mode = static_cast<int>(info.st_mode & 07777);
+        close(fd);
+        return std::nullopt;
+    }
+    constexpr size_t limit = 65536;
+    std::string contents;
+    char buffer[4096];
+    for (;;) {
+        ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            close(fd);
+            return std::nullopt;
+        }
+        if (got == 0 || contents.size() >= limit) break;
+        contents.append(buffer, static_cast<size_t>(got));
+    }
+    close(fd);
+    if (contents.size() > limit) contents.resize(limit);
+    return contents;
+}
+
 std::vector<std::string> SplitLines(std::string_view text) {
     std::vector<std::string> lines;
     size_t start = 0;

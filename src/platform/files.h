@@ -33,6 +33,13 @@ std::string ReadWholeFile(std::string_view name);
 // The same for a file the program can start without: nothing when it is missing or cannot
 // be read (a directory, no permission, a read error), where ReadWholeFile ends the program.
 std::optional<std::string> ReadFileIfAny(std::string_view name);
+// A file that holds a secret (a password): read only when it is a regular file that its
+// owner alone may read or write (mode 0600 or stricter), from the descriptor whose mode was
+// checked, so that a file swapped in between is not read. `path` is as given (not looked up
+// in the contest directory); at most 64 KiB are read. Otherwise nothing, with `mode` set to
+// the file's permission bits when it was found but others may read it (-1 when it is
+// missing or cannot be read).
+std::optional<std::string> ReadPrivateFile(const std::string& path, int& mode);
 // Splits text into lines at CR LF, LF or CR; the line ends are not kept.
 std::vector<std::string> SplitLines(std::string_view text);
 // Size in bytes of an existing file.

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -148,6 +149,14 @@ struct RigWorker {
     bool stop = false;
     bool finished = false;
     uint64_t tuneHz = 0;  // guarded by stopLock: a frequency to set, 0 for none
+    // The keyer's calls, under stopLock: they wake the thread's pause.
+    struct KeyerCall {
+        enum class Kind : uint8_t { speed, morse, stop } kind;
+        int wpm = 0;
+        std::string text;
+    };
+    std::deque<KeyerCall> keyerCalls;
+    int keyerCallsPending = 0;  // queued and under way
 };
 
 static std::shared_ptr<RigWorker> worker;
@@ -175,6 +184,9 @@ struct HamlibCalls {
     decltype(&::rig_strrmode) strrmode;
     decltype(&::rig_close) close;
     decltype(&::rig_set_freq) set_freq;
+    decltype(&::rig_set_level) set_level;
+    decltype(&::rig_send_morse) send_morse;
+    decltype(&::rig_stop_morse) stop_morse;
 };
 
 // Hamlib's own messages would be written over the screen: they are dropped.
@@ -216,7 +228,8 @@ static const HamlibLoad& LoadHamlib() {
                    Find(library, "rig_set_cache_timeout_ms", c.set_cache_timeout_ms, p) &
                    Find(library, "rig_get_freq", c.get_freq, p) & Find(library, "rig_get_mode", c.get_mode, p) &
                    Find(library, "rig_strrmode", c.strrmode, p) & Find(library, "rig_close", c.close, p) &
-                   Find(library, "rig_set_freq", c.set_freq, p);
+                   Find(library, "rig_set_freq", c.set_freq, p) & Find(library, "rig_set_level", c.set_level, p) &
+                   Find(library, "rig_send_morse", c.send_morse, p) & Find(library, "rig_stop_morse", c.stop_morse, p);
         if (!all) return;  // the library stays loaded: nothing of it is called
         c.set_debug(RIG_DEBUG_NONE);
         c.set_debug_callback(DropHamlibMessage, nullptr);
@@ -235,7 +248,8 @@ std::string RigLibraryProblem() { return LoadHamlib().problem; }
 // Waits up to ms or until the worker is told to stop; true when it is to stop.
 static bool PauseOrStop(RigWorker& self, int ms) {
     std::unique_lock hold(self.stopLock);
-    self.stopSignal.wait_for(hold, std::chrono::milliseconds(ms), [&] { return self.stop || self.tuneHz != 0; });
+    self.stopSignal.wait_for(hold, std::chrono::milliseconds(ms),
+                             [&] { return self.stop || self.tuneHz != 0 || !self.keyerCalls.empty(); });
     return self.stop;
 }
 
@@ -248,6 +262,33 @@ static void TuneIfAsked(RigWorker& self, RIG* rig) {
         hz = std::exchange(self.tuneHz, 0);
     }
     if (hz != 0) Hamlib().set_freq(rig, RIG_VFO_CURR, static_cast<freq_t>(hz));
+}
+
+// The keyer's calls queued so far, in order; with no radio (`rig` null) they are dropped.
+static void RunKeyerCalls(RigWorker& self, RIG* rig) {
+    for (;;) {
+        RigWorker::KeyerCall call;
+        {
+            std::lock_guard hold(self.stopLock);
+            if (self.keyerCalls.empty()) return;
+            call = std::move(self.keyerCalls.front());
+            self.keyerCalls.pop_front();
+        }
+        if (rig) {
+            switch (call.kind) {
+                case RigWorker::KeyerCall::Kind::speed: {
+                    value_t value{};
+                    value.i = call.wpm;
+                    Hamlib().set_level(rig, RIG_VFO_CURR, RIG_LEVEL_KEYSPD, value);
+                    break;
+                }
+                case RigWorker::KeyerCall::Kind::morse: Hamlib().send_morse(rig, RIG_VFO_CURR, call.text.c_str()); break;
+                case RigWorker::KeyerCall::Kind::stop: Hamlib().stop_morse(rig, RIG_VFO_CURR); break;
+            }
+        }
+        std::lock_guard hold(self.stopLock);
+        --self.keyerCallsPending;
+    }
 }
 
 static void Publish(RigWorker& self, const RigReading& reading) {
@@ -346,6 +387,7 @@ static void PollLoop(const std::shared_ptr<RigWorker>& self) {
             RigReading reading;
             while (TuneIfAsked(*self, rig), AskRig(rig, reading)) {
                 Publish(*self, reading);
+                RunKeyerCalls(*self, rig);
                 if (PauseOrStop(*self, rigPollMs)) break;
             }
             Hamlib().close(rig);
@@ -356,6 +398,7 @@ static void PollLoop(const std::shared_ptr<RigWorker>& self) {
             if (self->stop) break;
         }
         Publish(*self, RigReading{RigLink::lost, 0, ""});
+        RunKeyerCalls(*self, nullptr);
         failures = RigFailuresAfterLink(failures, linkMs);
         if (PauseOrStop(*self, RigRetryDelayMs(failures))) break;
     }
@@ -419,4 +462,34 @@ RigReading ReadRig() {
     if (!worker) return {};
     std::lock_guard hold(worker->lock);
     return worker->reading;
+}
+
+static void QueueKeyerCall(RigWorker::KeyerCall call) {
+    if (!worker) return;
+    std::lock_guard hold(worker->stopLock);
+    if (call.kind == RigWorker::KeyerCall::Kind::stop) {
+        // Esc: text not yet handed to the radio is dropped (the speed calls stay, so that
+        // the radio is left at the speed the message ends with), and the stop goes first.
+        auto& calls = worker->keyerCalls;
+        auto text = [](const RigWorker::KeyerCall& queued) { return queued.kind == RigWorker::KeyerCall::Kind::morse; };
+        worker->keyerCallsPending -= static_cast<int>(std::count_if(calls.begin(), calls.end(), text));
+        calls.erase(std::remove_if(calls.begin(), calls.end(), text), calls.end());
+        calls.push_front(std::move(call));
+        ++worker->keyerCallsPending;
+        worker->stopSignal.notify_all();
+        return;
+    }
+    worker->keyerCalls.push_back(std::move(call));
+    ++worker->keyerCallsPending;
+    worker->stopSignal.notify_all();
+}
+
+void RigSetKeySpeed(int wpm) { QueueKeyerCall({RigWorker::KeyerCall::Kind::speed, wpm, {}}); }
+void RigSendMorse(const std::string& text) { QueueKeyerCall({RigWorker::KeyerCall::Kind::morse, 0, text}); }
+void RigStopMorse() { QueueKeyerCall({RigWorker::KeyerCall::Kind::stop, 0, {}}); }
+
+int RigMorseCallsPending() {
+    if (!worker) return 0;
+    std::lock_guard hold(worker->stopLock);
+    return worker->keyerCallsPending;
 }

@@ -77,3 +77,13 @@ bool RigInUse();
 void TuneRig(uint64_t hz);
 // The latest reading (a copy taken under the rig's lock).
 RigReading ReadRig();
+
+// The radio's own keyer, through the poll thread (every Hamlib call of the radio made
+// there, in order, between two polls): the key speed level (RIG_LEVEL_KEYSPD, WPM), Morse
+// text (send_morse) and the abort (stop_morse). Any thread; never blocks. Calls for a
+// radio that is not answering are dropped.
+void RigSetKeySpeed(int wpm);
+void RigSendMorse(const std::string& text);
+void RigStopMorse();
+// Keyer calls queued or under way.
+int RigMorseCallsPending();

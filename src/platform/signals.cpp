@@ -27,6 +27,7 @@ struct CrashRestore {
 static CrashRestore crashRestore;
 static std::atomic<bool> crashRestoreSet{false};
 static std::atomic<void (*)()> crashReleaseHook{nullptr};
+static std::atomic<void (*)()> crashCloseHook{nullptr};
 static std::atomic<bool> crashing{false};
 
 static const int endSignals[] = {SIGTERM, SIGHUP, SIGINT};
@@ -52,6 +53,7 @@ static void OnCrashSignal(int signal) {
             tcsetattr(crashRestore.fd, TCSANOW, &crashRestore.modes);
         }
         if (auto hook = crashReleaseHook.load()) hook();
+        if (auto hook = crashCloseHook.load()) hook();
     }
     // The signal is blocked while this handler runs: it is delivered again, with the
     // default action, as soon as the handler returns.
@@ -121,3 +123,4 @@ void SetCrashTerminalRestore(int fd, const termios& modes, std::string_view byte
 void ClearCrashTerminalRestore() { crashRestoreSet.store(false); }
 
 void SetCrashReleaseHook(void (*hook)()) { crashReleaseHook.store(hook); }
+void SetCrashCloseHook(void (*hook)()) { crashCloseHook.store(hook); }

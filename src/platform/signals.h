@@ -41,3 +41,6 @@ void ClearCrashTerminalRestore();
 // async-signal-safe (an ioctl that drops the key line, no allocation, no locks). Null
 // for none.
 void SetCrashReleaseHook(void (*hook)());
+// Called by a crash only, after the release hook: an external keyer told that the program
+// is gone (async-signal-safe, like the release hook). Null for none.
+void SetCrashCloseHook(void (*hook)());

@@ -142,6 +142,7 @@ void StopTickThread() {
     if (!tickRunning.exchange(false)) return;
     WakeTickThread();
     if (tickThread.joinable()) tickThread.join();
+    tickFailure.store(0);  // the failure was the stopped thread's; the next one starts clean
 }
 
 bool TickThreadRunning() { return tickRunning.load() && tickFailure.load() == 0; }

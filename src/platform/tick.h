@@ -25,7 +25,8 @@ using TickProcedure = int (*)(int skipped);
 // with a timer slack of 1 ns; a late wake-up runs the missed ticks at once, up to
 // tickCatchUpLimit; ticks the procedure lets it leave out are slept through.
 void StartTickThread(TickProcedure tick);
-// Stops the thread and waits for it; harmless when it is not running.
+// Stops the thread and waits for it (its failure goes with it); harmless when it is not
+// running.
 void StopTickThread();
 bool TickThreadRunning();
 // The sleep under the regular ticks: clock_nanosleep, or a test's stand-in. It gives 0 or
@@ -40,7 +41,8 @@ extern TickSleepCall tickSleep;
 // deadline, never a loop of refused waits.
 using TickWaitCall = long (*)(uint32_t* word, uint32_t seen, const timespec* until);
 extern TickWaitCall tickWait;
-// The error that ended the tick thread, 0 while none has; cleared by StartTickThread.
+// The error that ended the tick thread, 0 while none has; cleared when the thread is
+// stopped or started again.
 int TickFailure();
 // The foreground changed something the left-out ticks would have acted on: the thread
 // runs its next regular tick again. Never blocks.

@@ -3,6 +3,7 @@
 // Columns and rows count from 1 on the 80 x 25 screen; entry-line columns count inside the
 // log window's interior.
 #pragma once
+#include <string_view>
 #include <cstdint>
 
 // The 16 PC text colours; a cell attribute is background * 16 + foreground, bit 7 blinks.
@@ -44,6 +45,8 @@ constexpr int logRows = 8;
 constexpr int numberColumn = 4, timeColumn = 9, callColumn = 14, bandColumn = 29;
 constexpr int rstSentColumn = 33, rstRcvdColumn = 37, nrrColumn = 41, pointsColumn = 47;
 constexpr int multiplierColumn = 52;
+// The mark after the points of a contact made outside the contest period ("0!").
+constexpr std::string_view periodMark = "!";
 constexpr int callCellWidth = 14, multiplierCellWidth = 6;
 
 // The panels around the log window.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/logging_fixture.h"
+#include "keyer/external_keyer.h"
 #include "keyer/keyer.h"
 #include "keyer/keyer_state.h"
 
@@ -171,30 +172,52 @@ TEST_F(StartupTest, ThePortMenuListsTheMachinesPortsAndStoresTheChosenRegister) 
         std::vector<std::string> items;
         int highlightedRow;  // interior row of the bar when the menu is shown
         const char* storedRegister;
+        const char* keyerFile;  // TEST.KEY as the accept wrote it
     };
+    const std::vector<std::string> com2Lpt = {"1. COM1",     "2. COM2",     "3. LPT1",
+                                              "4. WINKEYER", "5. CWDAEMON", "6. RADIO"};
+    const uint16_t down = keyDown, bs = keyBackspace;
     const Case cases[] = {
-        {2, 1, {keyEnter}, {"1. COM1", "2. COM2", "3. LPT1"}, 2, "764"},
-        {2, 1, {'3', keyEnter}, {"1. COM1", "2. COM2", "3. LPT1"}, 2, "890"},
-        {2, 1, {keyEsc}, {"1. COM1", "2. COM2", "3. LPT1"}, 2, "764"},
-        {2, 1, {keyUp, keyEnter}, {"1. COM1", "2. COM2", "3. LPT1"}, 2, "1020"},
-        {1, 0, {keyEnter}, {"1. COM1"}, 1, "1020"},
-        {0, 1, {keyEnter}, {"1. LPT1"}, 1, "890"},
+        {2, 1, {keyEnter}, com2Lpt, 2, "764", "LINE\r\n"},
+        {2, 1, {'3', keyEnter}, com2Lpt, 2, "890", "LINE\r\n"},
+        {2, 1, {keyEsc}, com2Lpt, 2, "764", "LINE\r\n"},
+        {2, 1, {keyUp, keyEnter}, com2Lpt, 2, "1020", "LINE\r\n"},
+        // The keyers below the ports: the register stays as it was, the keyer goes to TEST.KEY.
+        {2, 1, {'4', keyEnter, keyEnter}, com2Lpt, 2, "744", "WINKEYER /dev/ttyUSB0\r\n"},
+        {2, 1, {'4', keyEnter, bs, bs, bs, bs, 'A', 'C', 'M', '1', keyEnter}, com2Lpt, 2, "744",
+         "WINKEYER /dev/ttyACM1\r\n"},  // typed as it is, not upper-cased
+        {2, 1, {'4', keyEnter, keyEsc, keyEnter}, com2Lpt, 2, "764", "LINE\r\n"},  // Esc: the menu again
+        {2, 1, {'4', keyEnter, '/', 'd', 'e', 'v', '/', 'w', 'k', keyEnter}, com2Lpt, 2, "744", "WINKEYER /dev/wk\r\n"},
+        {2, 1, {down, down, down, keyEnter, keyEnter}, com2Lpt, 2, "744", "CWDAEMON localhost:6789\r\n"},
+        {2, 1, {down, down, down, keyEnter, bs, bs, bs, bs, 'x', keyEnter, bs, '7', '0', '0', '0', keyEnter},
+         com2Lpt, 2, "744", "CWDAEMON localhost:7000\r\n"},  // no port number: asked again
+        {2, 1, {down, down, down, down, keyEnter}, com2Lpt, 2, "744", "RIG\r\n"},
+        {1, 0, {keyEnter}, {"1. COM1", "2. WINKEYER", "3. CWDAEMON", "4. RADIO"}, 1, "1020", "LINE\r\n"},
+        {0, 1, {keyEnter}, {"1. LPT1", "2. WINKEYER", "3. CWDAEMON", "4. RADIO"}, 1, "890", "LINE\r\n"},
         {4,
          3,
          {'7', keyEnter},
-         {"1. COM1", "2. COM2", "3. COM3", "4. COM4", "5. LPT1", "6. LPT2", "7. LPT3"},
+         {"1. COM1", "2. COM2", "3. COM3", "4. COM4", "5. LPT1", "6. LPT2", "7. LPT3", "8. WINKEYER", "9. CWDAEMON",
+          "10. RADIO"},
          2,
-         "764"},
+         "764",
+         "LINE\r\n"},
         {4,
          3,
          {'4', keyEnter},
-         {"1. COM1", "2. COM2", "3. COM3", "4. COM4", "5. LPT1", "6. LPT2", "7. LPT3"},
+         {"1. COM1", "2. COM2", "3. COM3", "4. COM4", "5. LPT1", "6. LPT2", "7. LPT3", "8. WINKEYER", "9. CWDAEMON",
+          "10. RADIO"},
          2,
-         "748"},
-        {0, 0, {keyEnter}, {}, 0, "744"},
+         "748",
+         "LINE\r\n"},
+        // No port on the machine: the keyers alone; Esc leaves the register as it is.
+        {0, 0, {keyEsc}, {"1. WINKEYER", "2. CWDAEMON", "3. RADIO"}, 1, "744", "LINE\r\n"},
+        {0, 0, {keyEnter, keyEnter}, {"1. WINKEYER", "2. CWDAEMON", "3. RADIO"}, 1, "744",
+         "WINKEYER /dev/ttyUSB0\r\n"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.serial) + " serial, " + std::to_string(c.parallel) + " parallel");
+        SCOPED_TRACE(std::to_string(c.serial) + " serial, " + std::to_string(c.parallel) + " parallel, " +
+                     c.keyerFile);
         SetUp();
         SetPortTables(c.serial, c.parallel);
         PushKeys("OK1ABC\rPRA\r\r\r\r\r");
@@ -202,7 +225,7 @@ TEST_F(StartupTest, ThePortMenuListsTheMachinesPortsAndStoresTheChosenRegister) 
         std::string bottomEdge;
         int highlighted = 0;
         PushAction([&] {
-            int count = c.serial + c.parallel;
+            int count = static_cast<int>(c.items.size());
             for (int item = 1; item <= count; ++item) items.push_back(Trimmed(ScreenText(61, 10 + item, 12)));
             bottomEdge = ScreenText(57, 11 + count, 17);
             for (int item = 1; item <= count; ++item)
@@ -212,15 +235,57 @@ TEST_F(StartupTest, ThePortMenuListsTheMachinesPortsAndStoresTheChosenRegister) 
         PushKey(keyCtrlEnter);
         LeaveFirstRunWindows();
         Run({"TEST"});
+        StopExternalKeyer();
         EXPECT_EQ(items, c.items);
         EXPECT_EQ(bottomEdge, "\xC8" + std::string(15, '\xCD') + "\xBC")
-            << "the window ends on row 11 + ports";
-        if (c.items.size() >= 2) {
-            EXPECT_EQ(highlighted, c.highlightedRow);
-        }
+            << "the window ends on row 11 + ports + keyers";
+        EXPECT_EQ(highlighted, c.highlightedRow);
         std::vector<std::string> lines = FileLines("TEST.PAR");
         ASSERT_EQ(lines.size(), 21u);
         EXPECT_EQ(lines[7], c.storedRegister);
+        EXPECT_EQ(ReadBytes("TEST.KEY"), c.keyerFile);
+        TearDown();
+    }
+}
+
+TEST_F(StartupTest, TheKeyerFileOrTheOptionChoosesTheKeyerThePanelNames) {
+    struct Case {
+        const char* name;
+        const char* file;       // TEST.KEY, nullptr for none
+        KeyerChoice::Kind option;  // as --winkeyer, --cwdaemon, --rig-keyer gave it
+        const char* port;       // the status panel's port line
+        const char* bar;        // the message bar's start
+    };
+    const Case cases[] = {
+        {"no file: the key line", nullptr, KeyerChoice::Kind::line, "LPT1", ""},
+        {"the key line", "LINE\r\n", KeyerChoice::Kind::line, "LPT1", ""},
+        {"a WinKeyer", "WINKEYER /dev/null/wk\r\n", KeyerChoice::Kind::line, "WK", ""},
+        {"cwdaemon", "CWDAEMON 127.0.0.1:9\r\n", KeyerChoice::Kind::line, "CWD", ""},
+        {"the radio's keyer", "RIG\r\n", KeyerChoice::Kind::line, "RIG", ""},
+        {"the option goes first", "WINKEYER /dev/null/wk\r\n", KeyerChoice::Kind::cwdaemon, "CWD", ""},
+        {"a line naming no keyer", "WINKEY\r\n", KeyerChoice::Kind::line, "LPT1", "BAD KEYER FILE TEST.KEY - KEY LINE"},
+        {"a WinKeyer without its device", "WINKEYER\r\n", KeyerChoice::Kind::line, "LPT1", "BAD KEYER FILE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        MakeContest("");
+        if (c.file) WriteBytes("TEST.KEY", c.file);
+        keyerChoice = KeyerChoice{};
+        if (c.option == KeyerChoice::Kind::cwdaemon) {
+            std::string error;
+            ASSERT_TRUE(ParseCwdaemonValue("127.0.0.1:9", keyerChoice, error));
+        }
+        std::string port, bar;
+        PushAction([&] {
+            port = Trimmed(ScreenText(19, 7, 4));
+            bar = ScreenText(15, 19, 35);
+        });
+        EXPECT_EQ(Run({"TEST"}), scriptEndedStatus);
+        StopExternalKeyer();
+        keyerChoice = KeyerChoice{};
+        EXPECT_EQ(port, c.port);
+        EXPECT_TRUE(std::string_view(bar).starts_with(c.bar)) << bar;
         TearDown();
     }
 }

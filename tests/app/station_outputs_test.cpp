@@ -19,6 +19,7 @@
 #include "export/equipment.h"
 #include "export/n1mm_broadcast.h"
 #include "export/score_post.h"
+#include "platform/clock.h"
 #include "platform/http_post.h"
 #include "platform/news.h"
 #include "platform/options.h"
@@ -46,6 +47,7 @@ class StationOutputsTest : public LoggingTest {
 protected:
     void SetUp() override {
         LoggingTest::SetUp();
+        UseFakeClock(EpochMicros(2026, 11, 14, 12, 30, 0));  // the contest of 2026 has begun
         WriteBytes("TEST.PAR", SetupText("OK1XYZ", "APA"));
         WriteBytes("TEST.RUL", "2024\r\n");
         WriteBytes("TEST.LOG", "");

@@ -151,8 +151,9 @@ TEST(HelpText, FiftyFiveLinesInCodePage437) {
     EXPECT_TRUE(endsWith(lines[48], "(keys \x18,\x19,ESC)"));
     EXPECT_EQ(lines[54], std::string("Newest program updates always on :  ") + projectHome);
     EXPECT_TRUE(lines[3].empty() && lines[21].empty());
-    // Line 21, left empty by the commands of page 1, names the command that changes the rules.
-    EXPECT_EQ(lines[20], "RULES            -  rules 2024 / CLASSIC, log re-scored");
+    // Line 21, left empty by the commands of page 1, names the commands that change the rules
+    // and the entry category.
+    EXPECT_EQ(lines[20], "RULES / CATEGORY -  rules 2024/CLASSIC (re-scored) / entry band, power");
 }
 
 // The lines that led into wrong entries say what the program does: "/SOUND" is no command,

@@ -14,14 +14,18 @@ inline constexpr std::string_view prefixFile2024 =
     "1 Germany,DA,DB,DC,DD,DF,DG,DH,DJ,DK,DL,\r\n"
     "0 Czech Republic,OK,OL,\r\n"
     "0 Slovak Republic,OM,\r\n"
-    "3 United States,K,N,W,AA,\r\n"
+    "3 United States of America,K,N,W,AA,\r\n"
     "3 Hawaii,KH6,\r\n"
     "3 Japan,JA,\r\n"
     "1 Croatia,9A,\r\n"
     "1 European Russia,R,UA,\r\n"
     "1 Kaliningrad,UA2,RA2,\r\n"
     "3 Asiatic Russia,UA9,UA0,R9,\r\n"
-    "1 Belarus,EU,EV,EW,\r\n";
+    "1 Belarus,EU,EV,EW,\r\n"
+    "1 Franz Josef Land,RI1F,\r\n"
+    "1 France,F,\r\n"
+    "3 Canada,VE,VA,\r\n"
+    "3 Brazil,PY,\r\n";
 
 // The station and the table of the 2024 tests, and back to the classic rules after.
 inline void Start2024Station() {
@@ -34,6 +38,13 @@ inline void Start2024Station() {
 inline void End2024Station() {
     UseRulesEdition(RulesEdition::classic);
     station = StationSetup{};
+}
+
+// A contact put into the log (AddLogged) dated in the contest period of 2026.
+inline int InContestPeriod(int qso) {
+    RecordAt(qso).date.Set("141126");
+    RecordAt(qso).time.Set("1300");
+    return qso;
 }
 
 // The 2024 station's rules alone, with no screen.
@@ -89,7 +100,7 @@ inline const Contact2024 table2024[] = {
     {"ZZ1ZZ", "80 ", "007", 0, "", false},           // unknown prefix
     {"DL1ABC/MM", "80 ", "008", 5, "", false},       // maritime mobile
     {"DL1ABC", "80 ", "009", 0, "", true},           // a dupe
-    {"DL1ABC/P", "80 ", "010", 0, "", true},         // the same station again
+    {"DL1ABC/P", "80 ", "010", 3, "", false},        // another station: the call as logged
     {"DK1ABC", "80 ", "011", 3, "", false},          // Germany worked before
     {"OK1AAA", "80 ", "BPZ", 2, "", false},          // the district twice on one band
     {"OK1BBB", "80 ", "APA", 2, "APA", false},       // a new district of a worked country

@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <fstream>
 #include <regex>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "contest/continents.h"
 #include "contest/rules.h"
 #include "contest/rules2024.h"
 #include "contest/rules2024_fixture.h"
@@ -89,6 +91,7 @@ TEST(Shipped2024, TheTableNamesTheCountriesOfTheRulesAndNoPrefixIsADistrict) {
         {"RA2A", ContactKind::noScore, 0, DistrictList::none},
         {"EW1ABC", ContactKind::noScore, 0, DistrictList::none},
         {"4U1UN", ContactKind::otherContinent, 5, DistrictList::none},
+        {"RI1FJL", ContactKind::noScore, 0, DistrictList::none},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.call);
@@ -103,10 +106,25 @@ TEST(Shipped2024, TheTableNamesTheCountriesOfTheRulesAndNoPrefixIsADistrict) {
         ++checked;
     }
     EXPECT_GT(checked, 2000);
+    // Every country of the table has its continent: a station outside OK/OM scores 3 or 5
+    // by it.
+    for (const PrefixEntry& entry : prefixTable.entries)
+        EXPECT_FALSE(ContinentOfCountry(entry.country).empty()) << entry.country;
+    struct Far {
+        const char* own;
+        const char* call;
+        int points;
+    };
+    for (const Far& c : std::initializer_list<Far>{{"JA1ABC", "BY1AA", 3}, {"JA1ABC", "VK2ABC", 5},
+                                                    {"W1AW", "XE1AA", 3}, {"W1AW", "LU1AA", 5},
+                                                    {"ZS6AB", "5H1A", 3}, {"VK2ABC", "ZL1AA", 3}}) {
+        SCOPED_TRACE(std::string(c.own) + " works " + c.call);
+        EXPECT_EQ(LookupCall2024(prefixTable, c.own, c.call).points, c.points);
+    }
     prefixTable = PrefixTable{};
 }
 
-TEST_F(Rules2024Test, PointsByOwnCountryContinentAndTheCountriesWithoutScore) {
+TEST_F(Rules2024Test, PointsByOwnCountryContinentAndTheCountriesWithoutScoreForEveryEntrant) {
     struct Case {
         const char* own;
         const char* call;
@@ -123,8 +141,10 @@ TEST_F(Rules2024Test, PointsByOwnCountryContinentAndTheCountriesWithoutScore) {
         {"OK1XYZ", "UA3ABC", 0, "", DistrictList::none},   {"OK1XYZ", "UA9ABC", 0, "", DistrictList::none},
         {"OK1XYZ", "UA2ABC", 0, "", DistrictList::none},   {"OK1XYZ", "EW1ABC", 0, "", DistrictList::none},
         {"OK1XYZ", "ZZ1ZZ", 0, "", DistrictList::none},    {"OK1XYZ", "DL1ABC/MM", 5, "", DistrictList::none},
-        {"OK1XYZ", "OK1ABC/AM", 5, "", DistrictList::none}, {"OK1XYZ/P", "OK2ABC", 2, "OK", DistrictList::ok},
+        {"OK1XYZ", "OK1ABC/AM", 2, "OK", DistrictList::ok}, {"OK1XYZ/P", "OK2ABC", 2, "OK", DistrictList::ok},
+        {"OK1XYZ", "RI1FJL", 0, "", DistrictList::none},   {"OK1XYZ", "DL1ABC/AM", 3, "DL", DistrictList::none},
         {"OK1XYZ", "DL/OK1ABC", 3, "DL", DistrictList::none},
+        // Stations outside OK/OM: OK and OM 10, own country 1, own continent 3, elsewhere 5.
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.own) + " works " + c.call);
@@ -152,9 +172,9 @@ TEST_F(Rules2024Test, TheOwnCountryComesFromTheTableInForce) {
         {"the same table", nullptr, "OK1XYZ", "DL1ABC", 3},
         {"Germany first", germanyFirst, "OK1XYZ", "OK2ABC", 2},
         {"Germany first, a German", nullptr, "OK1XYZ", "DL1ABC", 3},
-        {"a German station", nullptr, "DL1XYZ", "DL1ABC", 2},
-        {"a German station works OK", nullptr, "DL1XYZ", "OK2ABC", 3},
-        {"Czech Republic first again", czechFirst, "DL1XYZ", "DL1ABC", 2},
+        {"a German station", nullptr, "DL1XYZ", "DL1ABC", 1},
+        {"a German station works OK", nullptr, "DL1XYZ", "OK2ABC", 10},
+        {"Czech Republic first again", czechFirst, "DL1XYZ", "DL1ABC", 1},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
@@ -239,45 +259,51 @@ Scored ReadScore() {
     return scored;
 }
 
-TEST_F(Rules2024Test, ContactsScoreAlikeLiveAndInTheRescore) {
-    for (const Contact2024& c : table2024) {
+// A table entered live as the entry cycle enters it, each contact checked against the
+// table; then the whole log re-scored (UPD) and recounted (after an edit), which must give
+// the same points, texts and lists. Gives the live score.
+Scored ScoreAllWays(std::span<const Contact2024> table) {
+    for (const Contact2024& c : table) {
         SCOPED_TRACE(std::string(c.call) + " " + c.nrr);
         EnterLive(c);
     }
     Scored live = ReadScore();
-    for (size_t i = 0; i < std::size(table2024); ++i) {
-        SCOPED_TRACE(table2024[i].call);
-        EXPECT_EQ(live.points[i], table2024[i].points) << "live";
-        EXPECT_EQ(live.multipliers[i], table2024[i].multiplier) << "live";
+    for (size_t i = 0; i < table.size(); ++i) {
+        SCOPED_TRACE(table[i].call);
+        EXPECT_EQ(live.points[i], table[i].points) << "live";
+        EXPECT_EQ(live.multipliers[i], table[i].multiplier) << "live";
     }
-    EXPECT_EQ(live.lists[2], (std::vector<std::string>{"OK", "BPZ", "OM", "BAA", "DL", "JA", "APA", "W", "KH6"}));
-    EXPECT_EQ(live.lists[3], (std::vector<std::string>{"OK", "BPZ", "9A", "HPR"}));
-    // 80 m: 38 points, 9 multipliers; 40 m: 7 points, 4 multipliers.
-    EXPECT_EQ(live.totals.totalPoints, 45);
-    EXPECT_EQ(live.totals.totalMultipliers, 13);
-    EXPECT_EQ(live.totals.claimedScore, 585);
-
     RescoreLog();
     Scored rescored = ReadScore();
     EXPECT_EQ(rescored.points, live.points) << "the re-score";
     EXPECT_EQ(rescored.multipliers, live.multipliers) << "the re-score";
     for (int b = 1; b <= bandCount; ++b) EXPECT_EQ(rescored.lists[b], live.lists[b]) << b;
-    EXPECT_EQ(rescored.totals.claimedScore, 585);
-
+    EXPECT_EQ(rescored.totals.claimedScore, live.totals.claimedScore) << "the re-score";
     RecountScore();
     Scored recounted = ReadScore();
     EXPECT_EQ(recounted.points, live.points) << "the recount after an edit";
     EXPECT_EQ(recounted.multipliers, live.multipliers) << "the recount after an edit";
-    EXPECT_EQ(recounted.totals.claimedScore, 585);
+    EXPECT_EQ(recounted.totals.claimedScore, live.totals.claimedScore) << "the recount after an edit";
+    return live;
+}
+
+TEST_F(Rules2024Test, ContactsScoreAlikeLiveAndInTheRescore) {
+    Scored live = ScoreAllWays(table2024);
+    EXPECT_EQ(live.lists[2], (std::vector<std::string>{"OK", "BPZ", "OM", "BAA", "DL", "JA", "APA", "W", "KH6"}));
+    EXPECT_EQ(live.lists[3], (std::vector<std::string>{"OK", "BPZ", "9A", "HPR"}));
+    // 80 m: 41 points, 9 multipliers; 40 m: 7 points, 4 multipliers.
+    EXPECT_EQ(live.totals.totalPoints, 48);
+    EXPECT_EQ(live.totals.totalMultipliers, 13);
+    EXPECT_EQ(live.totals.claimedScore, 624);
 }
 
 TEST_F(Rules2024Test, LoadingTrustsThePointsButTakesTheMultipliersFromCallsAndDistricts) {
     // As the file holds them: points given by hand, multiplier texts of another run.
-    int first = AddLogged("OK2ABC", "80 ", 7, "XX");
+    int first = InContestPeriod(AddLogged("OK2ABC", "80 ", 7, "XX"));
     RecordAt(first).nrr.Set("BPZ");
-    int second = AddLogged("OK2ABC/P", "80 ", 4, "OKBPZ");
+    int second = InContestPeriod(AddLogged("OK2ABC", "80 ", 4, "OKBPZ"));
     RecordAt(second).nrr.Set("BPZ");
-    int third = AddLogged("DL1ABC", "40 ", 9, "");
+    int third = InContestPeriod(AddLogged("DL1ABC", "40 ", 9, ""));
     ClearScore();
     for (int n : {first, second, third}) ScoreLoadedRecord(n, false, RecordAt(n).points);
     EXPECT_EQ(RecordAt(first).points, 7);
@@ -294,13 +320,72 @@ TEST_F(Rules2024Test, LoadingTrustsThePointsButTakesTheMultipliersFromCallsAndDi
 }
 
 TEST_F(Rules2024Test, NeededBandsFollowTheCountryWhateverItsPrefix) {
-    int n = AddLogged("DL1ABC", "80 ", 3, "");
+    int n = InContestPeriod(AddLogged("DL1ABC", "80 ", 3, ""));
     CountNewContact(n, false);
     MarkNeededBands("DA");
     EXPECT_FALSE(score.band[2].needed) << "DA is Germany, worked on 80 m";
     EXPECT_TRUE(score.band[3].needed);
     MarkNeededBands("");
     for (int b = 1; b <= bandCount; ++b) EXPECT_TRUE(score.band[b].needed) << b;
+}
+
+}  // namespace
+
+namespace {
+
+// DL1ABC's contacts on 80 m and 40 m: what each is worth and brings new.
+const Contact2024 tableAbroad[] = {
+    {"OK2ABC", "80 ", "BPZ", 10, "OKBPZ", false},   // OK: 10, its country and district
+    {"OM3ABC", "80 ", "BAA", 10, "OMBAA", false},   // OM: 10
+    {"DL2ABC", "80 ", "001", 1, "DL", false},       // own country
+    {"F5ABC", "80 ", "002", 3, "F", false},         // own continent
+    {"JA1ABC", "80 ", "003", 5, "JA", false},       // another continent
+    {"UA3ABC", "80 ", "004", 0, "", false},         // annulled: Russia
+    {"RI1FJL", "80 ", "005", 0, "", false},         // annulled: Franz Josef Land
+    {"EW1ABC", "80 ", "006", 0, "", false},         // annulled: Belarus
+    {"F5ABC/MM", "80 ", "007", 5, "", false},       // maritime mobile: no multiplier
+    {"F6ABC/AM", "80 ", "008", 3, "", false},       // aeronautical mobile: France, worked
+    {"OK1AAA", "80 ", "BPZ", 10, "", false},        // a district twice on one band
+    {"OK1BBB", "40 ", "BPZ", 10, "OKBPZ", false},   // the district on a second band
+    {"F8ABC", "80 ", "009", 3, "", false},          // a country twice
+    {"F5ABC", "80 ", "010", 0, "", true},           // a dupe
+    {"F5ABC/P", "80 ", "011", 3, "", false},        // the call as logged: another station
+    {"VE3ABC", "40 ", "012", 5, "VE", false},
+};
+
+TEST_F(Rules2024Test, AStationOutsideOkOmScoresAlikeLiveRescoredAndRecounted) {
+    station.stationCall = "DL1ABC";
+    station.district.clear();
+    UseRulesEdition(RulesEdition::edition2024);
+    Scored live = ScoreAllWays(tableAbroad);
+    EXPECT_EQ(live.lists[2], (std::vector<std::string>{"OK", "BPZ", "OM", "BAA", "DL", "F", "JA"}));
+    EXPECT_EQ(live.lists[3], (std::vector<std::string>{"OK", "BPZ", "VE"}));
+    // 80 m: 53 points, 7 multipliers; 40 m: 15 points, 3 multipliers.
+    EXPECT_EQ(live.totals.totalPoints, 68);
+    EXPECT_EQ(live.totals.totalMultipliers, 10);
+    EXPECT_EQ(live.totals.claimedScore, 680);
+}
+
+// The edition chosen by the own call: the classic rules score only the OK/OM side.
+TEST_F(Rules2024Test, EachEditionSaysWhichStationsItScores) {
+    struct Case {
+        const char* call;
+        const char* district;
+        const char* classic;
+        const char* current;
+    };
+    const Case cases[] = {
+        {"OK1XYZ", "APA", "", ""},
+        {"OK1XYZ", "PRA", "", "2024 rules: PRA is no OK district"},
+        {"DL1ABC", "", "classic rules: DL1ABC not OK/OM", ""},
+        {"JA1ABC", "APA", "classic rules: JA1ABC not OK/OM", ""},
+        {"ZZ1ZZ", "", "classic rules: ZZ1ZZ not OK/OM", "2024 rules: ZZ1ZZ is in no country known"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        EXPECT_EQ(EditionProblem(RulesEdition::classic, c.call, c.district), c.classic);
+        EXPECT_EQ(EditionProblem(RulesEdition::edition2024, c.call, c.district), c.current);
+    }
 }
 
 }  // namespace

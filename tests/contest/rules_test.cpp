@@ -93,8 +93,30 @@ TEST_F(Rules2024Test, TheQueryTellsCountriesAndDistrictsApart) {
         {"OM3ABC", "80 ", "BPZ", false, 3, {country}, "OM", "EU"},      // an OK code from OM
         {"DA1ABC", "40 ", "002", false, 3, {}, "DA", "EU"},             // Germany worked on 40 m
         {"DL1ABC", "80 ", "002", false, 3, {country}, "DA", "EU"},
-        {"JA1ABC", "80 ", "003", false, 5, {country}, "JA", ""},
+        {"JA1ABC", "80 ", "003", false, 5, {country}, "JA", "AS"},
         {"UA3ABC", "80 ", "004", false, 0, {}, "R", "EU"},              // no points, no multiplier
+        {"DL1ABC/MM", "80 ", "005", false, 5, {}, "", ""},
+    });
+}
+
+// The same queries from a station outside OK/OM: OK and OM 10 points whatever the band.
+TEST_F(Rules2024Test, TheQueryScoresForAStationOutsideOkOm) {
+    station.stationCall = "DL5XYZ";
+    station.district.clear();
+    UseRulesEdition(RulesEdition::edition2024);
+    LogContact("OK2ABC", "80 ", "BPZ");
+    LogContact("DL1ABC", "40 ", "001");
+    const auto country = MultiplierKind::country, district = MultiplierKind::district;
+    ExpectQueries({
+        {"OK2ABC", "80 ", "BPZ", true, 0, {}, "OK", "EU"},
+        {"OK2ABC/P", "80 ", "BPZ", false, 10, {}, "OK", "EU"},         // another call
+        {"OK1AAA", "80 ", "APA", false, 10, {district}, "OK", "EU"},
+        {"OM3ABC", "40 ", "BAA", false, 10, {country, district}, "OM", "EU"},
+        {"DA1ABC", "40 ", "002", false, 1, {}, "DA", "EU"},              // own country worked
+        {"DL1ABC", "80 ", "002", false, 1, {country}, "DA", "EU"},
+        {"9A1A", "80 ", "003", false, 3, {country}, "9A", "EU"},
+        {"JA1ABC", "80 ", "003", false, 5, {country}, "JA", "AS"},
+        {"RI1FJL", "80 ", "004", false, 0, {}, "RI1F", "EU"},           // annulled
         {"DL1ABC/MM", "80 ", "005", false, 5, {}, "", ""},
     });
 }

@@ -10,6 +10,7 @@
 
 #include "contest/prefix_fixture.h"
 #include "log/rules_edition.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/keys.h"
 #include "scenario_fixture.h"
@@ -20,10 +21,10 @@ namespace {
 // classic rules.
 const std::string classicEdge(12, '\xCD');
 
-// OK1XYZ in district APA, LPT1 as the keying port.
-std::string SetupFile(const std::string& district) {
-    const std::string lines[] = {"OK1XYZ", "", district, "JAN NOVAK", "PRAHA 1", "PRAHA 2", "SINGLE-OP",
-                                 "890", "CQ TEST", "%2", "TU", "OK1XYZ", "%1", "QRZ?", "RST?", "CL?",
+// OK1XYZ in district APA (or another station), LPT1 as the keying port.
+std::string SetupFile(const std::string& district, const std::string& call = "OK1XYZ") {
+    const std::string lines[] = {call, "", district, "JAN NOVAK", "PRAHA 1", "PRAHA 2", "SINGLE-OP",
+                                 "890", "CQ TEST", "%2", "TU", call, "%1", "QRZ?", "RST?", "CL?",
                                  "SRI QSO B4 ", "-%1####+%4 %2 - " + district, "", "", "0"};
     std::string text;
     for (const std::string& line : lines) text += line + "\r\n";
@@ -72,6 +73,7 @@ class Scenario2024Test : public ContestTest {
 protected:
     void SetUp() override {
         ContestTest::SetUp();
+        UseFakeClock(EpochMicros(2026, 11, 14, 12, 30, 0));  // the contest of 2026 has begun
         ReplaceFile("TEST.PAR", SetupFile("APA"));
         ReplaceFile("TEST.RUL", "2024\r\n");
         ReplaceFile("VARNOC.DAT", ShippedTable());
@@ -137,7 +139,7 @@ TEST_F(Scenario2024Test, SmallContestScoresAsCheckedByHand) {
         Padded(" SERIAL NUMBER EXPECTED FROM DL2ABC", 35),
         Padded("  Multiplier WKD on 20 m", 27),
         Padded(" No points, no multiplier", 27),
-        Padded("         DUPLICAT", 27),
+        Padded("  District WKD on 20 m", 27),
         Padded(" Maritime mobile  5 points", 27),
         Padded("  District WKD on 20 m", 27),
     };
@@ -145,11 +147,12 @@ TEST_F(Scenario2024Test, SmallContestScoresAsCheckedByHand) {
     // OK 2 + OM 3 + DL 3 points, countries OK, OM, DL and districts BPZ, BAA.
     EXPECT_EQ(first.totals, "   3   5     8");
     EXPECT_EQ(first.score, "     40");
-    // Then DL2ABC 3, UA9ABC 0, the dupe 0, the mobile 5, OK1AAA 2.
+    // Then DL2ABC 3, UA9ABC 0, OK2ABC/P 2 (a station is its call as logged), the mobile 5,
+    // OK1AAA 2.
     EXPECT_EQ(last.band[4].qsos, 8);
     EXPECT_EQ(last.band[4].multipliers, 5);
-    EXPECT_EQ(last.band[4].points, 18);
-    EXPECT_EQ(last.score, "     90");
+    EXPECT_EQ(last.band[4].points, 20);
+    EXPECT_EQ(last.score, "    100");
 
     struct Saved {
         const char* call;
@@ -159,7 +162,7 @@ TEST_F(Scenario2024Test, SmallContestScoresAsCheckedByHand) {
     };
     const Saved saved[] = {
         {"OK2ABC", "BPZ", 2, "OKBPZ"}, {"OM3ABC", "BAA", 3, "OMBAA"}, {"DL1ABC", "005", 3, "DL"},
-        {"DL2ABC", "006", 3, ""},      {"UA9ABC", "007", 0, ""},      {"OK2ABC/P", "BPZ", 0, ""},
+        {"DL2ABC", "006", 3, ""},      {"UA9ABC", "007", 0, ""},      {"OK2ABC/P", "BPZ", 2, ""},
         {"DL1ABC/MM", "009", 5, ""},   {"OK1AAA", "BPZ", 2, ""},
     };
     std::vector<QsoRecord> log = ReadLog("TEST.LOG");
@@ -171,6 +174,123 @@ TEST_F(Scenario2024Test, SmallContestScoresAsCheckedByHand) {
         EXPECT_EQ(log[i].points, saved[i].points);
         EXPECT_EQ(log[i].multiplier.Text(), saved[i].multiplier);
     }
+}
+
+// Contacts before the start and after the end of the contest count nothing, are marked
+// after their points and make no later contact a duplicate; the bar says why at the first.
+TEST_F(Scenario2024Test, ContactsOutsideTheContestPeriodCountNothing) {
+    auto at = [](int day, int hour, int minute) {
+        PushAction([=] { UseFakeClock(EpochMicros(2026, 11, day, hour, minute, 0)); });
+    };
+    Operator op;
+    at(14, 11, 58);
+    op.Contact("DL1ABC", "1");
+    std::string firstBar, firstPoints;
+    PushAction([&] {
+        firstBar = MessageBar();
+        firstPoints = ScreenText(48, 10, 3);
+    });
+    at(14, 12, 1);
+    op.Contact("DL1ABC", "2");
+    op.Contact("OK2ABC", "BPZ");
+    at(15, 12, 0);
+    op.Contact("OM3ABC", "BAA");
+    std::string lastPoints;
+    Panel panel;
+    PushAction([&] {
+        lastPoints = ScreenText(48, 13, 3);
+        panel = ReadPanel();
+    });
+    op.Quit();
+    ASSERT_EQ(RunContest("TEST"), 0);
+    EXPECT_EQ(firstBar, Padded(" OUTSIDE CONTEST PERIOD: 0 POINTS", 35));
+    EXPECT_EQ(firstPoints, "0! ");
+    EXPECT_EQ(lastPoints, "0! ");
+    // DL1ABC 3 and OK2ABC 2 points; DL, OK and BPZ.
+    EXPECT_EQ(panel.score, "     15");
+    EXPECT_EQ(panel.band[4].qsos, 4) << "every contact stays in the log";
+    std::vector<QsoRecord> log = ReadLog("TEST.LOG");
+    ASSERT_EQ(log.size(), 4u);
+    const int points[] = {0, 3, 2, 0};
+    const char* multipliers[] = {"", "DL", "OKBPZ", ""};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(log[i].points, points[i]) << i + 1;
+        EXPECT_EQ(log[i].multiplier.Text(), multipliers[i]) << i + 1;
+    }
+    // Loaded again (with and without UPD) the score stands.
+    for (bool recheck : {false, true}) {
+        Panel again;
+        PushAction([&] { again = ReadPanel(); });
+        Operator().Quit();
+        ASSERT_EQ(recheck ? RunContestWithRecheck("TEST") : RunContest("TEST"), 0);
+        EXPECT_EQ(again.score, panel.score) << recheck;
+    }
+}
+
+// A station outside OK/OM cannot be turned to the classic rules; the current rules score
+// its log again unchanged.
+TEST_F(Scenario2024Test, TheRulesCommandKeepsAStationOutsideOkOmOnTheCurrentRules) {
+    ReplaceFile("TEST.PAR", SetupFile("", "DL1ABC"));
+    Operator op;
+    op.Contact("OK2ABC", "BPZ");
+    op.Contact("JA1ABC", "2");
+    std::string message, before, after;
+    PushAction([&] { before = ReadPanel().score; });
+    op.Command("RULES");
+    PushKeys("2\r");  // CLASSIC
+    PushAction([&] {
+        message = MessageBar();
+        after = ReadPanel().score;
+    });
+    op.Quit();
+    ASSERT_EQ(RunContest("TEST"), 0);
+    EXPECT_EQ(message, Padded(" CLASSIC RULES: DL1ABC NOT OK/OM", 35));
+    EXPECT_EQ(before, "     45");  // (10 + 5) x (OK, BPZ, JA)
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(ReadWholeFile("TEST.RUL"), "2024\r\n");
+}
+
+// A contest without a chosen category gets one from the CATEGORY command: a single
+// operator's band and power menus, every other class all bands without a menu.
+TEST_F(Scenario2024Test, TheCategoryCommandChoosesTheBandAndPowerLater) {
+    struct Case {
+        const char* operatorClass;
+        const char* keys;  // at the menus
+        const char* file;
+    };
+    for (const Case& c : {Case{"SINGLE-OP", "5\r2\r", "20M LOW\r\n"}, Case{"SINGLE-OP", "\r3\r", "ALL QRP\r\n"},
+                          Case{"MULTI-ONE", "", "ALL\r\n"}}) {
+        SCOPED_TRACE(std::string(c.operatorClass) + " " + c.file);
+        std::string setup = SetupFile("APA");
+        setup.replace(setup.find("SINGLE-OP"), 9, c.operatorClass);
+        ReplaceFile("TEST.PAR", setup);
+        std::remove((FileDirectory() + "/TEST.CAT").c_str());
+        Operator op;
+        op.Command("CATEGORY");
+        PushKeys(c.keys);
+        std::string bar;
+        PushAction([&] { bar = MessageBar(); });
+        op.Quit();
+        ASSERT_EQ(RunContest("TEST"), 0);
+        std::string words(c.file, std::string_view(c.file).size() - 2);
+        EXPECT_EQ(bar, Padded(" CATEGORY " + std::string(c.operatorClass) + " " + words, 35));
+        EXPECT_EQ(ReadWholeFile("TEST.CAT"), c.file);
+        EXPECT_TRUE(ReadLog("TEST.LOG").empty()) << "the command is no contact";
+    }
+}
+
+// A clock far from any contest weekend is said once at start-up; the run goes on.
+TEST_F(Scenario2024Test, AClockFarFromTheContestIsWarnedOfAtStartUp) {
+    UseFakeClock(EpochMicros(2026, 5, 9, 12, 0, 0));
+    std::string bars;
+    PushAction([&] { bars = MessageBar() + "|" + ScreenText(14, 20, 35); });
+    Operator op;
+    op.Contact("DL1ABC", "1");
+    op.Quit();
+    ASSERT_EQ(RunContest("TEST"), 0);
+    EXPECT_NE(bars.find(Padded(" CONTEST 14-15 NOV 2026: QSOS = 0", 35)), std::string::npos) << bars;
+    ASSERT_EQ(ReadLog("TEST.LOG").size(), 1u) << "the contact is logged";
+    EXPECT_EQ(ReadLog("TEST.LOG")[0].points, 0);
 }
 
 // The RULES command scores the log again under the edition chosen, as UPD would, and
@@ -305,8 +425,10 @@ struct Reference2024 {
             std::string left = call.substr(0, slash), right = call.substr(slash + 1);
             if (left.size() <= right.size()) {
                 text = left;
-            } else if (right == "MM" || right == "AM") {
+            } else if (right == "MM") {
                 return {false, true, "", "", '3'};
+            } else if (right == "AM") {
+                text = left;  // an aeronautical mobile counts by its country
             } else if (right.size() >= 2 && right != "QRP") {
                 text = right;
             } else {
@@ -328,35 +450,49 @@ struct Reference2024 {
 
     static bool NoScore(const std::string& country) {
         return country == "European Russia" || country == "Asiatic Russia" || country == "Kaliningrad" ||
-               country == "Belarus";
+               country == "Belarus" || country == "Franz Josef Land";
     }
     static bool SendsDistrict(const std::string& country) {
         return country == "Czech Republic" || country == "Slovak Republic";
     }
 
-    // OK1XYZ's points: own country 2, Europe 3 (points digit 0 or 1), elsewhere 5.
+    // The continents of the countries the contests below work, from an atlas.
+    static std::string ContinentOf(const std::string& country) {
+        static const std::map<std::string, std::string> continents = {
+            {"Czech Republic", "EU"}, {"Slovak Republic", "EU"}, {"Fed. Rep. of Germany", "EU"},
+            {"Croatia", "EU"}, {"England", "EU"}, {"Slovenia", "EU"}, {"Hungary", "EU"},
+            {"Poland", "EU"}, {"France", "EU"}, {"Japan", "AS"}, {"Israel", "AS"}, {"China", "AS"},
+            {"United States of America", "NA"}, {"Canada", "NA"}, {"Mexico", "NA"},
+            {"United Nations HQ", "NA"}, {"Hawaii", "OC"}, {"Australia", "OC"}, {"New Zealand", "OC"},
+            {"Brazil", "SA"}, {"Argentina", "SA"}, {"Canary Islands", "AF"}, {"South Africa", "AF"},
+            {"ITU HQ", "EU"}, {"Vienna Intl Ctr", "EU"}, {"Scotland", "EU"}, {"Shetland Islands", "EU"},
+            {"Svalbard", "EU"}, {"Bear Island", "EU"}, {"Martinique", "NA"},
+        };
+        auto found = continents.find(country);
+        if (found == continents.end()) ADD_FAILURE() << "no continent for " << country;
+        return found == continents.end() ? std::string() : found->second;
+    }
+
+    std::string ownCountry = "Czech Republic";
+
+    // An OK/OM station's points: own country 2, Europe 3 (points digit 0 or 1), elsewhere 5.
+    // Another station's: OK and OM 10, own country 1, own continent 3, elsewhere 5.
     int PointsOf(const Found& found) const {
         if (found.mobile) return 5;
         if (!found.known || NoScore(found.country)) return 0;
-        if (found.country == "Czech Republic") return 2;
-        return found.digit <= '1' ? 3 : 5;
-    }
-
-    static std::string Station(const std::string& call) {
-        std::string normal;
-        for (size_t i = 0; i < call.size(); ++i) {
-            if (call[i] != '/') normal += call[i];
-            else if (i == 0) normal += '/';
-            else if (i >= 4) break;
+        if (SendsDistrict(ownCountry)) {
+            if (found.country == ownCountry) return 2;
+            return found.digit <= '1' ? 3 : 5;
         }
-        return normal;
+        if (SendsDistrict(found.country)) return 10;
+        if (found.country == ownCountry) return 1;
+        return ContinentOf(found.country) == ContinentOf(ownCountry) ? 3 : 5;
     }
 
+    // A station is its call as logged: once per band.
     bool DupeBefore(size_t count, const std::string& call, int b) const {
         for (size_t i = 0; i < count; ++i)
-            if (log[i].band == b && Station(log[i].call) == Station(call) &&
-                Find(log[i].call).country == Find(call).country)
-                return true;
+            if (log[i].band == b && log[i].call == call) return true;
         return false;
     }
 
@@ -433,14 +569,27 @@ const Station2024 stations2024[] = {
     {"TO5A", ""},       {"GM3ABC", ""},      {"JW5AB", ""},       {"4U1ITU/P", ""},
 };
 
-TEST_F(Scenario2024Test, LargeContestMatchesTheReferenceScoring) {
+// Stations a station outside OK/OM also meets: its own continent and the others, Franz
+// Josef Land, aeronautical mobiles scored by their countries.
+const Station2024 stationsAbroad[] = {
+    {"F5ABC", ""},   {"F5ABC/AM", ""}, {"OK1ABC/AM", "BPZ"}, {"RI1FJL", ""}, {"BY1AA", ""},
+    {"XE1AA", ""},   {"LU1AA", ""},    {"ZL1AA", ""},        {"JA2XYZ", ""}, {"DL2XYZ", ""},
+    {"OM3AB/AM", "BAB"},
+};
+
+// About 240 contacts typed through the program by `ownCall` (the setup file written by the
+// test), with refused exchanges put right, band changes, and edits that change later
+// contacts' duplicate status; the saved log, the panel and a restart with UPD compared
+// with the reference.
+void PlayLargeContest(const std::string& ownCall, std::vector<Station2024> stations, uint32_t seed) {
     Reference2024 ref;
     ref.ReadTable(ShippedTable());
+    ref.ownCountry = ref.Find(ownCall).country;
+    ASSERT_FALSE(ref.ownCountry.empty());
     ASSERT_TRUE(ref.Find("Q1ABC").country.empty()) << "the contest needs an unknown prefix";
     ASSERT_TRUE(Reference2024::NoScore(ref.Find("UA2FAA").country));
 
     Operator op;
-    uint32_t seed = 2024;
     auto next = [&seed](uint32_t range) {
         seed = seed * 1103515245u + 12345u;
         return (seed >> 16) % range;
@@ -463,7 +612,7 @@ TEST_F(Scenario2024Test, LargeContestMatchesTheReferenceScoring) {
             ref.band = ref.band == 1 ? bandCount : ref.band - 1;
             continue;
         }
-        const Station2024& station = stations2024[next(std::size(stations2024))];
+        const Station2024& station = stations[next(static_cast<uint32_t>(stations.size()))];
         std::string nrr = *station.district ? std::string(station.district) : serial();
         std::string stored = *station.district ? nrr : padded(nrr);
         if (roll < 12) {
@@ -493,6 +642,18 @@ TEST_F(Scenario2024Test, LargeContestMatchesTheReferenceScoring) {
             ASSERT_EQ(ref.log[okContact].call, "OK2XY");
             op.Edit(static_cast<int>(okContact) + 1, "OK2XY", "OK1ABC");
             ref.Edit(static_cast<int>(okContact) + 1, "OK1ABC", ref.log[okContact].nrr);
+            // The first contact a later duplicate (of a serial station) repeats becomes
+            // another station: that duplicate counts again.
+            size_t repeated = 0, dupe = 0;
+            auto serialDupe = [&ref](size_t i) {
+                return ref.log[i].dupe && Reference2024::IsDigit(ref.log[i].nrr[0]);
+            };
+            while (dupe < ref.log.size() && !serialDupe(dupe)) ++dupe;
+            ASSERT_LT(dupe, ref.log.size()) << "the contest needs a duplicate by now";
+            while (ref.log[repeated].call != ref.log[dupe].call || ref.log[repeated].band != ref.log[dupe].band)
+                ++repeated;
+            op.Edit(static_cast<int>(repeated) + 1, ref.log[repeated].call, "JA7OLD");
+            ref.Edit(static_cast<int>(repeated) + 1, "JA7OLD", ref.log[repeated].nrr);
         }
     }
     Panel panel;
@@ -534,6 +695,26 @@ TEST_F(Scenario2024Test, LargeContestMatchesTheReferenceScoring) {
     ASSERT_EQ(RunContestWithRecheck("TEST"), 0);
     EXPECT_EQ(rechecked.score, panel.score);
     EXPECT_EQ(rechecked.totals, panel.totals);
+}
+
+TEST_F(Scenario2024Test, LargeContestMatchesTheReferenceScoring) {
+    PlayLargeContest("OK1XYZ", {std::begin(stations2024), std::end(stations2024)}, 2024);
+}
+
+std::vector<Station2024> StationsForAbroad() {
+    std::vector<Station2024> stations(std::begin(stations2024), std::end(stations2024));
+    stations.insert(stations.end(), std::begin(stationsAbroad), std::end(stationsAbroad));
+    return stations;
+}
+
+TEST_F(Scenario2024Test, LargeContestOfAGermanStationMatchesTheReferenceScoring) {
+    ReplaceFile("TEST.PAR", SetupFile("", "DL1ABC"));
+    PlayLargeContest("DL1ABC", StationsForAbroad(), 13);
+}
+
+TEST_F(Scenario2024Test, LargeContestOfAJapaneseStationMatchesTheReferenceScoring) {
+    ReplaceFile("TEST.PAR", SetupFile("", "JA1ABC"));
+    PlayLargeContest("JA1ABC", StationsForAbroad(), 2026);
 }
 
 }  // namespace

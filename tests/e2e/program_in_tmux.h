@@ -61,7 +61,7 @@ protected:
 
     // Starts `varno TEST` in the contest directory, in a session of its own, with `options`
     // besides --tone none; the shell around it notes its exit status in the file
-    // `session`.status.
+    // `session`.status (its $? kept from the shell that runs tmux, which would put its own).
     void StartProgram(const std::string& session, const std::string& options = "") {
         std::string command = "cd '" + directory +
                               "' && env LC_ALL=C.UTF-8 TERM=xterm-256color '" VARNO_BINARY
@@ -69,6 +69,15 @@ protected:
                               directory + "/" + session + ".status'";
         Tmux("-f '" + config + "' new-session -d -s " + session + " -x 80 -y 25 \"" + command + "\"");
         started = true;
+    }
+
+    // The program's clock set, through its correction file, to the afternoon of the
+    // contest of 2026 (the current rules count no contact outside the contest period).
+    void ClockAtContest() {
+        int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                          std::chrono::system_clock::now().time_since_epoch()).count();
+        int64_t contest = 1'794'661'200;  // 14 November 2026 13:00 UTC
+        std::ofstream(directory + "/VARNO.CLK", std::ios::binary) << (contest - now) << "\r\n";
     }
 
     std::string Screen(const std::string& session) { return Tmux("capture-pane -p -t " + session); }
@@ -107,11 +116,12 @@ protected:
         Tmux("send-keys -t " + session + " " + key);
     }
 
-    // A new contest's setup form: the five fields of OK1XYZ with `district`, then the
-    // category and the port menus each taken with Enter.
-    void FillSetupForm(const std::string& session, const std::string& district) {
+    // A new contest's setup form: the five fields of OK1XYZ (or `call`) with `district`,
+    // then the category and the port menus each taken with Enter.
+    void FillSetupForm(const std::string& session, const std::string& district,
+                       const std::string& call = "OK1XYZ") {
         ASSERT_TRUE(WaitFor(session, "DISTRICT ABBREV.:")) << Screen(session);
-        for (const std::string& field : {std::string("OK1XYZ"), district, std::string("JAN NOVAK"),
+        for (const std::string& field : {call, district, std::string("JAN NOVAK"),
                                          std::string("NADRAZNI 1"), std::string("CHATA 2")}) {
             Type(session, field);
             ASSERT_TRUE(WaitFor(session, field)) << Screen(session);

@@ -3,8 +3,6 @@
 // the few calls are declared here from the library's documented interface) and checked
 // column by column; the ADIF file by the npm package adif-parser-ts. Outside CI a missing
 // reader skips its test with the way to install it; in CI it fails the test.
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <map>
@@ -14,97 +12,15 @@
 #include "export/adif.h"
 #include "export/cabrillo.h"
 #include "export/equipment.h"
+#include "export/n1mm_broadcast.h"
 #include "export/printed_log.h"
+#include "export/score_post.h"
+#include "export/tqsl_reader.h"
 #include "export_fixture.h"
+#include "log/entry_category.h"
 #include "log/rules_edition.h"
 
-// The trustedqsl library builds its settings tree once and keeps it for the life of the
-// process; the sanitizer build's leak check leaves out what that library (with the XML
-// and crypto libraries it calls) holds at the end.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libtqsllib.so\nleak:libexpat.so\nleak:libcrypto.so\n";
-}
-
 namespace {
-
-const char* const installHint = "the export readers are not installed (run tests/export/readers/install)";
-
-bool InCi() {
-    const char* ci = std::getenv("CI");
-    return ci && *ci;
-}
-
-#define REQUIRE_READER(present)                             \
-    do {                                                    \
-        if (present) break;                                 \
-        if (InCi()) FAIL() << installHint;                  \
-        GTEST_SKIP() << installHint;                        \
-    } while (false)
-
-// The Cabrillo part of the trustedqsl library's C interface.
-struct CabrilloField {
-    char name[64 + 1];
-    char value[40 + 1];
-};
-constexpr int cabrilloEof = 1, cabrilloEndOfRecord = 6;
-
-using FieldMap = std::map<std::string, std::string>;
-
-struct TqslLibrary {
-    void* handle = nullptr;
-    int (*init)() = nullptr;
-    int (*begin)(void** cabrillo, const char* file) = nullptr;
-    int (*contest)(void* cabrillo, char* buffer, int size) = nullptr;
-    int (*field)(void* cabrillo, CabrilloField* field, int* status) = nullptr;
-    int (*end)(void** cabrillo) = nullptr;
-    const char* (*errorText)(int status) = nullptr;
-    int* cabrilloError = nullptr;
-
-    bool Load() {
-        for (const char* path : {"/usr/lib/trustedqsl/libtqsllib.so", "libtqsllib.so"})
-            if ((handle = dlopen(path, RTLD_NOW | RTLD_LOCAL))) break;
-        if (!handle) return false;
-        init = reinterpret_cast<int (*)()>(dlsym(handle, "tqsl_init"));
-        begin = reinterpret_cast<int (*)(void**, const char*)>(dlsym(handle, "tqsl_beginCabrillo"));
-        contest = reinterpret_cast<int (*)(void*, char*, int)>(dlsym(handle, "tqsl_getCabrilloContest"));
-        field = reinterpret_cast<int (*)(void*, CabrilloField*, int*)>(dlsym(handle, "tqsl_getCabrilloField"));
-        end = reinterpret_cast<int (*)(void**)>(dlsym(handle, "tqsl_endCabrillo"));
-        errorText = reinterpret_cast<const char* (*)(int)>(dlsym(handle, "tqsl_cabrilloGetError"));
-        cabrilloError = static_cast<int*>(dlsym(handle, "tQSL_Cabrillo_Error"));
-        return init && begin && contest && field && end && errorText && cabrilloError;
-    }
-
-    // A Cabrillo file read through the library: its contest and each contact's fields.
-    // False, with the library's reason in `error`, when it refuses the file.
-    bool Read(const std::string& path, std::string& contestName, std::vector<FieldMap>& contacts,
-              std::string& error) {
-        void* cabrillo = nullptr;
-        char name[64] = {};
-        if (begin(&cabrillo, path.c_str()) != 0 || contest(cabrillo, name, sizeof name) != 0) {
-            error = errorText(*cabrilloError);
-            if (cabrillo) end(&cabrillo);
-            return false;
-        }
-        contestName = name;
-        contacts.assign(1, FieldMap{});
-        bool read = true;
-        for (;;) {
-            CabrilloField one{};
-            int status = 0;
-            if (field(cabrillo, &one, &status) != 0) {
-                error = "after " + std::to_string(contacts.size() - 1) + " contacts: " + errorText(*cabrilloError);
-                read = false;
-                break;
-            }
-            if (status == cabrilloEof) break;
-            contacts.back()[one.name] = one.value;
-            if (status == cabrilloEndOfRecord) contacts.emplace_back();
-        }
-        end(&cabrillo);
-        contacts.pop_back();
-        return read;
-    }
-};
 
 class ReaderTest : public ExportTest {
 protected:
@@ -364,6 +280,141 @@ TEST_F(Reader2024Test, TheAdifFileCarriesTheContestAndBothExchanges) {
     };
     for (const std::string& record : records) EXPECT_NE(output.find(record + "\n"), std::string::npos) << output;
     EXPECT_EQ(output.find("LENGTH-FAULT"), std::string::npos) << output;
+}
+
+// The station outside OK/OM: its serials sent, the districts and serials received.
+class ReaderAbroadTest : public Reader2024Test {
+protected:
+    void SetUp() override {
+        Reader2024Test::SetUp();
+        ParsePrefixFile("1 Germany,DL,\r\n0 Czech Republic,OK,\r\n0 Slovak Republic,OM,\r\n3 Japan,JA,\r\n1 France,F,\r\n");
+        station.stationCall = "DL1ABC";
+        station.district.clear();
+        UseRulesEdition(RulesEdition::edition2024);
+        ClearScore();
+        LoadLog(LogAbroad(), 4);
+        for (bool& used : bandUsed) used = false;
+        bandUsed[4] = true;
+    }
+    static std::vector<Contact> LogAbroad() {
+        return {
+            {"20 ", "OK2ABC", "141126", "1201", "599", "599", "BPZ", "", 10},
+            {"20 ", "OM3ABC", "141126", "1202", "599", "579", "BAA", "", 10},
+            {"20 ", "F5ABC", "141126", "1203", "599", "599", "001", "", 3},
+            {"20 ", "JA1ABC", "141126", "1204", "579", "599", "001", "", 5},
+        };
+    }
+};
+
+TEST_F(ReaderAbroadTest, TheCabrilloFileSendsTheSerialsAndTheAdifFileToo) {
+    ASSERT_TRUE(WriteCabrilloLog("TEST"));
+    std::vector<std::string> lines = CrLfLines(FileBytes("TEST.CBR"));
+    ASSERT_GE(lines.size(), 21u);
+    EXPECT_EQ(lines[1], "CALLSIGN: DL1ABC");
+    EXPECT_EQ(lines[2], "CONTEST: OK-OM-DX");
+    EXPECT_EQ(lines[7], "CLAIMED-SCORE: 168");  // 28 points x (OK OM F JA, BPZ BAA)
+    std::vector<std::string> qsoLines;
+    for (const std::string& line : lines)
+        if (line.starts_with("QSO:")) qsoLines.push_back(line);
+    const std::vector<std::string> contacts = {
+        "QSO: 14000 CW 2026-11-14 1201 DL1ABC        599 001    OK2ABC        599 BPZ",
+        "QSO: 14000 CW 2026-11-14 1202 DL1ABC        599 002    OM3ABC        579 BAA",
+        "QSO: 14000 CW 2026-11-14 1203 DL1ABC        599 003    F5ABC         599 001",
+        "QSO: 14000 CW 2026-11-14 1204 DL1ABC        579 004    JA1ABC        599 001",
+    };
+    EXPECT_EQ(qsoLines, contacts);
+
+    ASSERT_TRUE(WriteAdifLog("TEST"));
+    std::vector<std::string> adif = CrLfLines(FileBytes("TEST.ADI"));
+    ASSERT_EQ(adif.size(), 9u);
+    EXPECT_EQ(adif[2], "<mode:2>CW <rst_sent:3>599 <rst_rcvd:3>599 <contest_id:8>OK-OM-DX <stx:3:n>001 "
+                       "<srx_string:3>BPZ <eor>");
+    EXPECT_EQ(adif[8], "<mode:2>CW <rst_sent:3>579 <rst_rcvd:3>599 <contest_id:8>OK-OM-DX <stx:3:n>004 "
+                       "<srx:3:n>001 <eor>");
+}
+
+// The category the operator chose, written as Cabrillo 3.0 names it: a single-band entry
+// claims its band's score, its other contacts staying in the file.
+TEST_F(ReaderAbroadTest, TheChosenCategoryGivesTheCategoryLinesAndTheClaim) {
+    ClearScore();
+    LoadLog({{"20 ", "OK2ABC", "141126", "1201", "599", "599", "BPZ", "", 10},
+             {"40 ", "F5ABC", "141126", "1300", "599", "599", "002", "", 3},
+             {"20 ", "JA1ABC", "141126", "1400", "599", "599", "003", "", 5}},
+            4);
+    for (bool& used : bandUsed) used = false;
+    bandUsed[3] = bandUsed[4] = true;
+    equipment.power = 400;
+    struct Case {
+        const char* operatorClass;
+        EntryCategory category;
+        std::vector<std::string> lines;  // from line 4: the categories and the claim
+    };
+    const Case cases[] = {
+        {"SINGLE-OP", {true, 4, "LOW"},
+         {"CATEGORY-OPERATOR: SINGLE-OP", "CATEGORY-BAND: 20M", "CATEGORY-POWER: LOW", "CATEGORY-MODE: CW",
+          "CLAIMED-SCORE: 45"}},  // 20 m: 15 points x (OK BPZ JA)
+        {"SINGLE-OP", {true, 0, "QRP"},
+         {"CATEGORY-OPERATOR: SINGLE-OP", "CATEGORY-BAND: ALL", "CATEGORY-POWER: QRP", "CATEGORY-MODE: CW",
+          "CLAIMED-SCORE: 72"}},  // 18 points x (OK BPZ JA, F)
+        {"SINGLE-OP", {},  // a contest from before the choice: worked out as before
+         {"CATEGORY-OPERATOR: SINGLE-OP", "CATEGORY-BAND: ALL", "CATEGORY-POWER: HIGH", "CATEGORY-MODE: CW",
+          "CLAIMED-SCORE: 72"}},
+        {"MULTI-TWO", {true, 0, ""},
+         {"CATEGORY-OPERATOR: MULTI-OP", "CATEGORY-TRANSMITTER: TWO", "CATEGORY-BAND: ALL", "CATEGORY-POWER: HIGH",
+          "CATEGORY-MODE: CW"}},
+        {"SWL", {true, 0, ""},
+         {"CATEGORY-OPERATOR: SINGLE-OP", "CATEGORY-TRANSMITTER: SWL", "CATEGORY-BAND: ALL"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.operatorClass) + " " + CategoryWords(c.category));
+        station.category = c.operatorClass;
+        entryCategory = c.category;
+        ASSERT_TRUE(WriteCabrilloLog("TEST"));
+        std::vector<std::string> lines = CrLfLines(FileBytes("TEST.CBR"));
+        ASSERT_GE(lines.size(), 3 + c.lines.size());
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.begin() + 3 + static_cast<long>(c.lines.size())),
+                  c.lines);
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& line) { return line.starts_with("QSO:"); }),
+                  3) << "every contact stays in the file";
+        ASSERT_TRUE(WritePrintedLog("TEST"));
+        std::string cover = FileBytes("TEST.FIL");
+        std::string words = CategoryWords(c.category);
+        EXPECT_NE(cover.find("CATEGOTY         :  " + std::string(c.operatorClass) + " " +
+                             (words.empty() ? "" : words + " ")),
+                  std::string::npos);
+    }
+    entryCategory = EntryCategory{};
+}
+
+// The station's outputs name the entry as the Cabrillo file does: the score board's
+// category from the choice, the contact datagram's exchange sent the serial.
+TEST_F(ReaderAbroadTest, TheScoreBoardAndTheDatagramsFollowTheCategoryAndTheSerial) {
+    struct Case {
+        const char* operatorClass;
+        EntryCategory category;
+        uint16_t watts;
+        const char *ops, *transmitter, *power, *bands;
+    };
+    const Case cases[] = {
+        {"SINGLE-OP", {true, 4, "QRP"}, 100, "SINGLE-OP", "ONE", "QRP", "20M"},
+        {"MULTI-TWO", {true, 0, ""}, 1000, "MULTI-OP", "TWO", "HIGH", "ALL"},
+        {"SWL", {true, 0, ""}, 0, "SINGLE-OP", "SWL", "", "ALL"},
+        {"SINGLE-OP", {}, 50, "SINGLE-OP", "ONE", "LOW", "20M"},  // no choice: as worked out
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.operatorClass) + " " + CategoryWords(c.category));
+        station.category = c.operatorClass;
+        entryCategory = c.category;
+        equipment.power = c.watts;
+        ScoreReport report = CurrentScoreReport();
+        EXPECT_EQ(report.ops, c.ops);
+        EXPECT_EQ(report.transmitter, c.transmitter);
+        EXPECT_EQ(report.power, c.power);
+        EXPECT_EQ(report.bands, c.bands);
+    }
+    entryCategory = EntryCategory{};
+    for (int qso = 1; qso <= 4; ++qso)
+        EXPECT_EQ(ContactValuesOf(qso).sentExchange, RecordAt(qso).rstSent.Text() + " 00" + std::to_string(qso));
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ TEST_F(Rules2024PanelTest, TheStatisticsPanelCountsCountriesAndDistricts) {
     for (const Contact2024& c : table2024) EnterLive(c);
     ShowStatistics(qsoLog.nextQso - 1);
     EXPECT_EQ(ScreenText(63, 16, 17), "CTRY   8 DIST   5");
-    EXPECT_EQ(ScreenText(63, 19, 16), "SCORE        585");
+    EXPECT_EQ(ScreenText(63, 19, 16), "SCORE        624");
     UseRulesEdition(RulesEdition::classic);
     ShowStatistics(qsoLog.nextQso - 1);
     EXPECT_EQ(Trimmed(ScreenText(62, 16, 19)), "") << "the classic panel keeps its row empty";
@@ -61,18 +61,26 @@ TEST_F(Rules2024PanelTest, TheStatisticsPanelCountsCountriesAndDistricts) {
 
 TEST_F(Rules2024PanelTest, TheTypedCallsFrameTellsWhatTheContactIsWorth) {
     struct Case {
+        const char* own;
         const char* call;
         const char* frame;
     };
     const Case cases[] = {
-        {"OK2ABC", " Czech Republic  2 points + district "},
-        {"OM3ABC", " Slovak Republic  3 points + district "},
-        {"JA1ABC", " Japan  5 points "},
-        {"UA9ABC", " Asiatic Russia  no points, no multiplier "},
-        {"DL1ABC/MM", " maritime mobile  5 points "},
+        {"OK1XYZ", "OK2ABC", " Czech Republic  2 points + district "},
+        {"OK1XYZ", "OM3ABC", " Slovak Republic  3 points + district "},
+        {"OK1XYZ", "JA1ABC", " Japan  5 points "},
+        {"OK1XYZ", "UA9ABC", " Asiatic Russia  no points, no multiplier "},
+        {"OK1XYZ", "DL1ABC/MM", " maritime mobile  5 points "},
+        {"JA1ABC", "OK2ABC", " Czech Republic  10 points + district "},
+        {"JA1ABC", "JA2XYZ", " Japan  1 point "},
+        {"JA1ABC", "DL1ABC", " Germany  5 points "},
+        {"DL1ABC", "F5ABC/AM", " France  3 points "},
+        {"DL1ABC", "RI1FJL", " Franz Josef Land  no points, no multiplier "},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.call);
+        SCOPED_TRACE(std::string(c.own) + " " + c.call);
+        station.stationCall = c.own;
+        UseRulesEdition(RulesEdition::edition2024);
         ShowTypedCallCountry(c.call);
         std::string frame = ScreenText(3, 18, static_cast<int>(std::string_view(c.frame).size()));
         EXPECT_EQ(frame, c.frame);

@@ -4,13 +4,16 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 
 #include "app/program.h"
 #include "contest/rules2024.h"
 #include "platform/console.h"
+#include "platform/files.h"
 #include "platform/headless.h"
 #include "platform/http_post.h"
 #include "platform/platform.h"
@@ -111,7 +114,7 @@ TEST(ProgramOptionsParse, ClusterOptionsGather) {
     std::string error;
     ASSERT_TRUE(ParseProgramOptions({"--cluster", "dxc.example.net:7300", "--cluster=127.0.0.1",
                                      "--cluster-send", "set/skimmer cw", "--cluster-send=sh/dx",
-                                     "--cluster-password", "pw", "--spot-ages", "10:30", "TEST"},
+                                     "--cluster-password", "node.pwd", "--spot-ages", "10:30", "TEST"},
                                     options, error))
         << error;
     ASSERT_EQ(options.cluster.nodes.size(), 2u);
@@ -119,7 +122,8 @@ TEST(ProgramOptionsParse, ClusterOptionsGather) {
     EXPECT_EQ(options.cluster.nodes[0].port, 7300);
     EXPECT_EQ(options.cluster.nodes[1].port, 7373);
     EXPECT_EQ(options.cluster.commands, (std::vector<std::string>{"set/skimmer cw", "sh/dx"}));
-    EXPECT_EQ(options.cluster.password, "pw");
+    EXPECT_EQ(options.clusterPasswordFile, "node.pwd");
+    EXPECT_EQ(options.cluster.password, "") << "the password is read from the file, never taken from the line";
     EXPECT_EQ(options.cluster.skimmerMaxAgeMinutes, 10);
     EXPECT_EQ(options.cluster.humanMaxAgeMinutes, 30);
     EXPECT_EQ(options.parameters, Args{"TEST"});
@@ -181,6 +185,71 @@ TEST(ProgramCommandLine, AScoreAccountOthersMayReadIsRefusedAtOnce) {
     EXPECT_EQ(status, usageErrorStatus);
     EXPECT_NE(said.find("SCORE.PWD may be read by others (mode 0644)"), std::string::npos) << said;
     EXPECT_NE(said.find("chmod 600 SCORE.PWD"), std::string::npos) << said;
+}
+
+// A file that holds a secret is read only when its owner alone may read it.
+TEST(PrivateFile, OnlyAFileOfItsOwnerAloneIsRead) {
+    std::string directory = MakeScratchDirectory("private");
+    mkdir((directory + "/folder").c_str(), 0700);
+    struct Case {
+        const char* name;
+        int mode;          // -1: not made as a file
+        bool read;
+        int modeSaid;      // what ReadPrivateFile says of a refused file
+    } cases[] = {
+        {"owner.pwd", 0600, true, -1},
+        {"stricter.pwd", 0400, true, -1},
+        {"group.pwd", 0640, false, 0640},
+        {"world.pwd", 0604, false, 0604},
+        {"missing.pwd", -1, false, -1},
+        {"folder", -1, false, -1},
+    };
+    for (const Case& c : cases) {
+        std::string path = directory + "/" + c.name;
+        if (c.mode >= 0) {
+            std::ofstream(path) << "secret\n";
+            ASSERT_EQ(chmod(path.c_str(), static_cast<mode_t>(c.mode)), 0);
+        }
+        int mode = 12345;
+        std::optional<std::string> contents = ReadPrivateFile(path, mode);
+        EXPECT_EQ(contents.has_value(), c.read) << c.name;
+        if (contents) {
+            EXPECT_EQ(*contents, "secret\n") << c.name;
+        }
+        EXPECT_EQ(mode, c.modeSaid) << c.name;
+    }
+}
+
+// The cluster node's password comes from a private file; a file others may read, one that
+// is missing or one without a password ends the run before the terminal is taken.
+TEST(ProgramCommandLine, AClusterPasswordFileOthersMayReadIsRefused) {
+    std::string directory = MakeScratchDirectory("clusterpw");
+    StartHeadless(directory);
+    struct Case {
+        const char* contents;  // nullptr: no file
+        mode_t mode;
+        const char* says;
+    } cases[] = {
+        {"secret\n", 0644, "may be read by others (mode 0644)"},
+        {nullptr, 0600, "cannot read"},
+        {"  \nsecret\n", 0600, "holds no password on its first line"},
+    };
+    for (const Case& c : cases) {
+        std::string file = directory + "/node.pwd";
+        std::remove(file.c_str());
+        if (c.contents) {
+            std::ofstream(file) << c.contents;
+            ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
+        }
+        std::string program = "varno", option = "--cluster-password", name = "TEST";
+        char* argv[] = {program.data(), option.data(), file.data(), name.data(), nullptr};
+        testing::internal::CaptureStderr();
+        int status = RunProgram(4, argv);
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, usageErrorStatus) << c.says;
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
+        EXPECT_EQ(said.find("secret"), std::string::npos) << "the password is never said: " << said;
+    }
 }
 
 TEST(ProgramCommandLine, HelpVersionAndRefusals) {
@@ -390,6 +459,62 @@ TEST_F(RunWaysOut, LastScreenLineIsTheMessageLeftOnScreen) {
     ResetConsole();
     ClearWindow();
     EXPECT_EQ(LastScreenLine(), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProgramOptionsParse, KeyerChoicesAndEnterSendsMessage) {
+    using Kind = KeyerChoice::Kind;
+    const struct {
+        Args args;
+        Kind kind;
+        const char* device;
+        const char* host;
+        int port;
+        bool esm;
+    } cases[] = {
+        {{"TEST"}, Kind::line, "", "localhost", 6789, false},
+        {{"--winkeyer", "/dev/ttyUSB0", "TEST"}, Kind::winkeyer, "/dev/ttyUSB0", "localhost", 6789, false},
+        {{"--cwdaemon", "TEST"}, Kind::cwdaemon, "", "localhost", 6789, false},
+        {{"--cwdaemon", "shack:7000", "TEST"}, Kind::cwdaemon, "", "shack", 7000, false},
+        {{"--cwdaemon=:6790"}, Kind::cwdaemon, "", "localhost", 6790, false},
+        {{"--cwdaemon=pi"}, Kind::cwdaemon, "", "pi", 6789, false},
+        {{"--cwdaemon=[::1]"}, Kind::cwdaemon, "", "[::1]", 6789, false},
+        {{"--rigctld", "--rig-keyer", "--esm"}, Kind::rig, "", "localhost", 6789, true},
+        {{"--esm", "TEST"}, Kind::line, "", "localhost", 6789, true},
+    };
+    for (const auto& c : cases) {
+        ProgramOptions options;
+        std::string error;
+        std::string line = testing::PrintToString(c.args);
+        if (c.kind == Kind::rig && !RigSupportBuilt()) continue;
+        ASSERT_TRUE(ParseProgramOptions(c.args, options, error)) << line << ": " << error;
+        EXPECT_EQ(options.keyer.kind, c.kind) << line;
+        EXPECT_EQ(options.keyer.device, c.device) << line;
+        EXPECT_EQ(options.keyer.host, c.host) << line;
+        EXPECT_EQ(options.keyer.port, c.port) << line;
+        EXPECT_EQ(options.esm, c.esm) << line;
+    }
+}
+
+TEST(ProgramOptionsParse, KeyerRefusalsSayWhy) {
+    const struct {
+        Args args;
+        const char* says;
+    } cases[] = {
+        {{"--winkeyer", "/dev/ttyUSB0", "--cwdaemon"}, "one keyer at a time"},
+        {{"--rig-keyer", "TEST"}, "--rig-keyer keys through the radio: name it with --rig or --rigctld"},
+        {{"--cwdaemon=host:port"}, "--cwdaemon wants [HOST][:PORT], not 'host:port'"},
+        {{"--winkeyer"}, "'--winkeyer' needs a value"},
+    };
+    for (const auto& c : cases) {
+        ProgramOptions options;
+        std::string error;
+        EXPECT_FALSE(ParseProgramOptions(c.args, options, error)) << testing::PrintToString(c.args);
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
 }
 
 }  // namespace

@@ -17,6 +17,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/free_port.h"
+
 #include "platform/rig.h"
 
 extern char** environ;
@@ -46,6 +48,9 @@ public:
     ~RigDaemon() { Stop(); }
 
     int Port() const { return port; }
+    // Before Start: the daemon writes its trace (every command it takes, with its
+    // arguments) to `file` instead of dropping it.
+    void TraceTo(const std::string& file) { traceFile = file; }
     RigTarget Target() const {
         RigTarget target;
         target.kind = RigTarget::Kind::daemon;
@@ -95,29 +100,21 @@ public:
 private:
     pid_t pid = -1;
     int port = 0;
+    std::string traceFile;
 
-    static int FreePort() {
-        int fd = socket(AF_INET, SOCK_STREAM, 0);
-        if (fd < 0) return 0;
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        int found = 0;
-        if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-            getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-            found = ntohs(address.sin_port);
-        close(fd);
-        return found;
-    }
+    static int FreePort() { return FreeLoopbackPort(SOCK_STREAM); }
 
     bool Spawn() {
         std::string portText = std::to_string(port);
-        const char* argv[] = {"rigctld", "-m", "1", "-T", "127.0.0.1", "-t", portText.c_str(), nullptr};
+        const char* argv[] = {"rigctld", "-m", "1", "-T", "127.0.0.1", "-t", portText.c_str(),
+                              traceFile.empty() ? nullptr : "-vvvvvv", nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        if (traceFile.empty())
+            posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        else
+            posix_spawn_file_actions_addopen(&actions, 2, traceFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
         int failed = posix_spawnp(&pid, "rigctld", &actions, nullptr, const_cast<char* const*>(argv), environ);
         posix_spawn_file_actions_destroy(&actions);
         if (failed != 0) pid = -1;
