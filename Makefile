@@ -94,11 +94,13 @@ proofs: build
 	$(BUILD)/proof_contest $(BUILD)/varno $(BUILD)/libslow_rewrite.so data/VARNOC.DAT 20
 	$(BUILD)/proof_input $(BUILD)/varno data/VARNOC.DAT $(PROOF_SECONDS)
 
-# cyclictest (rt-tests) runs beside the tick's own figures in bench_tick.
+# cyclictest (rt-tests) runs beside the tick's own figures in bench_tick; bench_summary
+# comes last: the figures a change must keep, each beside its goal.
 bench: build
 	@command -v cyclictest > /dev/null || { [ "$$(id -u)" = 0 ] && apt-get install -y -qq rt-tests; } || \
 	  echo "bench_tick compares with cyclictest: sudo apt-get install rt-tests"
-	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b; done
+	@for b in $(BUILD)/bench_*; do [ "$${b##*/}" = bench_summary ] || { echo "== $$b"; $$b; }; done
+	@echo "== $(BUILD)/bench_summary"; $(BUILD)/bench_summary
 
 # The program, its manual page and the prefix table under PREFIX (DESTDIR for packaging).
 install: build

@@ -4,12 +4,11 @@
 // and the prefix lookup against the shipped table. The aim is well under 1 ms a keystroke.
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
-#include "contest/super_check.h"
+#include "bench_logs.h"
 #include "contest/prefix_table.h"
+#include "contest/super_check.h"
 #include "contest/rules.h"
 #include "log/qso_log.h"
 #include "log/rules_edition.h"
@@ -20,43 +19,12 @@
 
 namespace {
 
-// A full log of 3000 contacts: 1000 stations, each on three bands.
-void MakeFullLog() {
-    StartHeadless(MakeScratchDirectory("bench_contest"));
-    AllocateLog();
-    ClearScore();
-    const char* bands[] = {"80 ", "40 ", "20 "};
-    for (int n = 1; n <= maxLogCapacity; ++n) {
-        QsoRecord& record = RecordAt(n);
-        int station = (n - 1) / 3;
-        record.call.Set("OK" + std::to_string(1 + station % 9) + "A" + std::to_string(station));
-        record.band.Set(bands[(n - 1) % 3]);
-        record.time.Set("1200");
-        record.rstRcvd.Set("599");
-        record.nrr.Set(std::to_string(n % 1000));
-        record.mode.Set("CW");
-        record.points = 0;
-    }
-    qsoLog.nextQso = maxLogCapacity;  // the last slot is the entry record
-    qsoLog.currentQso = qsoLog.nextQso;
-}
-
 void BM_PartialCheck(benchmark::State& state) {
     MakeFullLog();
     const std::string typed = state.range(0) == 0 ? "OK1A" : "ZZ9";  // many matches / none
     for (auto _ : state) ShowPartialMatches(typed);
 }
 BENCHMARK(BM_PartialCheck)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-
-// The first 50,000 calls of Debian's MASTER.SCP (hamradio-files), indexed as at start-up.
-SuperCheck FiftyThousandCalls() {
-    std::ifstream in("/usr/share/hamradio-files/MASTER.SCP", std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    size_t end = 0;
-    for (int lines = 0; lines < 50004 && end != std::string::npos; ++lines) end = text.find('\n', end + 1);
-    SuperCheck scp = ParseSuperCheck(text.substr(0, end));
-    return scp;
-}
 
 // The partial check with SCP: many log and SCP matches, a full call with its N+1 search,
 // a pattern with "?", and a text nothing knows (UNIQUE).

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/startup.h"
+#include "bench_logs.h"
 #include "contest/prefix_table.h"
 #include "keyer/keyer_state.h"
 #include "log/log_file.h"
@@ -18,42 +19,6 @@
 #include "platform/ports.h"
 
 namespace {
-
-// A contest directory with the shipped prefix table, a setup and a log of `contacts`
-// contacts spread over bands and stations; scored by the 2024 rules when asked.
-std::string MakeContestDirectory(int contacts, bool edition2024 = false) {
-    std::string directory = MakeScratchDirectory("bench_startup");
-    SetFileDirectory(VARNO_SOURCE_DIR "/data");
-    std::string prefixes = FileExists("VARNOC.DAT")
-                               ? ReadWholeFile("VARNOC.DAT")
-                               : std::string("1 Germany,DL,\r\n0 Czech Republic,OK,\r\n");
-    SetFileDirectory(directory);
-    ReplaceFile("VARNOC.DAT", prefixes);
-    std::string setup = "OK1XYZ\r\n\r\nPRA\r\nOP\r\nHOME\r\nPORT\r\nSINGLE-OP\r\n890\r\n";
-    for (int n = 1; n <= cwMessageCount; ++n) setup += "MESSAGE\r\n";
-    setup += "0\r\n";
-    ReplaceFile("TEST.PAR", setup);
-    if (edition2024) ReplaceFile("TEST.RUL", "2024\r\n");
-    const char* bands[] = {"80 ", "40 ", "20 ", "15 "};
-    const char* prefixesWorked[] = {"OK", "DL", "W", "JA", "G", "OM", "I", "F"};
-    std::string log;
-    for (int n = 1; n <= contacts; ++n) {
-        QsoRecord record = FreshRecord(n);
-        record.date.Set("141126");  // in the contest period of the 2024 rules
-        record.time.Set("1300");
-        record.band.Set(bands[n % 4]);
-        record.call.Set(std::string(prefixesWorked[n % 8]) + std::to_string(n % 10) + "A" +
-                        std::to_string(n));
-        record.rstSent.Set("599");
-        record.rstRcvd.Set("599");
-        record.nrr.Set(std::to_string(n % 1000));
-        record.mode.Set("CW");
-        record.points = 1;
-        log.append(reinterpret_cast<const char*>(&record), sizeof record);
-    }
-    ReplaceFile("TEST.LOG", log);
-    return directory;
-}
 
 // Leaves the single instances without heap memory once the benchmark is done.
 void ReleaseRun() {
@@ -68,7 +33,7 @@ void ReleaseRun() {
 }
 
 void BM_StartupToFirstEntryLine(benchmark::State& state) {
-    std::string directory = MakeContestDirectory(static_cast<int>(state.range(0)), state.range(1) == 1);
+    std::string directory = MakeContestDirectory("bench_startup", static_cast<int>(state.range(0)), state.range(1) == 1);
     SetPortTables(2, 1);
     StartupOptions options;
     options.parameters = {"TEST"};
@@ -92,7 +57,7 @@ BENCHMARK(BM_StartupToFirstEntryLine)
     ->Unit(benchmark::kMillisecond);
 
 void BM_CompleteContactOnDisk(benchmark::State& state) {
-    std::string directory = MakeContestDirectory(2999);
+    std::string directory = MakeContestDirectory("bench_startup", 2999, false);
     StartHeadless(directory);
     AllocateLog();
     logFileName = "TEST.LOG";

@@ -223,6 +223,8 @@ void IdleProgram(int seconds) {
     sleep(static_cast<unsigned>(seconds));
     Usage after = ProcessUsage(pid);
     Output(tmux + "kill-server");
+    // The hang-up ends the program in order: its files are written before the directory goes.
+    for (int wait = 0; wait < 200 && kill(pid, 0) == 0; ++wait) usleep(10'000);
     Output("rm -rf '" + directory + "'");
     double cpu = static_cast<double>(after.cpuNanos - before.cpuNanos) / (seconds * 1e9) * 100.0;
     double wakeups = static_cast<double>(after.switches - before.switches) / seconds;

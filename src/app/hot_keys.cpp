@@ -81,9 +81,12 @@ static void PointsKey(FieldEdit&, uint16_t) { AdjustPoints(qsoLog.currentQso); }
 
 static void MessageKey(FieldEdit&, uint16_t key) { SendMessage(ScanOf(key)); }
 
-// Ins in the call field: the duplicate test of the call as typed comes first.
+// Ins in the call field: the duplicate test of the call as typed comes first; on a
+// duplicate Ins itself keys message 9, so the test only shows what it found.
 static void CallInsKey(FieldEdit& edit, uint16_t key) {
-    SetDupeFlag(ShowDupeCheck(edit.text, RecordAt(qsoLog.currentQso).band.View(), false));
+    DupeCheck found = CheckDupe(edit.text, RecordAt(qsoLog.currentQso).band.View());
+    ShowWorkedBefore(found);
+    SetDupeFlag(found.isDupe);
     SendMessage(ScanOf(key));
 }
 

@@ -148,6 +148,10 @@ static bool TakeRig(const std::string& value, bool daemon, ProgramOptions& optio
         error = std::string(name) + ": this program was built without radio support";
         return false;
     }
+    if (std::string problem = RigLibraryProblem(); !problem.empty()) {
+        error = std::string(name) + ": the radio library could not be loaded: " + problem;
+        return false;
+    }
     if (options.rig.kind != RigTarget::Kind::none) {
         error = "one radio at a time: --rig or --rigctld, once";
         return false;
@@ -688,6 +692,8 @@ int RunProgram(int argc, char** argv) {
     scorePostUrl = options.scorePostUrl;
     if (options.listRigs) {
         if (!RigSupportBuilt()) return Fail("--list-rigs: this program was built without radio support", 1);
+        if (std::string problem = RigLibraryProblem(); !problem.empty())
+            return Fail("--list-rigs: the radio library could not be loaded: " + problem, 1);
         std::fputs(RigModelList().c_str(), stdout);
         return 0;
     }

@@ -376,12 +376,13 @@ static void StartClusterClient() {
     StartCluster(settings);
 }
 
-// What the foreground says when its wait wakes: the keyer's notices, a contest directory
-// that is no longer the one at its path (said once: the quit writes the whole contest
-// there), and a tick thread that ended on a failing clock (said once; the key goes up and
+// What the foreground says when its wait wakes: the keyer's notices and the CQ loop's
+// line, a contest directory that is no longer the one at its path (said once: the quit
+// writes the whole contest there), and a tick thread that ended on a failing clock (said once; the key goes up and
 // the keyer stays stopped, the logging goes on).
 static void ShowForegroundNotices() {
     ShowKeyerNotices();
+    ShowCqLoopState();  // the CQ loop's line follows the loop
     if (contestFilesLoaded && !directoryMovedSaid && DirectoryMoved()) {
         directoryMovedSaid = true;
         ShowLogWarning("DIRECTORY MOVED - Alt-X writes the whole log at its path");

@@ -150,8 +150,7 @@ static void CqLoopCommand(std::string_view text) {
     int32_t ticks = seconds ? static_cast<int32_t>(*seconds * 18) : 0;
     if (ticks <= 0) ticks = 37;
     bool on = SwitchCqLoop(ticks);
-    PanelValue(46, 8, on ? "ON   /" + std::to_string(std::lround(ticks / 18.0)) + " sec. "
-                         : std::string("OFF           "));
+    PanelValue(46, 8, CqLoopValue(on, false, ticks));
 }
 
 // COMn and LPTn: the current port's lines are released first; a number above the ports

@@ -124,13 +124,29 @@ static void DrawSettingLines(std::string_view portName, std::string_view configN
                                      : std::string("CW TONE   :  OFF    "));
     WriteAt(33, 6, "CW SPEED  :  " + std::to_string(settings.speed) + " WPM  ");
     WriteAt(33, 7, std::string("CW ABBREV :  ") + (settings.abbreviations ? "ON " : "OFF"));
-    std::string loop = "F1 LOOP   :  ";
-    if (settings.cqLoop) {
-        loop += "ON " + std::to_string(std::lround(settings.cqLoopTicks / 18.0)) + " sec.";
-    } else {
-        loop += "OFF     ";
-    }
-    WriteAt(33, 8, loop);
+    WriteAt(33, 8, "F1 LOOP   :  " + CqLoopValue(settings.cqLoop, CqLoopHeld(), settings.cqLoopTicks));
+}
+
+std::string CqLoopValue(bool on, bool held, int32_t loopTicks) {
+    if (!on) return "OFF           ";
+    return std::string(held ? "HELD" : "ON  ") + " /" + std::to_string(std::lround(loopTicks / 18.0)) +
+           " sec. ";
+}
+
+// What the loop's line shows, so that it is written again only when the loop changes.
+static std::string shownCqLoop;
+
+void ShowCqLoopState() {
+    const KeyerSettings settings = ReadKeyerSettings();
+    std::string value = CqLoopValue(settings.cqLoop, CqLoopHeld(), settings.cqLoopTicks);
+    if (value == shownCqLoop) return;
+    shownCqLoop = value;
+    ConsoleState before = console;
+    SetBackground(4);
+    SetTextColor(15);
+    SetWindow(1, 1, 61, 8);
+    WriteAt(46, 8, value);
+    console = before;
 }
 
 void ShowRulesEdition() {

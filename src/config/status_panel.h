@@ -1,5 +1,6 @@
 // The status panel (rows 1-8), the clock and help corners, and the help window.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,5 +43,12 @@ constexpr int scorePostColumn = 20, scorePostRow = 3;
 constexpr size_t scorePostWidth = 13;
 void ShowScorePostLine(std::string_view text, bool warning);
 void ShowHelp();
+// The CQ loop's value on the panel's row 8 from column 46: "OFF", "ON" while it repeats,
+// "HELD" while a key holds it, with the pause in seconds.
+std::string CqLoopValue(bool on, bool held, int32_t loopTicks);
+// Foreground: row 8's loop value written again when the loop changed since it was last
+// shown (the held loop after Ins, a message key, Esc, typing in the call field, "+"),
+// the current window, colours and cursor kept.
+void ShowCqLoopState();
 // The 55 lines of the help window (index 0 is line 1).
 const std::vector<std::string>& HelpText();

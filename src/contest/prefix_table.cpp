@@ -25,10 +25,14 @@ static bool IsDataLine(std::string_view line) {
 }
 
 void AddPrefixEntry(PrefixTable& table, PrefixEntry entry) {
+    static uint64_t stampsGiven = 0;
+    table.contentStamp = ++stampsGiven;
+    if (!entry.exact) table.longestPrefix = std::max(table.longestPrefix, entry.prefix.size());
     int number = static_cast<int>(table.entries.size()) + 1;
     // an equal earlier text stays first
-    (entry.exact ? table.exactEntry : table.firstEntry).emplace(entry.prefix, number);
-    auto [named, isFirst] = table.firstOfCountry.emplace(entry.country, number);
+    // (try_emplace builds no node for a text the index holds already)
+    (entry.exact ? table.exactEntry : table.firstEntry).try_emplace(entry.prefix, number);
+    auto [named, isFirst] = table.firstOfCountry.try_emplace(entry.country, number);
     if (!isFirst) {
         const PrefixEntry& before = table.entries[static_cast<size_t>(named->second - 1)];
         bool better = before.exact && (!entry.exact || entry.prefix.size() < before.prefix.size());
@@ -89,6 +93,11 @@ static std::string VersionOfLine(std::string_view line) {
 
 std::vector<std::string> ParsePrefixFile(std::string_view contents) {
     prefixTable = PrefixTable{};
+    // Room for an entry a comma, within the capacity, so that the indexes grow only once.
+    const auto commas = static_cast<size_t>(std::count(contents.begin(), contents.end(), ','));
+    const size_t room = std::min(commas, static_cast<size_t>(prefixTableCapacity));
+    prefixTable.entries.reserve(room);
+    prefixTable.firstEntry.reserve(room);
     std::vector<std::string> echo;
     std::string gathered;
     bool firstLine = true;
@@ -128,16 +137,18 @@ std::string PrefixCountLine(const PrefixTable& table) {
 }
 
 // The index gives what a pass over the entries in file order would: the first entry whose
-// prefix equals the text.
+// prefix equals the text. No prefix is longer than the longest held, so the search starts
+// at that length.
 int FindPrefixEntry(const PrefixTable& table, std::string_view searchText) {
-    std::string s(searchText);
-    while (true) {
-        auto found = table.firstEntry.find(s);
-        if (found != table.firstEntry.end()) return found->second;
-        if (s.empty()) return 0;
-        s.pop_back();
-        if (s.empty()) return 0;
+    if (searchText.empty()) {
+        auto found = table.firstEntry.find(searchText);
+        return found == table.firstEntry.end() ? 0 : found->second;
     }
+    for (size_t length = std::min(searchText.size(), table.longestPrefix); length >= 1; --length) {
+        auto found = table.firstEntry.find(searchText.substr(0, length));
+        if (found != table.firstEntry.end()) return found->second;
+    }
+    return 0;
 }
 
 // L with its first digit from position 2 on replaced by `digit`; with no such digit its
@@ -203,17 +214,17 @@ CallLookup LookupCall(const PrefixTable& table, std::string_view call) {
 }
 
 int FirstEntryOfCountry(const PrefixTable& table, std::string_view country) {
-    auto found = table.firstOfCountry.find(std::string(country));
+    auto found = table.firstOfCountry.find(country);
     return found == table.firstOfCountry.end() ? 0 : found->second;
 }
 
 int FindExactEntry(const PrefixTable& table, std::string_view call) {
-    auto found = table.exactEntry.find(std::string(call));
+    auto found = table.exactEntry.find(call);
     return found == table.exactEntry.end() ? 0 : found->second;
 }
 
 int EntryOfText(const PrefixTable& table, std::string_view text) {
-    auto found = table.firstEntry.find(std::string(text));
+    auto found = table.firstEntry.find(text);
     if (found != table.firstEntry.end()) return found->second;
     return FindExactEntry(table, text);
 }

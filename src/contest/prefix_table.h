@@ -1,6 +1,8 @@
 // The prefix table from VARNOC.DAT and the lookup that gives a contact its points and
 // its multiplier text.
 #pragma once
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -18,16 +20,28 @@ struct PrefixEntry {
     bool exact = false;      // written "=CALL": matches that whole call only, never as a prefix
 };
 
+// Hashes a text whether it is held as a string or seen through a view, so that the
+// indexes below are searched without copying the text searched for.
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+using TextIndex = std::unordered_map<std::string, int, TextHash, std::equal_to<>>;
+
 // Entries are added only through AddPrefixEntry, which keeps the indexes.
 struct PrefixTable {
     std::vector<PrefixEntry> entries;  // in file order, at most prefixTableCapacity from a file
     int ignored = 0;                   // entries of the file beyond the capacity, not kept
-    std::unordered_map<std::string, int> firstEntry;  // prefix text -> its first entry (1-based)
-    std::unordered_map<std::string, int> exactEntry;  // exact call -> its first entry (1-based)
+    TextIndex firstEntry;  // prefix text -> its first entry (1-based)
+    TextIndex exactEntry;  // exact call -> its first entry (1-based)
     // country name -> the entry that names the country: its first prefix, or for a country
     // of exact calls only its shortest exact call (the first of equal length)
-    std::unordered_map<std::string, int> firstOfCountry;
+    TextIndex firstOfCountry;
     std::string version;  // "2023-05-02" from a first line "... of VERyyyymmdd ...", or empty
+    size_t longestPrefix = 0;  // the length of the longest prefix held (exact calls aside)
+    // Changes with every entry added (to a value no other table has had), so a lookup
+    // remembered with it is known to be of this very content; 0 for an empty table.
+    uint64_t contentStamp = 0;
 };
 
 extern PrefixTable prefixTable;

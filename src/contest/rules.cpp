@@ -5,6 +5,7 @@
 
 #include <unordered_set>
 
+#include "contest/call_index.h"
 #include "contest/editions.h"
 #include "contest/prefix_table.h"
 #include "log/contest_period.h"
@@ -125,9 +126,8 @@ DupeCheck CheckDupe(std::string_view call, std::string_view band) {
     DupeCheck found;
     const std::string normalised = NormalizeCall(call);
     const std::string stationKey = LookUpCall(call).station;
-    for (int i = 1; i < qsoLog.currentQso; ++i) {
+    for (int i : RecordsWithCall(normalised, qsoLog.currentQso)) {
         const QsoRecord& record = RecordAt(i);
-        if (NormalizeCall(record.call.View()) != normalised) continue;
         if (BandOfText(record.band.View()) == 0 || OutsideContestPeriod(record)) continue;
         bool dupe = record.band == band && record.mode == contactMode && LookUpCall(record.call.View()).station == stationKey;
         found.earlier.push_back({i, dupe});
@@ -140,24 +140,24 @@ bool IsExactDupe(int qso) {
     const QsoRecord& record = RecordAt(qso);
     const std::string normalised = NormalizeCall(record.call.View());
     const std::string stationKey = LookUpCall(record.call.View()).station;
-    for (int i = 1; i < qso; ++i) {
+    for (int i : RecordsWithCall(normalised, qso)) {
         const QsoRecord& earlier = RecordAt(i);
         if (!(earlier.band == record.band.View()) || !(earlier.mode == record.mode.View())) continue;
         if (OutsideContestPeriod(earlier)) continue;
-        if (NormalizeCall(earlier.call.View()) != normalised) continue;
         if (LookUpCall(earlier.call.View()).station == stationKey) return true;
     }
     return false;
 }
 
 // A contact outside the contest period takes a key no other contact has.
+// A contact outside the contest period repeats no station: its key is its own.
+static std::string OutsideKey(int qso) { return "\x01" + std::to_string(qso); }
+
 static std::string StationKeyOf(int qso) {
     const QsoRecord& record = RecordAt(qso);
-    if (OutsideContestPeriod(record)) return "\x01" + std::to_string(qso);
+    if (OutsideContestPeriod(record)) return OutsideKey(qso);
     return DupeKey(record, LookUpCall(record.call.View()).station);
 }
-
-bool IsDupeInLoadOrder(int qso) { return IsDupeInLoadOrder(qso, StationKeyOf); }
 
 bool CountNewContact(int qso, bool dupe) {
     QsoRecord& record = RecordAt(qso);
@@ -166,7 +166,8 @@ bool CountNewContact(int qso, bool dupe) {
     NoteDupeStatus(qso, dupe || outside);
     int band = BandOfText(record.band.View());
     std::vector<Multiplier> multipliers;
-    if (!dupe && !outside) multipliers = CurrentRules().recordedMultipliers(station.stationCall, record);
+    if (!dupe && !outside)
+        multipliers = CurrentRules().recordedMultipliers(station.stationCall, record, LookUpCall(record.call.View()));
     record.multiplier.Set(TakeFreshMultipliers(band, multipliers));
     CountContactOnBand(band, record.points);
     return !record.multiplier.Empty();
@@ -193,28 +194,31 @@ void RecountScore() {
     }
 }
 
+// The record's call is looked up once: its value gives the duplicate key and what the
+// record counts.
 void ScoreLoadedRecord(int qso, bool recheck, unsigned storedPoints) {
     QsoRecord& record = RecordAt(qso);
-    bool dupe = IsDupeInLoadOrder(qso);
     if (OutsideContestPeriod(record)) {
+        IsDupeInLoadOrder(qso, OutsideKey(qso), StationKeyOf);  // the scan goes on in order
         record.points = 0;
         record.multiplier.Clear();
         NoteDupeStatus(qso, true);
         return;
     }
+    const CallValue value = LookUpCall(record.call.View());
+    bool dupe = IsDupeInLoadOrder(qso, DupeKey(record, value.station), StationKeyOf);
     NoteDupeStatus(qso, dupe);
     std::vector<Multiplier> multipliers;
     if (!recheck && CurrentRules().loadKeepsStoredText) {
         record.points = static_cast<uint8_t>(storedPoints);
         TakeFreshMultipliers(BandOfText(record.band.View()),
-                             CurrentRules().recordedMultipliers(station.stationCall, record));
+                             CurrentRules().recordedMultipliers(station.stationCall, record, value));
         return;
     }
     if (!recheck) {
         record.points = static_cast<uint8_t>(storedPoints);
-        if (!dupe) multipliers = CurrentRules().recordedMultipliers(station.stationCall, record);
+        if (!dupe) multipliers = CurrentRules().recordedMultipliers(station.stationCall, record, value);
     } else {
-        CallValue value = LookUpCall(record.call.View());
         record.points = static_cast<uint8_t>(dupe ? 0 : value.points);
         if (!dupe) multipliers = MultipliersOfContact(value, record.nrr.View());
     }

@@ -102,8 +102,10 @@ struct Rules {
     std::vector<Multiplier> (*exchangeMultipliers)(const CallValue& value, std::string_view nrr) = nullptr;
     // The key of the call multiplier text that the call check left on a record.
     std::string (*keyOfRecordText)(std::string_view text) = nullptr;
-    // The multipliers counted for a contact completed now or loaded without the re-check.
-    std::vector<Multiplier> (*recordedMultipliers)(std::string_view ownCall, const QsoRecord& record) = nullptr;
+    // The multipliers counted for a contact completed now or loaded without the re-check;
+    // `value` is its call looked up by these rules.
+    std::vector<Multiplier> (*recordedMultipliers)(std::string_view ownCall, const QsoRecord& record,
+                                                   const CallValue& value) = nullptr;
     // Empty when the number received fits the call; otherwise the refusal as told.
     std::string (*exchangeProblem)(const CallValue& value, std::string_view call, std::string_view nrr) = nullptr;
     // The banner after the call check.
@@ -178,8 +180,6 @@ struct DupeCheck {
 DupeCheck CheckDupe(std::string_view call, std::string_view band);
 // True when one of records 1 to qso - 1 and record qso are duplicates by that rule.
 bool IsExactDupe(int qso);
-// IsExactDupe for records scored in log order, as a log is loaded or re-scored.
-bool IsDupeInLoadOrder(int qso);
 
 // A new contact completed: its points and the QSO counted on its band, its multipliers
 // taken unless it is a duplicate (which keeps no text). Gives whether one was new.

@@ -105,6 +105,23 @@ std::string CountryOfCall(const PrefixTable& table, std::string_view call) {
     return entry ? entry->country : std::string();
 }
 
+// The station's own entry, looked up once for a call and a table's content: every call
+// the log holds is scored against it.
+static int OwnEntry(const PrefixTable& table, std::string_view ownCall) {
+    static struct {
+        uint64_t stamp = 0;
+        std::string call;
+        int entry = 0;
+    } known;
+    if (table.contentStamp == 0) return 0;
+    if (known.stamp != table.contentStamp || known.call != ownCall) {
+        known.stamp = table.contentStamp;
+        known.call = std::string(ownCall);
+        known.entry = LookupCall(table, ownCall).entry;
+    }
+    return known.entry;
+}
+
 // The continent of a table entry: the country's, unless the entry's points digit puts it
 // on the other side of Europe's border (an exact call with a continent of its own).
 static std::string ContinentOfEntry(const PrefixEntry& entry) {
@@ -173,7 +190,7 @@ Call2024 LookupCall2024(const PrefixTable& table, std::string_view ownCall, std:
     }
     found.countryMultiplier = CountryTextOf(table, lookup.entry);
     found.districts = DistrictListOfCountry(found.country);
-    const PrefixEntry* own = EntryOf(table, LookupCall(table, ownCall).entry);
+    const PrefixEntry* own = EntryOf(table, OwnEntry(table, ownCall));
     // An own call of no known country is scored from the OK/OM side, as it always was.
     if (!own || DistrictListOfCountry(own->country) != DistrictList::none)
         ScoreFromOkOm(found, own);
@@ -340,12 +357,10 @@ std::vector<Multiplier> DistrictMultipliers(const CallValue& value, std::string_
 
 // A completed or loaded contact counts what its call and its number bring, whatever text
 // the record holds.
-std::vector<Multiplier> RecordedMultipliers(std::string_view ownCall, const QsoRecord& record) {
-    Call2024 found = LookupCall2024(prefixTable, ownCall, record.call.View());
+std::vector<Multiplier> RecordedMultipliers(std::string_view, const QsoRecord& record, const CallValue& value) {
     std::vector<Multiplier> multipliers;
-    if (!found.countryMultiplier.empty()) multipliers.push_back(CountryMultiplier(found));
-    for (Multiplier& district : DistrictMultipliers(ValueOf(found), record.nrr.View()))
-        multipliers.push_back(std::move(district));
+    if (!value.callMultiplier.text.empty()) multipliers.push_back(value.callMultiplier);
+    for (Multiplier& district : DistrictMultipliers(value, record.nrr.View())) multipliers.push_back(std::move(district));
     return multipliers;
 }
 

@@ -64,7 +64,7 @@ std::string KeyOfRecordText(std::string_view text) { return std::string(text); }
 
 // A completed contact counts the prefix its call check left on the record (none after the
 // check found it worked, or after Alt-Del).
-std::vector<Multiplier> RecordedMultipliers(std::string_view, const QsoRecord& record) {
+std::vector<Multiplier> RecordedMultipliers(std::string_view, const QsoRecord& record, const CallValue&) {
     if (record.multiplier.Empty()) return {};
     return {{MultiplierKind::prefix, record.multiplier.Text(), record.multiplier.Text()}};
 }

@@ -11,8 +11,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 inline constexpr char superCheckFileName[] = "MASTER.SCP";
@@ -24,10 +22,12 @@ struct SuperCheck {
     std::string release;               // its "# Release ..." comment, when it has one
     std::vector<std::string> calls;    // sorted, each once
     int damaged = 0;                   // lines that are no call, skipped
-    std::unordered_set<std::string> callSet;
-    // a piece of two or three characters -> the calls that hold it (indexes into `calls`,
-    // ascending, each once)
-    std::unordered_map<uint32_t, std::vector<uint32_t>> pieces;
+    // A piece of two or three call characters, by its number (PieceNumber in the reader),
+    // holds the calls pieceCalls[pieceStart[n]] up to pieceCalls[pieceStart[n + 1]]
+    // (indexes into `calls`, ascending, each once): one array for the whole index, built
+    // by counting first, so that reading 85,000 calls takes a few milliseconds.
+    std::vector<uint32_t> pieceStart;
+    std::vector<uint32_t> pieceCalls;
 };
 
 extern SuperCheck superCheck;

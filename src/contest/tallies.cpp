@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <unordered_set>
+#include <utility>
 
 MultiplierList multiplierLists[bandCount + 1];
 ScoreTally score;
@@ -151,13 +152,13 @@ bool ScoredAsDupe(int qso) {
     return qso >= 1 && static_cast<size_t>(qso) < scoredAsDupe.size() && scoredAsDupe[static_cast<size_t>(qso)];
 }
 
-bool IsDupeInLoadOrder(int qso, std::string (*keyOf)(int qso)) {
+bool IsDupeInLoadOrder(int qso, std::string key, std::string (*keyOf)(int qso)) {
     if (qso != loadScan.scored + 1) {
         loadScan.stations.clear();
         for (int i = 1; i < qso; ++i) loadScan.stations.insert(keyOf(i));
     }
     loadScan.scored = qso;
-    return !loadScan.stations.insert(keyOf(qso)).second;
+    return !loadScan.stations.insert(std::move(key)).second;
 }
 
 void ResetQsoScore(int qso) {

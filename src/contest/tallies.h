@@ -110,11 +110,12 @@ std::string TakeFreshMultipliers(int band, const std::vector<Multiplier>& multip
 void NoteDupeStatus(int qso, bool dupe);
 bool ScoredAsDupe(int qso);
 
-// The duplicate test of a load that scores the log in order (1, 2, 3 ...): `keyOf` gives a
-// record's station key (band, mode and what else makes two contacts one station); the keys
-// of the records before are kept in one set, so a log of n contacts costs n look-ups. A
-// record out of that order starts the set afresh from the records before it.
-bool IsDupeInLoadOrder(int qso, std::string (*keyOf)(int qso));
+// The duplicate test of a load that scores the log in order (1, 2, 3 ...): `key` is record
+// qso's station key (band, mode and what else makes two contacts one station) and `keyOf`
+// gives an earlier record's; the keys of the records before are kept in one set, so a log
+// of n contacts costs n look-ups. A record out of that order starts the set afresh from
+// the records before it.
+bool IsDupeInLoadOrder(int qso, std::string key, std::string (*keyOf)(int qso));
 
 // Alt-Del: the contact's points and multiplier text cleared; a logged contact's points
 // also leave its band's tally (the fresh entry record is counted nowhere yet).

@@ -96,7 +96,7 @@ ContactValues ContactValuesOf(int qso) {
     // The record's text holds, in their order, the texts of the multipliers the contact
     // brought new on its band.
     std::string_view brought = record.multiplier.View();
-    for (const Multiplier& multiplier : CurrentRules().recordedMultipliers(station.stationCall, record)) {
+    for (const Multiplier& multiplier : CurrentRules().recordedMultipliers(station.stationCall, record, found)) {
         if (multiplier.text.empty() || !brought.starts_with(multiplier.text)) continue;
         brought.remove_prefix(multiplier.text.size());
         (multiplier.kind == MultiplierKind::district ? values.districtMultiplier : values.countryMultiplier) = true;

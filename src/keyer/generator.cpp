@@ -1,17 +1,20 @@
 // The Morse character generator: KeyerStep turns the first character of the send buffer
-// into timed key-down and key-up steps, one step per call, and obeys the control
-// characters and macros met between characters. Runs on the tick with keyerLock held and
-// allocates nothing (the texts keep their capacity; macro texts fit the short-string room).
+// into timed key-down and key-up periods and obeys the control characters and macros met
+// between characters. Runs on the tick with keyerLock held and allocates nothing (the texts
+// keep their capacity; macro texts fit the short-string room).
 //
-// Element sequence of a character with k elements (elementIndex):
+// Periods of a character with k elements (elementIndex; 0 is the character boundary):
 //
-//   0      1      2      3     ...  2k-2     2k-1            2k
+//   1      2      3      4     ...  2k-1     2k
 //   e1 -> gap -> e2 -> gap -> ... -> ek -> letter gap -> FinishCharacter
 //
-// The space: 0 is a gap, 1 FinishCharacter. In keyer steps, with D dotTicks, A dashTicks
-// (= letterTicks) and E gapTicks: a dot is down D, a dash A, the gap inside a character is
-// up E + 2, between characters A + 3, a word space A + E + 5; each control character met
-// between characters adds one step up.
+// The space has one period, the rest of the word gap after the letter gap before it.
+// Lengths are in ticks of the tick thread (every tick counts, the slow tick too), so that a
+// dot lasts 1200 / WPM ms to the nearest tick: D dotTicks, A dashTicks, E gapTicks, L
+// letterTicks, W wordTicks. A period ends at the first keyer step at or after its length;
+// one that fell due on the slow tick ends a tick late and the next period starts from the
+// tick it was due (elementTick carries the tick over), so no lateness adds up. The control
+// characters and macros between two characters take no time of their own.
 #include <string>
 #include <string_view>
 
@@ -78,57 +81,47 @@ static void FinishCharacter() {
     keyer.elementTick = 0;
 }
 
-// A dot or a dash of `ticks` steps: down from the first step, up in the last.
-static void ElementStep(uint16_t ticks) {
-    KeyDown();
-    if (keyer.sidetone) ToneOn(keyer.toneHz);
-    if (keyer.elementTick < ticks) {
-        ++keyer.elementTick;
-        return;
-    }
-    keyer.elementTick = 0;
-    ++keyer.elementIndex;
-    KeyUp();
-    ToneOff();
-}
+// Period `index` (from 1) of a character: key down, and its length in ticks.
+struct Period {
+    bool down;
+    uint16_t ticks;
+};
 
-static void DotStep() { ElementStep(keyer.dotTicks); }
-static void DashStep() { ElementStep(keyer.dashTicks); }
-
-static void PauseStep(uint16_t ticks) {
-    if (keyer.elementTick < ticks) {
-        ++keyer.elementTick;
-        return;
-    }
-    keyer.elementTick = 0;
-    ++keyer.elementIndex;
-}
-
-static void GapStep() { PauseStep(keyer.gapTicks); }
-static void LetterGapStep() { PauseStep(keyer.letterTicks); }
-
-// One step of a Morse character (pattern) or of the word space (no pattern).
-static void CharacterStep(const char* pattern) {
-    const int index = keyer.elementIndex;
-    if (!pattern) {
-        if (index == 0)
-            GapStep();
-        else
-            FinishCharacter();
-        return;
-    }
+static Period PeriodOf(const char* pattern, int index) {
+    if (!pattern) return {false, static_cast<uint16_t>(keyer.wordTicks > keyer.letterTicks
+                                                           ? keyer.wordTicks - keyer.letterTicks
+                                                           : 1)};
     const int k = static_cast<int>(std::string_view(pattern).size());
-    if (index >= 2 * k) {
-        FinishCharacter();
-    } else if (index == 2 * k - 1) {
-        LetterGapStep();
-    } else if (index % 2 == 1) {
-        GapStep();
-    } else if (pattern[index / 2] == '.') {
-        DotStep();
+    if (index == 2 * k) return {false, keyer.letterTicks};
+    if (index % 2 == 0) return {false, keyer.gapTicks};
+    return {true, pattern[(index - 1) / 2] == '.' ? keyer.dotTicks : keyer.dashTicks};
+}
+
+// The number of periods of a character: two per element, one for the space.
+static int PeriodCount(const char* pattern) {
+    return pattern ? 2 * static_cast<int>(std::string_view(pattern).size()) : 1;
+}
+
+// The key line and the sidetone as a period wants them.
+static void KeyFor(const Period& period) {
+    if (period.down) {
+        KeyDown();
+        if (keyer.sidetone) ToneOn(keyer.toneHz);
     } else {
-        DashStep();
+        KeyUp();
+        ToneOff();
     }
+}
+
+static const char* PatternOfFront(bool& morse) {
+    char c = Upper(keyer.sendBuffer.front());
+    if (c == ' ') {
+        morse = true;
+        return nullptr;
+    }
+    const char* pattern = MorsePattern(c);
+    morse = pattern != nullptr;
+    return pattern;
 }
 
 // "%" at the front: the macro and its digit leave the buffer, the contact's text goes in.
@@ -178,6 +171,28 @@ static void ControlStep(char c) {
     }
 }
 
+// At a character boundary: the control characters in front act, then the next Morse
+// character or space starts its first period `carried` ticks into it. A buffer of nothing
+// but control characters (a call holding "%1" would expand for ever) takes several steps.
+static void StartCharacter(uint16_t carried) {
+    constexpr int controlsPerStep = 32;
+    for (int n = 0; n < controlsPerStep && !keyer.sendBuffer.empty(); ++n) {
+        bool morse = false;
+        const char* pattern = PatternOfFront(morse);
+        if (morse) {
+            keyer.elementIndex = 1;
+            keyer.elementTick = carried;
+            KeyFor(PeriodOf(pattern, 1));
+            return;
+        }
+        ControlStep(Upper(keyer.sendBuffer.front()));
+    }
+    if (keyer.sendBuffer.empty()) {
+        KeyUp();
+        ToneOff();
+    }
+}
+
 bool ExpandFrontHeld() {
     if (keyer.sendBuffer.empty()) return false;
     if (keyer.sendBuffer.front() == '%') {
@@ -200,17 +215,53 @@ void KeyerStep() {
     }
     keyer.linesAtRest = false;
     if (keyer.startDelay <= 0) return;
-    char c = Upper(keyer.sendBuffer.front());
-    if (c == ' ') {
-        CharacterStep(nullptr);
-    } else if (const char* pattern = MorsePattern(c)) {
-        CharacterStep(pattern);
-    } else {
-        ControlStep(c);
+    if (keyer.elementIndex == 0) {
+        StartCharacter(0);
+        return;
     }
+    bool morse = false;
+    const char* pattern = PatternOfFront(morse);
+    if (!morse) {  // the buffer was replaced under the character: start afresh
+        StartCharacter(0);
+        return;
+    }
+    if (keyer.elementIndex > PeriodCount(pattern))
+        keyer.elementIndex = static_cast<uint8_t>(PeriodCount(pattern));
+    ++keyer.elementTick;
+    Period period = PeriodOf(pattern, keyer.elementIndex);
+    if (keyer.elementTick < period.ticks) {
+        if (period.down) KeyFor(period);  // the line and the tone are set again while down
+        return;
+    }
+    // A tick late at most (the slow tick); a speed changed in the middle of a period ends
+    // it now without shortening the next.
+    uint16_t carried = keyer.elementTick > period.ticks ? 1 : 0;
+    if (keyer.elementIndex < PeriodCount(pattern)) {
+        ++keyer.elementIndex;
+        keyer.elementTick = carried;
+        KeyFor(PeriodOf(pattern, keyer.elementIndex));
+        return;
+    }
+    FinishCharacter();
+    StartCharacter(carried);
+}
+
+// The slow tick is a tick of the period under way, though no step runs in it.
+void CountSlowTickInPeriod() {
+    if (keyer.elementIndex > 0 && !keyer.sendBuffer.empty() && keyer.startDelay > 0)
+        ++keyer.elementTick;
 }
 
 bool KeyerStepIsIdle() {
     if (keyer.sendBuffer.empty()) return keyer.linesAtRest;
     return keyer.startDelay <= 0;
+}
+
+int KeyerTicksToNextChange() {
+    if (keyer.sendBuffer.empty() || keyer.startDelay <= 0 || keyer.elementIndex == 0) return 0;
+    bool morse = false;
+    const char* pattern = PatternOfFront(morse);
+    if (!morse) return 0;
+    Period period = PeriodOf(pattern, keyer.elementIndex);
+    return period.ticks > keyer.elementTick ? period.ticks - keyer.elementTick : 0;
 }

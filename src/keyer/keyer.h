@@ -24,6 +24,9 @@ void ReleaseKeyerHardware();
 // One fast tick: ticks 1-10 of 11 run KeyerStep, the 11th SlowTick. Needs the lock held
 // (the tick thread holds it; tests call it on their own thread).
 void TimerTick();
+// The tick thread's procedure, lock held: the `skipped` ticks it slept through are counted
+// (they changed nothing that shows), then TimerTick; gives KeyerTicksLeftOut.
+int KeyerTick(int skipped);
 // The slow tick: start delay, CQ timer and reload, worked time, every sixth time the clock
 // into row 1's cells (characters only) and a wake of the foreground. Lock held.
 void SlowTick();
@@ -32,8 +35,10 @@ void KeyerStep();
 // With the lock held: the keyer step would change nothing now (the buffer empty and the
 // lines at rest, or text waiting out the start delay).
 bool KeyerStepIsIdle();
-// With the lock held: how many of the following ticks are idle keyer steps before the next
-// slow tick (0 when the next step has work), so the tick thread may sleep through them.
+// With the lock held: how many of the following ticks change nothing that shows, so the
+// tick thread may sleep through them: idle, the keyer steps before the next slow tick;
+// sending, the ticks before the period under way falls due, up to the slow tick that
+// writes the clock (0 when the next tick has work).
 int KeyerTicksLeftOut();
 std::string ClockText();  // hh:mm:ss of the program clock; no lock
 
@@ -136,7 +141,8 @@ void NoteContactCall(std::string_view call);
 void NoteContactRstSent(std::string_view rstSent);
 
 // The exchange flow as the call field drives it.
-// A character typed into the call: collected as a correction (at most 4) while corrections
+// A character typed into the call: the CQ loop held (the operator answers a station);
+// collected as a correction (at most 4) while corrections
 // are collected, and the call counts as edited once the exchange was sent.
 void NoteCallCharacter(char typed);
 // Backspace in the call: the last correction dropped, collecting ends, the call is edited
@@ -149,6 +155,8 @@ void ClearCorrectionText();
 // The duplicate result of the call as last checked (Ins sends message 9 instead of 10).
 void SetDupeFlag(bool dupe);
 bool DupeFlag();
+// The CQ loop is on but held (a message key, Ins, Esc or typing in the call field).
+bool CqLoopHeld();
 // "+" in the NRR field: the TU message goes out when the contact is completed.
 void ArmTu();
 // The NRR field was accepted without a contact to complete: "+" arms nothing then.

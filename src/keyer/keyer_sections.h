@@ -16,8 +16,12 @@ void ForgetPortImages();
 // writer only take values.
 template <typename Change>
 void WithKeyerLock(Change&& change) {
-    std::lock_guard lock(keyerLock);
-    change();
+    {
+        std::lock_guard lock(keyerLock);
+        change();
+    }
+    // A tick thread sleeping through ticks planned them on the state before the change.
+    WakeTickThread();
 }
 
 // With keyerLock held (or from the tick): the stop of the installed line operations, or
@@ -28,6 +32,11 @@ void StopSendingHeld();
 void AppendHeld(std::string_view text);
 // With keyerLock held: the four step counts for a speed in WPM (0 counts as 1).
 void SetSpeedHeld(uint8_t wpm);
+// With keyerLock held (the slow tick): the tick counts in the period under way.
+void CountSlowTickInPeriod();
+// With keyerLock held: the ticks until the period under way falls due (0: the next keyer
+// step has work, or nothing is being sent).
+int KeyerTicksToNextChange();
 // With keyerLock held: counts every change of a line level or a register image, so that a
 // step can tell whether it changed anything.
 uint32_t LineChangeCount();

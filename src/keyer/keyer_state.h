@@ -40,13 +40,15 @@ struct KeyerState {
     uint8_t qrq = 0;             // acceleration between "+" and "-", WPM
     uint16_t dashWeight = 600;   // dash length in two-hundredths of a dot
     double spaceRatio = 1.0;
-    uint16_t dotTicks = 9, dashTicks = 27, gapTicks = 6, letterTicks = 27;  // keyer steps
+    // Period lengths in ticks (4.9925 ms, the slow tick included): dot, dash, the gap
+    // inside a character, between characters and between words, from SetSpeed.
+    uint16_t dotTicks = 11, dashTicks = 33, gapTicks = 11, letterTicks = 33, wordTicks = 76;
     uint16_t toneHz = 500;
     bool sidetone = true;
     bool abbreviations = true;   // cut numbers in macro expansions
     std::string sendBuffer;      // at most 255; non-empty means the keyer is sending
     uint8_t elementIndex = 0;
-    uint16_t elementTick = 0;    // keyer steps spent in the current element or gap
+    uint16_t elementTick = 0;    // ticks spent in the current period
     int32_t startDelay = -1;     // slow ticks the buffer has been non-empty
     std::string sentEcho;        // at most 255
     bool cqLoop = false;

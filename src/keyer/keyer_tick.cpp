@@ -1,6 +1,7 @@
 // The keyer's time base: KeyerState and its start values, the fast tick with its 10-of-11
 // split, the slow tick (start delay, CQ loop timer, worked time, the clock in row 1), the
 // clock text, and starting and stopping the tick with the line writer.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -40,9 +41,20 @@ void ResetKeyer() {
 
 static void WriteClock() { WriteCellChars(clockColumn, clockRow, ClockText()); }
 
-// The tick thread's procedure: the ticks left out were keyer steps with nothing to do.
-static int KeyerTick(int skipped) {
-    keyer.tickPhase = static_cast<uint8_t>(keyer.tickPhase + skipped);
+// A tick the thread slept through: it changed no line, tone or cell, so only its counts
+// are kept (the period's ticks, the slow tick's counters).
+static void LeaveOutTick() {
+    ++keyer.tickPhase;
+    if (keyer.tickPhase < 11) {
+        CountSlowTickInPeriod();  // a step inside the period under way
+    } else {
+        keyer.tickPhase = 0;
+        SlowTick();
+    }
+}
+
+int KeyerTick(int skipped) {
+    for (int i = 0; i < skipped; ++i) LeaveOutTick();
     TimerTick();
     return KeyerTicksLeftOut();
 }
@@ -62,9 +74,16 @@ void RemoveKeyer() {
     ReleaseKeyerHardware();
 }
 
+// Idle: the steps up to the next slow tick. Sending: the ticks up to the one the period
+// under way falls due, slow ticks included, but never the slow tick that writes the clock.
 int KeyerTicksLeftOut() {
-    if (keyer.tickPhase >= 10 || !KeyerStepIsIdle()) return 0;
-    return 10 - keyer.tickPhase;
+    if (KeyerStepIsIdle()) return keyer.tickPhase >= 10 ? 0 : 10 - keyer.tickPhase;
+    int due = KeyerTicksToNextChange();  // the period ends on this tick from now, or after
+    if (due <= 1) return 0;
+    const int firstSlow = 11 - keyer.tickPhase;
+    const int clockSlow = firstSlow + 11 * (5 - std::min<int>(keyer.clockPhase, 5));
+    int leave = (due - firstSlow) % 11 == 0 ? due : due - 1;  // a due slow tick: the step after
+    return std::min(leave, clockSlow - 1);
 }
 
 // One fast tick, with keyerLock held by the caller (the tick thread): ticks 1-10 of each
@@ -81,6 +100,7 @@ void TimerTick() {
 
 // About 18.2 times a second, after the system tick.
 void SlowTick() {
+    CountSlowTickInPeriod();
     ++keyer.clockPhase;
     if (!keyer.sendBuffer.empty())
         ++keyer.startDelay;

@@ -93,7 +93,11 @@ void SendMessage(uint8_t scanCode) {
         int message = MessageOfKey(scanCode);
         keyer.sentEcho.clear();
         if (keyer.sendBuffer.empty()) keyer.startDelay = -1;
-        if (!keyer.sendBuffer.empty() && keyer.sendBuffer.back() == cqMarker) StopSendingHeld();
+        // A CQ under way is cut off; the keyer is running, so the new message starts at
+        // the next step instead of waiting out a start delay.
+        bool cutCq = !keyer.sendBuffer.empty() && keyer.sendBuffer.back() == cqMarker;
+        bool running = cutCq && keyer.startDelay > 0;
+        if (cutCq) StopSendingHeld();
         if (keyer.cqLoop) keyer.cqPaused = true;
         if (scanCode == scanF1 && keyer.cqPaused) {
             keyer.cqPaused = false;
@@ -105,6 +109,7 @@ void SendMessage(uint8_t scanCode) {
             keyer.collectCorrections = true;
         }
         AppendHeld(MessageText(scanCode, message));
+        if (running && !keyer.sendBuffer.empty()) keyer.startDelay = 1;
         if (message == 5) keyer.correctionText.clear();
     });
 }
@@ -118,7 +123,13 @@ void FinishExchange(const std::string& call) {
             const std::string& tu = station.cwMessage[3];  // the foreground's own text
             if (keyer.callEdited && !keyer.sentEcho.starts_with(call)) {
                 if (keyer.sendBuffer.empty()) keyer.startDelay = -1;
-                keyer.sendBuffer.assign(call);
+                // The character being keyed is finished first: the call starts at a
+                // character boundary.
+                if (keyer.elementIndex > 0 && !keyer.sendBuffer.empty())
+                    keyer.sendBuffer.erase(1);
+                else
+                    keyer.sendBuffer.clear();
+                keyer.sendBuffer.append(call);
                 keyer.sendBuffer.append(tu);
                 if (keyer.sendBuffer.size() > sendBufferLimit)
                     keyer.sendBuffer.resize(sendBufferLimit);
@@ -136,6 +147,7 @@ void FinishExchange(const std::string& call) {
 
 void NoteCallCharacter(char typed) {
     WithKeyerLock([typed] {
+        if (keyer.cqLoop) keyer.cqPaused = true;  // a call being typed: no more CQs
         if (keyer.collectCorrections && keyer.correctionText.size() < correctionLimit)
             keyer.correctionText += typed;
         if (keyer.exchangeSent) keyer.callEdited = true;
@@ -159,6 +171,11 @@ void DropCorrections() {
 
 void SetDupeFlag(bool dupe) {
     WithKeyerLock([dupe] { keyer.isDupe = dupe; });
+}
+
+bool CqLoopHeld() {
+    std::lock_guard lock(keyerLock);
+    return keyer.cqLoop && keyer.cqPaused;
 }
 
 bool DupeFlag() {

@@ -1,5 +1,6 @@
 // Speed, dash weight and gap ratio: the keys that change them, their displays, and
 // SetSpeed, which turns them into the four step counts the Morse generator counts down.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -20,10 +21,19 @@ void PanelWindow(int background, int foreground, int area, bool clear) {
 
 void SetSpeedHeld(uint8_t wpm) {
     if (wpm == 0) wpm = 1;  // a speed of 0 from a damaged configuration must not divide by zero
-    keyer.dotTicks = static_cast<uint16_t>(200 / wpm);
-    keyer.dashTicks = static_cast<uint16_t>(keyer.dashWeight / wpm);
-    keyer.gapTicks = static_cast<uint16_t>(std::lround(keyer.spaceRatio * 140.0 / wpm));
-    keyer.letterTicks = keyer.dashTicks;
+    // PARIS: a dot lasts 1200 / WPM ms; a dash dashWeight / 200 dots, the gap inside a
+    // character spaceRatio dots, between characters 3 and between words 7; each the nearest
+    // whole number of ticks, at least one.
+    const double dotMs = 1200.0 / wpm;
+    auto ticks = [](double ms) {
+        long n = std::lround(ms * 1e6 / static_cast<double>(tickPeriodNanos));
+        return static_cast<uint16_t>(std::clamp(n, 1L, 65535L));
+    };
+    keyer.dotTicks = ticks(dotMs);
+    keyer.dashTicks = ticks(dotMs * keyer.dashWeight / 200.0);
+    keyer.gapTicks = ticks(dotMs * keyer.spaceRatio);
+    keyer.letterTicks = ticks(3 * dotMs);
+    keyer.wordTicks = ticks(7 * dotMs);
 }
 
 void SetSpeed(uint8_t wpm) {

@@ -2,10 +2,10 @@
 // and the navigation that moves the entry line by line, page, to either end or to a number.
 #include "log/log_window.h"
 
-#include "log/contest_period.h"
-
+#include <algorithm>
 #include <string>
 
+#include "log/contest_period.h"
 #include "log/log_file.h"
 #include "log/qso_log.h"
 #include "platform/console.h"
@@ -168,32 +168,49 @@ static void StepDown() {
 void LineUp() { StepUp(); }
 void LineDown() { StepDown(); }
 
-// Steps with the cursor hidden until the end of the log, maxSteps steps, or (when asked)
-// a waiting key; the step is made at least once, the end test follows it.
-static void StepRepeatedly(bool down, int maxSteps, bool stopOnKey) {
-    CursorHidden();
-    int steps = 0;
-    auto atEnd = [down] {
-        return down ? qsoLog.currentQso >= qsoLog.nextQso : qsoLog.currentQso <= 1;
-    };
-    if (!atEnd()) {
-        do {
-            if (down) {
-                StepDown();
-            } else {
-                StepUp();
-            }
-            ++steps;
-        } while (!atEnd() && steps != maxSteps && !(stopOnKey && KeyPending()));
+// Moves the entry line `steps` lines down (up when negative) as that many single steps
+// would, up to the ends of the log, but draws the window at most once: the entry row moves
+// inside the window, or the window is drawn anew with the entry row at the edge it
+// reached. The cost is the eight lines, whatever the distance.
+static void StepBy(long steps) {
+    const long current = qsoLog.currentQso;
+    if (steps > 0) {
+        const long target = std::min<long>(current + steps, qsoLog.nextQso);
+        const long moved = target - current;
+        qsoLog.currentQso = static_cast<uint16_t>(target);
+        if (moved <= logRows - qsoLog.entryRow) {
+            qsoLog.entryRow = static_cast<uint8_t>(qsoLog.entryRow + moved);
+        } else {
+            qsoLog.entryRow = logRows;
+            RedrawLogWindow(Anchor::bottom);
+        }
+    } else if (steps < 0) {
+        const long target = std::max<long>(current + steps, 1);
+        const long moved = current - target;
+        qsoLog.currentQso = static_cast<uint16_t>(target);
+        if (moved <= qsoLog.entryRow - 1) {
+            qsoLog.entryRow = static_cast<uint8_t>(qsoLog.entryRow - moved);
+        } else {
+            qsoLog.entryRow = 1;
+            RedrawLogWindow(Anchor::top);
+        }
     }
+}
+
+// With the cursor hidden: a page, or all the way to an end in one move. A key already
+// waiting when the move to an end begins makes it a single step, and it is dropped.
+static void StepRepeatedly(bool down, long maxSteps, bool stopOnKey) {
+    CursorHidden();
+    long steps = stopOnKey && KeyPending() ? 1 : maxSteps;
+    StepBy(down ? steps : -steps);
     if (stopOnKey) FlushKeys();
     SetEditCursor();
 }
 
 void PageUp() { StepRepeatedly(false, logRows, false); }
 void PageDown() { StepRepeatedly(true, logRows, false); }
-void ScrollToFirst() { StepRepeatedly(false, -1, true); }
-void ScrollToLast() { StepRepeatedly(true, -1, true); }
+void ScrollToFirst() { StepRepeatedly(false, maxLogCapacity + 1L, true); }
+void ScrollToLast() { StepRepeatedly(true, maxLogCapacity + 1L, true); }
 
 void SayEditedContact() {
     ShowMessageBar(messageBarRow, "Keys edit QSO " + std::to_string(qsoLog.currentQso) + " - Alt-E: new QSO");

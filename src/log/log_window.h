@@ -42,10 +42,10 @@ void SayEditedContact();
 // first and leaves the cursor behind it.
 void ShowCell(int column, int row, int width, std::string_view text);
 // The navigation: the entry line one record up or down (the window scrolls at its edges),
-// a page of eight up or down, scrolled record by record to either end until a key is
-// pressed (the screen put on the terminal at most every 20 ms meanwhile), straight to the
-// first record or to the fresh one, or to a number asked for in a " JUMP TO " window (a
-// number outside the log changes nothing). Each changes currentQso and entryRow and draws
+// a page of eight up or down, to either end in one move (one step when a key was already
+// waiting, which is dropped), straight to the first record or to the fresh one, or to a
+// number asked for in a " JUMP TO " window (a number outside the log changes nothing).
+// Each move draws the window at most once: it costs the eight lines, not the distance. Each changes currentQso and entryRow and draws
 // the log window; none writes a file.
 void LineUp();
 void LineDown();

@@ -27,6 +27,7 @@
 #include "platform/news.h"
 
 #ifdef VARNO_HAVE_HAMLIB
+#include <dlfcn.h>
 #include <hamlib/rig.h>
 #endif
 
@@ -163,6 +164,87 @@ static std::thread workerThread;
 
 #ifdef VARNO_HAVE_HAMLIB
 
+// Hamlib is loaded only for a run that names a radio (or lists the models): the library
+// and the backends it brings take longer to load and bind than the whole rest of start-up.
+// The calls are found once, by name, in the library the program was built against.
+struct HamlibCalls {
+    decltype(&::rig_set_debug) set_debug;
+    decltype(&::rig_set_debug_callback) set_debug_callback;
+    decltype(&::rig_load_all_backends) load_all_backends;
+    decltype(&::rig_list_foreach) list_foreach;
+    decltype(&::rig_strstatus) strstatus;
+    decltype(&::rig_token_lookup) token_lookup;
+    decltype(&::rig_set_conf) set_conf;
+    decltype(&::rig_init) init;
+    decltype(&::rig_open) open;
+    decltype(&::rig_cleanup) cleanup;
+    decltype(&::rig_set_cache_timeout_ms) set_cache_timeout_ms;
+    decltype(&::rig_get_freq) get_freq;
+    decltype(&::rig_get_mode) get_mode;
+    decltype(&::rig_strrmode) strrmode;
+    decltype(&::rig_close) close;
+    decltype(&::rig_set_freq) set_freq;
+    decltype(&::rig_set_level) set_level;
+    decltype(&::rig_send_morse) send_morse;
+    decltype(&::rig_stop_morse) stop_morse;
+};
+
+// Hamlib's own messages would be written over the screen: they are dropped.
+static int DropHamlibMessage(enum rig_debug_level_e, rig_ptr_t, const char*, va_list) { return RIG_OK; }
+
+struct HamlibLoad {
+    HamlibCalls calls{};
+    bool loaded = false;
+    std::string problem;
+};
+
+template <typename Call>
+static bool Find(void* library, const char* name, Call& call, std::string& problem) {
+    call = reinterpret_cast<Call>(dlsym(library, name));
+    if (!call && problem.empty()) problem = std::string(VARNO_HAMLIB_LIBRARY ": no ") + name;
+    return call != nullptr;
+}
+
+static const HamlibLoad& LoadHamlib() {
+    static HamlibLoad load;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        void* library = dlopen(VARNO_HAMLIB_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            const char* error = dlerror();
+            load.problem = error ? error : VARNO_HAMLIB_LIBRARY ": not loaded";
+            return;
+        }
+        HamlibCalls& c = load.calls;
+        std::string& p = load.problem;
+        bool all = Find(library, "rig_set_debug", c.set_debug, p) &
+                   Find(library, "rig_set_debug_callback", c.set_debug_callback, p) &
+                   Find(library, "rig_load_all_backends", c.load_all_backends, p) &
+                   Find(library, "rig_list_foreach", c.list_foreach, p) &
+                   Find(library, "rig_strstatus", c.strstatus, p) &
+                   Find(library, "rig_token_lookup", c.token_lookup, p) &
+                   Find(library, "rig_set_conf", c.set_conf, p) & Find(library, "rig_init", c.init, p) &
+                   Find(library, "rig_open", c.open, p) & Find(library, "rig_cleanup", c.cleanup, p) &
+                   Find(library, "rig_set_cache_timeout_ms", c.set_cache_timeout_ms, p) &
+                   Find(library, "rig_get_freq", c.get_freq, p) & Find(library, "rig_get_mode", c.get_mode, p) &
+                   Find(library, "rig_strrmode", c.strrmode, p) & Find(library, "rig_close", c.close, p) &
+                   Find(library, "rig_set_freq", c.set_freq, p) & Find(library, "rig_set_level", c.set_level, p) &
+                   Find(library, "rig_send_morse", c.send_morse, p) & Find(library, "rig_stop_morse", c.stop_morse, p);
+        if (!all) return;  // the library stays loaded: nothing of it is called
+        c.set_debug(RIG_DEBUG_NONE);
+        c.set_debug_callback(DropHamlibMessage, nullptr);
+        load.loaded = true;
+    });
+    return load;
+}
+
+// The loaded library's calls; only after RigLibraryProblem() found none.
+static const HamlibCalls& Hamlib() { return LoadHamlib().calls; }
+
+bool RigSupportBuilt() { return true; }
+
+std::string RigLibraryProblem() { return LoadHamlib().problem; }
+
 // Waits up to ms or until the worker is told to stop; true when it is to stop.
 static bool PauseOrStop(RigWorker& self, int ms) {
     std::unique_lock hold(self.stopLock);
@@ -179,7 +261,7 @@ static void TuneIfAsked(RigWorker& self, RIG* rig) {
         std::lock_guard hold(self.stopLock);
         hz = std::exchange(self.tuneHz, 0);
     }
-    if (hz != 0) rig_set_freq(rig, RIG_VFO_CURR, static_cast<freq_t>(hz));
+    if (hz != 0) Hamlib().set_freq(rig, RIG_VFO_CURR, static_cast<freq_t>(hz));
 }
 
 // The keyer's calls queued so far, in order; with no radio (`rig` null) they are dropped.
@@ -197,11 +279,11 @@ static void RunKeyerCalls(RigWorker& self, RIG* rig) {
                 case RigWorker::KeyerCall::Kind::speed: {
                     value_t value{};
                     value.i = call.wpm;
-                    rig_set_level(rig, RIG_VFO_CURR, RIG_LEVEL_KEYSPD, value);
+                    Hamlib().set_level(rig, RIG_VFO_CURR, RIG_LEVEL_KEYSPD, value);
                     break;
                 }
-                case RigWorker::KeyerCall::Kind::morse: rig_send_morse(rig, RIG_VFO_CURR, call.text.c_str()); break;
-                case RigWorker::KeyerCall::Kind::stop: rig_stop_morse(rig, RIG_VFO_CURR); break;
+                case RigWorker::KeyerCall::Kind::morse: Hamlib().send_morse(rig, RIG_VFO_CURR, call.text.c_str()); break;
+                case RigWorker::KeyerCall::Kind::stop: Hamlib().stop_morse(rig, RIG_VFO_CURR); break;
             }
         }
         std::lock_guard hold(self.stopLock);
@@ -218,18 +300,6 @@ static void Publish(RigWorker& self, const RigReading& reading) {
     PostNews();
 }
 
-// Hamlib's own messages would be written over the screen: they are dropped.
-static int DropHamlibMessage(enum rig_debug_level_e, rig_ptr_t, const char*, va_list) { return RIG_OK; }
-
-static void QuietHamlib() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        rig_set_debug(RIG_DEBUG_NONE);
-        rig_set_debug_callback(DropHamlibMessage, nullptr);
-    });
-}
-
-bool RigSupportBuilt() { return true; }
 
 static int AddModel(const rig_caps* caps, rig_ptr_t data) {
     auto& models = *static_cast<std::vector<const rig_caps*>*>(data);
@@ -238,10 +308,10 @@ static int AddModel(const rig_caps* caps, rig_ptr_t data) {
 }
 
 std::string RigModelList() {
-    QuietHamlib();
-    rig_load_all_backends();
+    if (!LoadHamlib().loaded) return {};
+    Hamlib().load_all_backends();
     std::vector<const rig_caps*> models;
-    rig_list_foreach(AddModel, &models);
+    Hamlib().list_foreach(AddModel, &models);
     std::sort(models.begin(), models.end(),
               [](const rig_caps* a, const rig_caps* b) { return a->rig_model < b->rig_model; });
     std::string text = " Model  Maker                 Radio                     Status\n";
@@ -249,15 +319,15 @@ std::string RigModelList() {
         char line[160];
         std::snprintf(line, sizeof line, "%6u  %-21.21s %-25.25s %s\n", static_cast<unsigned>(caps->rig_model),
                       caps->mfg_name ? caps->mfg_name : "", caps->model_name ? caps->model_name : "",
-                      rig_strstatus(caps->status));
+                      Hamlib().strstatus(caps->status));
         text += line;
     }
     return text;
 }
 
 static void SetConf(RIG* rig, const char* name, const std::string& value) {
-    token_t token = rig_token_lookup(rig, name);
-    if (token != RIG_CONF_END) rig_set_conf(rig, token, value.c_str());
+    token_t token = Hamlib().token_lookup(rig, name);
+    if (token != RIG_CONF_END) Hamlib().set_conf(rig, token, value.c_str());
 }
 
 // The radio's handle for the target, set up but not opened, or none. One handle serves
@@ -266,7 +336,7 @@ static void SetConf(RIG* rig, const char* name, const std::string& value) {
 // of RigRetryDelayMs bound it.)
 static RIG* MakeRig(const RigTarget& target) {
     bool daemon = target.kind == RigTarget::Kind::daemon;
-    RIG* rig = rig_init(daemon ? RIG_MODEL_NETRIGCTL : static_cast<rig_model_t>(target.model));
+    RIG* rig = Hamlib().init(daemon ? RIG_MODEL_NETRIGCTL : static_cast<rig_model_t>(target.model));
     if (!rig) return nullptr;
     if (daemon) {
         SetConf(rig, "rig_pathname", target.host + ":" + std::to_string(target.port));
@@ -283,27 +353,30 @@ static RIG* MakeRig(const RigTarget& target) {
 
 // Opens the handle; false when the radio does not answer.
 static bool OpenRig(RIG* rig) {
-    if (rig_open(rig) != RIG_OK) return false;
+    if (Hamlib().open(rig) != RIG_OK) return false;
     // Every reading from the radio itself, none from Hamlib's cache.
-    rig_set_cache_timeout_ms(rig, HAMLIB_CACHE_ALL, 0);
+    Hamlib().set_cache_timeout_ms(rig, HAMLIB_CACHE_ALL, 0);
     return true;
 }
 
 static bool AskRig(RIG* rig, RigReading& reading) {
     freq_t frequency = 0;
-    if (rig_get_freq(rig, RIG_VFO_CURR, &frequency) != RIG_OK) return false;
+    if (Hamlib().get_freq(rig, RIG_VFO_CURR, &frequency) != RIG_OK) return false;
     rmode_t mode = RIG_MODE_NONE;
     pbwidth_t width = 0;
-    if (rig_get_mode(rig, RIG_VFO_CURR, &mode, &width) != RIG_OK) return false;
+    if (Hamlib().get_mode(rig, RIG_VFO_CURR, &mode, &width) != RIG_OK) return false;
     reading.link = RigLink::connected;
     reading.frequencyHz = FrequencyOfAnswer(frequency);
-    const char* name = rig_strrmode(mode);
+    const char* name = Hamlib().strrmode(mode);
     reading.mode = name ? name : "";
     return true;
 }
 
 static void PollLoop(const std::shared_ptr<RigWorker>& self) {
-    QuietHamlib();
+    if (!LoadHamlib().loaded) {
+        Publish(*self, RigReading{RigLink::lost, 0, ""});
+        return;
+    }
     RIG* rig = MakeRig(self->target);
     int failures = 0;
     while (true) {
@@ -317,7 +390,7 @@ static void PollLoop(const std::shared_ptr<RigWorker>& self) {
                 RunKeyerCalls(*self, rig);
                 if (PauseOrStop(*self, rigPollMs)) break;
             }
-            rig_close(rig);
+            Hamlib().close(rig);
             linkMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - up).count();
         }
         {
@@ -329,12 +402,13 @@ static void PollLoop(const std::shared_ptr<RigWorker>& self) {
         failures = RigFailuresAfterLink(failures, linkMs);
         if (PauseOrStop(*self, RigRetryDelayMs(failures))) break;
     }
-    if (rig) rig_cleanup(rig);
+    if (rig) Hamlib().cleanup(rig);
 }
 
 #else
 
 bool RigSupportBuilt() { return false; }
+std::string RigLibraryProblem() { return "built without radio support"; }
 std::string RigModelList() { return {}; }
 static void PollLoop(const std::shared_ptr<RigWorker>&) {}
 

@@ -31,6 +31,9 @@ std::string RigTargetText(const RigTarget& target);
 
 // Whether this program was built with Hamlib.
 bool RigSupportBuilt();
+// Hamlib is loaded on the first call of this, of RigModelList or of the poll thread: empty
+// when it was, otherwise why not (the loader's message).
+std::string RigLibraryProblem();
 // The models Hamlib knows, one a line: number, maker, model, driver status (--list-rigs).
 std::string RigModelList();
 

@@ -52,12 +52,14 @@ static int64_t Now() {
 }
 
 // The thread's own settings: signals go to the foreground, 1 ns of timer slack, and
-// SCHED_FIFO where the system allows it.
+// SCHED_FIFO where the system allows it. It is named "varno-tick" so that top -H, ps -L
+// and the benchmarks tell it from the others.
 static void PrepareTickThread() {
     sigset_t all;
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, nullptr);
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    prctl(PR_SET_NAME, "varno-tick", 0UL, 0UL, 0UL);
     sched_param param{};
     param.sched_priority = sched_get_priority_min(SCHED_FIFO) + 1;
     realTime.store(realTimeWanted.load() &&

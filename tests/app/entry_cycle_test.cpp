@@ -800,3 +800,72 @@ TEST(EntryCycleBeep, EachBeepIs40MsOfToneAnd60MsOfSilence) {
 }
 
 }  // namespace
+
+namespace {
+
+int Occurrences(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+}  // namespace
+
+// Ins on a duplicate keys message 9 once, whether the keyer was idle or sending.
+TEST_F(EntryCycleTest, InsOnADuplicateKeysTheNoticeOnce) {
+    for (bool sending : {false, true}) {
+        SCOPED_TRACE(sending ? "keyer sending" : "keyer idle");
+        SetUp();
+        MakeContest(RecordBytes(MakeRecord(1, "DL1XYZ")));
+        if (sending) PushAction([] { AppendToSendBuffer("CQ TEST"); });
+        PushKeys("DL1XYZ");
+        PushKey(0x5200);  // Ins
+        std::string buffer, message9;
+        PushAction([&] {
+            buffer = keyer.sendBuffer;
+            message9 = station.cwMessage[9];
+        });
+        Run({"TEST"});
+        ASSERT_FALSE(message9.empty());
+        EXPECT_EQ(Occurrences(buffer, message9), 1) << buffer;
+        TearDown();
+    }
+}
+
+// The panel's loop line and the loop agree at every moment of a run: CQCQ switches it on,
+// a call typed holds it, "+" logs the contact with TU, F1 runs it again.
+TEST_F(EntryCycleTest, TheCqLoopLineOnThePanelFollowsTheLoop) {
+    MakeContest("");
+    struct Moment {
+        const char* name;
+        std::string shown;
+        bool held;
+    };
+    std::vector<Moment> moments;
+    auto note = [&](const char* name) {
+        PushAction([&moments, name] {
+            moments.push_back({name, ScreenText(46, 8, 4), CqLoopHeld()});
+        });
+    };
+    PushKeys("CQCQ5\r");
+    PushKey(0x3B00);  // F1
+    note("F1 with the loop on");
+    PushKeys("S");
+    note("a call being typed");
+    PushKeys("53ABC");
+    PushKey(0x5200);  // Ins
+    note("Ins");
+    PushKeys("\r\r\r5+");
+    note("logged with +");
+    PushKey(0x3B00);
+    note("F1 again");
+    Run({"TEST"});
+    ASSERT_EQ(moments.size(), 5u);
+    const bool heldAt[] = {false, true, true, true, false};
+    for (size_t i = 0; i < moments.size(); ++i) {
+        SCOPED_TRACE(moments[i].name);
+        EXPECT_EQ(moments[i].held, heldAt[i]);
+        EXPECT_EQ(moments[i].shown, moments[i].held ? "HELD" : "ON  ");
+    }
+    EXPECT_EQ(qsoLog.nextQso, 2) << "S53ABC was logged";
+}

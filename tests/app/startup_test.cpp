@@ -641,9 +641,10 @@ TEST_F(StartupTest, DefaultSetGivesTheKeyerItsOperatorSettings) {
     EXPECT_TRUE(keyer.cqLoop);
     EXPECT_TRUE(keyer.cqPaused) << "a loop loaded on waits for F1";
     EXPECT_EQ(keyer.cqLoopTicks, 90);
-    EXPECT_EQ(keyer.dotTicks, 200 / 44);
-    EXPECT_EQ(keyer.dashTicks, 800 / 44);
-    EXPECT_EQ(keyer.gapTicks, 5);  // 1.5 * 140 / 44 = 4.77
+    // 44 WPM: a dot of 27.3 ms, 5 ticks; a dash of 4 dots, 22; a gap of 1.5 dots, 8.
+    EXPECT_EQ(keyer.dotTicks, 5);
+    EXPECT_EQ(keyer.dashTicks, 22);
+    EXPECT_EQ(keyer.gapTicks, 8);
     EXPECT_NE(ScreenRow(6).find("CW SPEED  :  44 WPM"), std::string::npos);
 }
 

@@ -206,7 +206,7 @@ TEST_F(KeyerCommandTest, ThePanelShowsTheToneOffAndTheLoopOn) {
     RunCommand("CQCQ");
     DrawStatusPanel("COM1", "DEFAULT.SET");
     EXPECT_EQ(ScreenText(33, 5, 20), "CW TONE   :  OFF    ");
-    EXPECT_EQ(ScreenText(33, 8, 22), "F1 LOOP   :  ON 2 sec.");
+    EXPECT_EQ(ScreenText(33, 8, 25), "F1 LOOP   :  ON   /2 sec.") << "as the command wrote it";
     RunCommand("SOUND");
     RunCommand("CQCQ");
     DrawStatusPanel("COM1", "DEFAULT.SET");

@@ -60,7 +60,7 @@ TEST_F(OperatorConfigTest, SavedConfigurationLoadsBackTheSameNineValues) {
     EXPECT_TRUE(keyer.cqLoop);
     EXPECT_TRUE(keyer.cqPaused);  // a loop loaded on waits for the next F1
     EXPECT_EQ(keyer.cqLoopTicks, 90);
-    EXPECT_EQ(keyer.dashTicks, 675 / 28);
+    EXPECT_EQ(keyer.dashTicks, 29);  // 3.375 dots of 42.9 ms: 144.6 ms
 }
 
 TEST_F(OperatorConfigTest, OperatorNamesThatAreNotFileNamesSaveNothing) {

@@ -46,7 +46,7 @@ TEST_F(StatusPanelTest, PanelLinesAndCorners) {
         {"C A L L   :   OK1ABC", "CW TONE   :  500 Hz"},
         {"PROV ABBR.:   APH", "CW SPEED  :  28 WPM  "},
         {"PORT CW   :   COM1", "CW ABBREV :  ON "},
-        {"CONFIG.   :   DEFAULT.SET  ", "F1 LOOP   :  OFF     "},
+        {"CONFIG.   :   DEFAULT.SET  ", "F1 LOOP   :  OFF"},
     };
     for (int i = 0; i < 5; ++i) {
         const std::string& left = rows[i][0];
@@ -81,12 +81,12 @@ TEST_F(StatusPanelTest, KeyerLinesFollowTheSwitches) {
         std::string tone, abbrev, loop;
     };
     const Case cases[] = {
-        {false, false, true, 37, "CW TONE   :  OFF    ", "CW ABBREV :  OFF", "F1 LOOP   :  ON 2 sec."},
-        {true, true, true, 27, "CW TONE   :  500 Hz", "CW ABBREV :  ON ", "F1 LOOP   :  ON 2 sec."},
-        {true, true, true, 9, "CW TONE   :  500 Hz", "CW ABBREV :  ON ", "F1 LOOP   :  ON 1 sec."},
-        {true, true, true, 8, "CW TONE   :  500 Hz", "CW ABBREV :  ON ", "F1 LOOP   :  ON 0 sec."},
-        {true, true, true, 180, "CW TONE   :  500 Hz", "CW ABBREV :  ON ", "F1 LOOP   :  ON 10 sec."},
-        {true, true, false, 37, "CW TONE   :  500 Hz", "CW ABBREV :  ON ", "F1 LOOP   :  OFF     "},
+        {false, false, true, 37, "CW TONE   :  OFF    ", "CW ABBREV :  OFF", "F1 LOOP   :  ON   /2 sec."},
+        {true, true, true, 27, "CW TONE   :  500 Hz", "CW ABBREV :  ON ", "F1 LOOP   :  ON   /2 sec."},
+        {true, true, true, 9, "CW TONE   :  500 Hz", "CW ABBREV :  ON ", "F1 LOOP   :  ON   /1 sec."},
+        {true, true, true, 8, "CW TONE   :  500 Hz", "CW ABBREV :  ON ", "F1 LOOP   :  ON   /0 sec."},
+        {true, true, true, 180, "CW TONE   :  500 Hz", "CW ABBREV :  ON ", "F1 LOOP   :  ON   /10 sec."},
+        {true, true, false, 37, "CW TONE   :  500 Hz", "CW ABBREV :  ON ", "F1 LOOP   :  OFF"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.loop + " " + std::to_string(c.loopTicks));

@@ -155,6 +155,41 @@ TEST_F(Rules2024Test, PointsByOwnCountryContinentAndTheCountriesWithoutScoreForE
     }
 }
 
+// The own call's country is the one of the table in force: a table read anew (the same
+// number of entries in another order), a table set aside and put back, a new own call.
+TEST_F(Rules2024Test, TheOwnCountryComesFromTheTableInForce) {
+    const char* czechFirst = "1 Czech Republic,OK,\r\n1 Germany,DL,\r\n";
+    const char* germanyFirst = "1 Germany,DL,\r\n1 Czech Republic,OK,\r\n";
+    struct Step {
+        const char* what;
+        const char* table;  // read before the step; null: the table stays
+        const char* own;
+        const char* call;
+        int points;
+    };
+    const Step steps[] = {
+        {"Czech Republic first", czechFirst, "OK1XYZ", "OK2ABC", 2},
+        {"the same table", nullptr, "OK1XYZ", "DL1ABC", 3},
+        {"Germany first", germanyFirst, "OK1XYZ", "OK2ABC", 2},
+        {"Germany first, a German", nullptr, "OK1XYZ", "DL1ABC", 3},
+        {"a German station", nullptr, "DL1XYZ", "DL1ABC", 1},
+        {"a German station works OK", nullptr, "DL1XYZ", "OK2ABC", 10},
+        {"Czech Republic first again", czechFirst, "DL1XYZ", "DL1ABC", 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.table) ParsePrefixFile(step.table);
+        EXPECT_EQ(LookupCall2024(prefixTable, step.own, step.call).points, step.points);
+    }
+    PrefixTable setAside = prefixTable;  // Czech Republic first
+    ParsePrefixFile(germanyFirst);
+    EXPECT_EQ(LookupCall2024(prefixTable, "OK1XYZ", "DL1ABC").points, 3);
+    prefixTable = setAside;
+    EXPECT_EQ(LookupCall2024(prefixTable, "OK1XYZ", "OK2ABC").points, 2);
+    EXPECT_EQ(LookupCall2024(prefixTable, "OK1XYZ", "DL1ABC").points, 3);
+    EXPECT_EQ(LookupCall2024(PrefixTable{}, "OK1XYZ", "OK2ABC").points, 0) << "an empty table knows no call";
+}
+
 TEST_F(Rules2024Test, TheExchangeIsADistrictOfItsCountryOrASerial) {
     struct Case {
         const char* call;

@@ -34,6 +34,53 @@ TEST(SuperCheckParse, KeepsTheCallsSortedOnceAndCountsTheDamagedLines) {
     EXPECT_FALSE(HoldsCall(scp, "!!ORDER,1,1"));
 }
 
+// The order of the calls whatever the file's: sorted with calls added at its end, in
+// pieces, backwards (a run a call), with CR or CR LF line ends; each call once.
+TEST(SuperCheckParse, TheCallsComeInOrderFromAnyFile) {
+    std::vector<std::string> many;
+    for (int n = 0; n < 400; ++n) many.push_back("OK" + std::to_string(1 + n % 9) + "A" + std::to_string(n));
+    auto joined = [](std::vector<std::string> calls, const char* end) {
+        std::string text;
+        for (const std::string& call : calls) text += call + end;
+        return text;
+    };
+    std::vector<std::string> sorted = many;
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<std::string> withTail = sorted;
+    withTail.insert(withTail.end(), {"AA1A", "ZZ9Z", "OK1A0", "DL1ABC"});
+    std::vector<std::string> backwards(sorted.rbegin(), sorted.rend());
+    std::vector<std::string> pieces;
+    for (int piece = 0; piece < 30; ++piece)
+        for (size_t i = static_cast<size_t>(piece); i < sorted.size(); i += 30) pieces.push_back(sorted[i]);
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"sorted", joined(sorted, "\n")},
+        {"calls added at the end", joined(withTail, "\n")},
+        {"thirty sorted pieces", joined(pieces, "\r\n")},
+        {"backwards", joined(backwards, "\r")},
+        {"sorted twice over", joined(sorted, "\n") + joined(sorted, "\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SuperCheck scp = ParseSuperCheck(c.text);
+        std::vector<std::string> expected;
+        for (size_t at = 0; at < c.text.size();) {
+            size_t end = c.text.find_first_of("\r\n", at);
+            expected.push_back(c.text.substr(at, end - at));
+            at = end + (c.text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+        }
+        std::sort(expected.begin(), expected.end());
+        expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+        EXPECT_EQ(scp.calls, expected);
+        EXPECT_EQ(scp.damaged, 0);
+        for (const char* call : {"AA1A", "OK1A0", "OK5A49"})
+            EXPECT_EQ(HoldsCall(scp, call), std::binary_search(expected.begin(), expected.end(), call)) << call;
+    }
+}
+
 // A plain pass over every call: what the indexed searches must give.
 bool Holds(const std::string& call, const std::string& pattern) {
     for (size_t at = 0; at + pattern.size() <= call.size(); ++at) {

@@ -74,18 +74,18 @@ TEST_F(GeneratorTest, StepCountsAtTheStartValues) {
         std::vector<KeyRun> runs;
     };
     const Case cases[] = {
-        {"E, space, E", "E E", {{down, 9}, {up, 38}, {down, 9}}},
-        {"EI", "EI", {{down, 9}, {up, 30}, {down, 9}, {up, 8}, {down, 9}}},
-        {"a dash", "T", {{down, 27}}},
-        {"A: dot, element gap, dash", "A", {{down, 9}, {up, 8}, {down, 27}}},
-        {"two letters", "TT", {{down, 27}, {up, 30}, {down, 27}}},
-        {"lower case is keyed", "e", {{down, 9}}},
+        {"E, space, E: the word gap is 7 dots", "E E", {{down, 11}, {up, 76}, {down, 11}}},
+        {"EI: letter gap 3 dots, element gap 1", "EI", {{down, 11}, {up, 33}, {down, 11}, {up, 11}, {down, 11}}},
+        {"a dash", "T", {{down, 33}}},
+        {"A: dot, element gap, dash", "A", {{down, 11}, {up, 11}, {down, 33}}},
+        {"two letters", "TT", {{down, 33}, {up, 33}, {down, 33}}},
+        {"lower case is keyed", "e", {{down, 11}}},
         {"/ is -..-.", "/",
-         {{down, 27}, {up, 8}, {down, 9}, {up, 8}, {down, 9}, {up, 8}, {down, 27}, {up, 8}, {down, 9}}},
-        {"a control character adds a step", "E\xFF" "E", {{down, 9}, {up, 31}, {down, 9}}},
-        {"a character outside the set adds a step", "E!E", {{down, 9}, {up, 31}, {down, 9}}},
-        {"%9 keys nothing, one step", "E%9E", {{down, 9}, {up, 31}, {down, 9}}},
-        {"# without corrections, one step", "E#E", {{down, 9}, {up, 31}, {down, 9}}},
+         {{down, 33}, {up, 11}, {down, 11}, {up, 11}, {down, 11}, {up, 11}, {down, 33}, {up, 11}, {down, 11}}},
+        {"a control character takes no time", "E\xFF" "E", {{down, 11}, {up, 33}, {down, 11}}},
+        {"a character outside the set takes no time", "E!E", {{down, 11}, {up, 33}, {down, 11}}},
+        {"%9 keys nothing, no time", "E%9E", {{down, 11}, {up, 33}, {down, 11}}},
+        {"# without corrections, no time", "E#E", {{down, 11}, {up, 33}, {down, 11}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -95,20 +95,21 @@ TEST_F(GeneratorTest, StepCountsAtTheStartValues) {
 }
 
 TEST_F(GeneratorTest, TheLastStepsOfABufferAndALoneMacroSign) {
-    // E: 9 down, the key goes up in step 10, 28 letter-gap steps, FinishCharacter: 39.
+    // E: down in step 1, up in step 12, the letter gap's 33 ticks end in step 45, which
+    // empties the buffer: 34 steps up.
     std::vector<KeyRun> runs = KeyRuns("E");
     ASSERT_EQ(runs.size(), 2u);
-    EXPECT_EQ(runs[1], KeyRun(up, 30));
+    EXPECT_EQ(runs[1], KeyRun(up, 34));
     runs = KeyRuns("E%");
     ASSERT_EQ(runs.size(), 2u);
-    EXPECT_EQ(runs[1], KeyRun(up, 31)) << "a lone % at the end is one step";
+    EXPECT_EQ(runs[1], KeyRun(up, 34)) << "a lone % at the end takes no step";
 }
 
 TEST_F(GeneratorTest, PlusAndMinusChangeTheSpeedFromTheNextLetter) {
-    keyer.qrq = 22;  // "+" keys at 44 WPM: dot 4, dash and letter gap 13
+    keyer.qrq = 22;  // "+" keys at 44 WPM: dot 5, letter gap 16
     EXPECT_EQ(Keyed("E+EE-E"),
-              (std::vector<KeyRun>{{down, 9}, {up, 31}, {down, 4}, {up, 16}, {down, 4}, {up, 17}, {down, 9}}));
-    EXPECT_EQ(keyer.dotTicks, 9) << "back at the normal speed";
+              (std::vector<KeyRun>{{down, 11}, {up, 33}, {down, 5}, {up, 16}, {down, 5}, {up, 16}, {down, 11}}));
+    EXPECT_EQ(keyer.dotTicks, 11) << "back at the normal speed";
 }
 
 TEST_F(GeneratorTest, OnlyLettersDigitsAndSlashGoToTheEcho) {
@@ -122,7 +123,7 @@ struct MacroCase {
     std::string text;
     std::string call, rst, number;
     bool abbreviations;
-    std::string after;  // the buffer after the one step of the macro
+    std::string after;  // the buffer after the first step: the macro's text under way
 };
 
 TEST_F(GeneratorTest, MacrosExpandFromTheContactWhenTheyReachTheFront) {
@@ -148,7 +149,7 @@ TEST_F(GeneratorTest, MacrosExpandFromTheContactWhenTheyReachTheFront) {
         keyer.startDelay = 1;
         KeyerStep();
         EXPECT_EQ(keyer.sendBuffer, c.after);
-        EXPECT_FALSE(keyIsDown);
+        EXPECT_EQ(keyIsDown, !c.after.empty() && c.after[0] != ' ') << "the macro takes no time";
     }
 }
 
@@ -158,8 +159,7 @@ TEST_F(GeneratorTest, TheCallIsTakenAsTypedWhenTheMacroIsReached) {
     keyer.startDelay = 1;
     KeyerStep();
     NoteContactCall("OK1ABC");  // typed on while the E goes out
-    while (keyer.sendBuffer.front() != '%') KeyerStep();
-    KeyerStep();
+    for (int step = 0; step < 200 && keyer.sendBuffer.starts_with("E"); ++step) KeyerStep();
     EXPECT_EQ(keyer.sendBuffer, "OK1ABC");
 }
 
@@ -198,8 +198,8 @@ TEST_F(GeneratorTest, EachHashKeysTheCorrectionsCollectedSinceTheLastOne) {
     EXPECT_EQ(keyer.sendBuffer, "AB#E");
     EXPECT_EQ(keyer.correctionText, "");
     NoteCallCharacter('C');  // typed while A and B go out
-    while (keyer.sendBuffer.front() != '#') KeyerStep();
-    KeyerStep();
+    for (int step = 0; step < 500 && keyer.sendBuffer.find('#') != std::string::npos; ++step)
+        KeyerStep();
     EXPECT_EQ(keyer.sendBuffer, "CE");
     for (char c : std::string("DEFGH")) NoteCallCharacter(c);
     EXPECT_EQ(keyer.correctionText, "DEFG") << "a fifth correction is not kept";
@@ -264,7 +264,7 @@ TEST_F(GeneratorTest, TheStartDelayWaitsForTwoSlowTicks) {
     }
     EXPECT_EQ(firstDown, 23);
     // Appended while sending: no pause beyond the letter gap.
-    EXPECT_EQ(Keyed("E"), (std::vector<KeyRun>{{down, 9}}));
+    EXPECT_EQ(Keyed("E"), (std::vector<KeyRun>{{down, 11}}));
     keyer.sendBuffer = "E";
     std::vector<KeyRun> runs;
     for (int step = 0; step < 60; ++step) {
@@ -276,7 +276,7 @@ TEST_F(GeneratorTest, TheStartDelayWaitsForTwoSlowTicks) {
             ++runs.back().second;
     }
     ASSERT_GE(runs.size(), 3u);
-    EXPECT_EQ(runs[1], KeyRun(up, 30));
+    EXPECT_EQ(runs[1], KeyRun(up, 33));
 }
 
 // The state at each slow tick: what the rest of the program can see of the keyer.
@@ -291,37 +291,86 @@ Seen SeenNow(uint16_t portRegister) {
     return {keyer.sendBuffer, keyer.startDelay, keyer.cqTimer, PortRegisterImage(portRegister)};
 }
 
-// The tick thread may sleep through the steps KeyerTicksLeftOut names: the run looks the
-// same at every slow tick as when every step runs, while text comes and goes.
-TEST_F(GeneratorTest, LeavingOutIdleStepsChangesNothingThatCanBeSeen) {
+// The tick thread may sleep through the ticks KeyerTicksLeftOut names, idle or sending: at
+// every tick the sleeping run wakes for, and at every slow tick, it stands exactly where the
+// run of every tick stands, and its key line changed on the same ticks. The foreground's
+// changes (text typed ahead, "+" and "-", a speed key, Esc, the CQ loop) wake it, as they
+// wake the tick thread.
+TEST_F(GeneratorTest, SleepingThroughTicksChangesNothingThatCanBeSeen) {
     constexpr uint16_t com1 = 0x3F8 + 4;
-    station.cwMessage[1] = "TEST";
-    auto scenario = [&](bool leaveOut) {
-        SetUp();
-        SetPortTables(1, 0);
-        station.cwMessage[1] = "TEST";
-        SeedPortRegisterImage(com1, 0x02);  // RTS up: the first idle step lowers it
-        UseComPort(com1);
-        std::vector<Seen> seen;
-        int ahead = 0;
-        for (int tick = 1; tick <= 11 * 120; ++tick) {
-            if (tick == 11 * 10 + 3) AppendToSendBuffer("E E");
-            if (tick == 11 * 60 + 7) SwitchCqLoop(20);
-            if (leaveOut && ahead > 0) {
-                --ahead;  // this tick is slept through
-                ++keyer.tickPhase;
-                continue;
-            }
-            TimerTick();
-            if (keyer.tickPhase == 0) seen.push_back(SeenNow(com1));
-            if (leaveOut) ahead = KeyerTicksLeftOut();
-        }
-        return seen;
+    using Action = std::pair<int, void (*)()>;  // before this tick, this foreground change
+    struct Scenario {
+        const char* name;
+        uint8_t speed, qrq;
+        std::vector<Action> actions;
     };
-    std::vector<Seen> everyStep = scenario(false);
-    std::vector<Seen> leftOut = scenario(true);
-    ASSERT_EQ(everyStep.size(), 120u);
-    EXPECT_EQ(leftOut, everyStep);
+    const Scenario scenarios[] = {
+        {"idle, a short text, then the CQ loop", 22, 0,
+         {{11 * 10 + 3, [] { AppendToSendBuffer("E E"); }},
+          {11 * 60 + 7, [] { SwitchCqLoop(20); }}}},
+        {"a message at 10 WPM with text typed ahead", 10, 0,
+         {{5, [] { AppendToSendBuffer("PARIS PARIS"); }},
+          {11 * 40 + 4, [] { AppendToSendBuffer(" OK1ABC"); }}}},
+        {"+ and - at 40 WPM, a speed key half way", 40, 16,
+         {{2, [] { AppendToSendBuffer("CQ +TEST- OK1XYZ"); }},
+          {11 * 30 + 9, [] { SpeedKey(0x73); }}}},
+        {"Esc in the middle of a dash, then F2", 26, 0,
+         {{3, [] { AppendToSendBuffer("TTTTTT"); }},
+          {11 * 25 + 6, [] { StopSending(); }},
+          {11 * 25 + 8, [] { SendMessage(0x3C); }}}},
+    };
+    struct Run {
+        std::vector<std::pair<int, Seen>> woken;  // the ticks this run ran, and what it saw
+        std::vector<std::pair<int, uint8_t>> changes;  // the key line's register image
+        int ran = 0;
+    };
+    for (const Scenario& scenario : scenarios) {
+        SCOPED_TRACE(scenario.name);
+        auto run = [&](bool sleep) {
+            SetUp();
+            SetPortTables(1, 0);
+            station.cwMessage[1] = "TEST";
+            station.cwMessage[2] = "5NN";
+            ApplyKeyerSettings({scenario.speed, scenario.qrq, true, true, 500, 1.0, 600, false, 0});
+            SeedPortRegisterImage(com1, 0x02);  // RTS up: the first idle step lowers it
+            UseComPort(com1);
+            Run result;
+            int ahead = 0, skipped = 0;
+            uint8_t image = PortRegisterImage(com1);
+            for (int tick = 1; tick <= 11 * 200; ++tick) {
+                for (const Action& action : scenario.actions)
+                    if (action.first == tick) {
+                        action.second();
+                        ahead = 0;  // the change wakes the thread
+                    }
+                if (sleep && ahead > 0) {
+                    --ahead;
+                    ++skipped;
+                    continue;
+                }
+                ahead = KeyerTick(skipped);
+                skipped = 0;
+                ++result.ran;
+                if (!sleep) ahead = 0;
+                result.woken.emplace_back(tick, SeenNow(com1));
+                if (PortRegisterImage(com1) != image) {
+                    image = PortRegisterImage(com1);
+                    result.changes.emplace_back(tick, image);
+                }
+            }
+            return result;
+        };
+        Run every = run(false);
+        Run sleeping = run(true);
+        EXPECT_EQ(sleeping.changes, every.changes);
+        EXPECT_GT(every.changes.size(), 4u);
+        for (const auto& [tick, seen] : sleeping.woken) {
+            ASSERT_LE(tick, static_cast<int>(every.woken.size()));
+            EXPECT_EQ(seen, every.woken[static_cast<size_t>(tick - 1)].second) << "tick " << tick;
+        }
+        // Woken for the changes, the clock's slow ticks and little else.
+        EXPECT_LT(sleeping.ran, every.ran / 3);
+    }
 }
 
 TEST_F(GeneratorTest, IdleStepsAreLeftOutOnlyWhileNothingCanHappen) {

@@ -100,7 +100,9 @@ TEST_F(KeyerTickTest, SlowTickRunsStartDelayCqTimerWorkedTimeAndCqReload) {
         EXPECT_EQ(workedTimeTicks.load(), c.workedAfter);
         bool loaded = c.bufferAfter != c.buffer;
         EXPECT_EQ(keyer.elementIndex, loaded ? 0 : 3);
-        EXPECT_EQ(keyer.elementTick, loaded ? 0 : 4);
+        // While sending the slow tick is a tick of the period under way.
+        bool sending = !c.buffer.empty() && c.startDelay > 0;
+        EXPECT_EQ(keyer.elementTick, loaded ? 0 : sending ? 5 : 4);
         EXPECT_EQ(keyer.cqPaused, c.cqPaused);
     }
 }

@@ -228,9 +228,9 @@ TEST_F(LineDeviceTest, TheRecordingLineHasEveryChangeWithOrWithoutAPort) {
         ASSERT_EQ(lines.size(), 5u);
         EXPECT_EQ(lines[0].substr(lines[0].size() - 4), " 0 0");
         for (int i = 1; i < 5; ++i) EXPECT_EQ(lines[i].substr(lines[i].size() - 4), i % 2 ? " 1 0" : " 0 0");
-        // SECONDS with microseconds: a dot of 9 steps of 4992 us.
+        // SECONDS with microseconds: a dot of 11 ticks of 4992 us (22 WPM).
         double down = std::stod(lines[1]), upAgain = std::stod(lines[2]);
-        EXPECT_NEAR(upAgain - down, 9 * 0.004992, 1e-6);
+        EXPECT_NEAR(upAgain - down, 11 * 0.004992, 1e-6);
         EXPECT_FALSE(FileExists(name + ".part~"));
     }
 }

@@ -371,3 +371,128 @@ TEST_F(MessagesTest, KeyboardCwSpeedKeysChangeTheSpeedWithoutDisplay) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the key line keys from now on, read back as text: the keyer's own ticks run and the
+// marks and gaps are read against the dot (a dash is over two dots, a gap of over two
+// dots ends a letter, of over five a word).
+bool lineDown = false;
+void LineDown() { lineDown = true; }
+void LineUp() { lineDown = false; }
+
+char LetterOf(const std::string& elements) {
+    static const char* const table[] = {
+        "A.-",    "B-...",  "C-.-.",  "D-..",   "E.",     "F..-.",  "G--.",   "H....",
+        "I..",    "J.---",  "K-.-",   "L.-..",  "M--",    "N-.",    "O---",   "P.--.",
+        "Q--.-",  "R.-.",   "S...",   "T-",     "U..-",   "V...-",  "W.--",   "X-..-",
+        "Y-.--",  "Z--..",  "0-----", "1.----", "2..---", "3...--", "4....-", "5.....",
+        "6-....", "7--...", "8---..", "9----.", "/-..-.",
+    };
+    for (const char* entry : table)
+        if (elements == entry + 1) return entry[0];
+    return '*';
+}
+
+struct Keyed {
+    std::string text;
+    int ticksToFirstMark = -1;
+};
+
+Keyed KeyedFromNow(int ticks) {
+    keyer.lineOps = LineOps{LineDown, LineUp, nullptr, nullptr, nullptr};
+    lineDown = false;
+    Keyed keyed;
+    std::string elements;
+    int run = 0;
+    bool level = false;
+    auto endRun = [&] {
+        const int dot = keyer.dotTicks;
+        if (level) {
+            elements += run > 2 * dot ? '-' : '.';
+        } else if (!elements.empty() && run > 2 * dot) {
+            keyed.text += LetterOf(elements);
+            elements.clear();
+            if (run > 5 * dot) keyed.text += ' ';
+        }
+    };
+    for (int tick = 1; tick <= ticks; ++tick) {
+        TimerTick();
+        if (lineDown && keyed.ticksToFirstMark < 0) keyed.ticksToFirstMark = tick;
+        if (lineDown != level) {
+            endRun();
+            level = lineDown;
+            run = 0;
+        }
+        ++run;
+    }
+    run = 6 * keyer.dotTicks;
+    endRun();
+    while (!keyed.text.empty() && keyed.text.back() == ' ') keyed.text.pop_back();
+    return keyed;
+}
+
+}  // namespace
+
+// "+" after a corrected call while a message is keyed: the character under way is finished,
+// then the call and TU go out whole, whichever element the keyer was in.
+TEST_F(MessagesTest, TheCorrectedCallAfterPlusStartsAtACharacterBoundary) {
+    struct Case {
+        const char* name;
+        int periodsIn;   // how far into the "5" (5 dots: 10 periods) the "+" comes
+        const char* keyed;  // the rest of the 5, then the call and TU
+    };
+    const Case cases[] = {
+        {"in the first dot", 1, "5OK2AE TU"},
+        {"in the third element gap", 6, "IOK2AE TU"},
+        {"in the letter gap", 10, "OK2AE TU"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetKeyer();
+        station.cwMessage[3] = " TU";
+        keyer.lineOps = LineOps{LineDown, LineUp, nullptr, nullptr, nullptr};
+        keyer.sendBuffer = "5NN";
+        keyer.startDelay = 1;
+        keyer.tickPhase = 1;
+        for (int tick = 0; tick < 500 && keyer.elementIndex < c.periodsIn; ++tick) TimerTick();
+        ASSERT_EQ(keyer.elementIndex, c.periodsIn);
+        keyer.sentEcho = "OK2A";
+        keyer.exchangeSent = true;
+        keyer.callEdited = true;
+        keyer.tuArmed = true;
+        FinishExchange("OK2AE");
+        EXPECT_EQ(KeyedFromNow(11 * 200).text, c.keyed);
+    }
+}
+
+// F2 while the CQ loop's message is keyed: the CQ is cut off and message 2 starts with the
+// next step, as text added to a running keyer does; from an idle keyer it waits the start
+// delay as always.
+TEST_F(MessagesTest, F2DuringACqStartsAtOnceAfterTheAbort) {
+    station.cwMessage[1] = "CQ TEST";
+    station.cwMessage[2] = "5NN";
+    SwitchCqLoop(20);
+    SendMessage(scanF1);
+    for (int tick = 0; tick < 11 * 30; ++tick) TimerTick();
+    ASSERT_TRUE(keyer.sendBuffer.starts_with("Q")) << keyer.sendBuffer;
+    SendMessage(scanF2);
+    Keyed keyed = KeyedFromNow(11 * 120);
+    EXPECT_EQ(keyed.text, "5NN");
+    EXPECT_LE(keyed.ticksToFirstMark, 2) << "the next keyer step, after the slow tick at most";
+    EXPECT_TRUE(keyer.cqPaused);
+    SendMessage(scanF2);  // idle now
+    EXPECT_GT(KeyedFromNow(11 * 120).ticksToFirstMark, 11) << "an idle keyer waits the start delay";
+}
+
+// Typing a call while the CQ loop runs holds it: the CQ under way ends, no other follows.
+TEST_F(MessagesTest, TypingACallHoldsTheCqLoop) {
+    station.cwMessage[1] = "CQ";
+    SwitchCqLoop(20);
+    for (int tick = 0; tick < 11 * 60 && !keyer.sendBuffer.starts_with("Q"); ++tick) TimerTick();
+    ASSERT_TRUE(keyer.sendBuffer.starts_with("Q")) << "the first CQ goes out";
+    EXPECT_FALSE(CqLoopHeld());
+    NoteCallCharacter('S');
+    EXPECT_TRUE(CqLoopHeld());
+    EXPECT_EQ(KeyedFromNow(11 * 300).text, "Q") << "the CQ under way ends, none follows";
+}

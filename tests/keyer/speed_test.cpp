@@ -20,15 +20,30 @@ protected:
     void TearDown() override { ResetKeyer(); }
 };
 
-TEST_F(SpeedTest, SetSpeedGivesTheStepCountsOfEachSpeed) {
-    struct Row { uint8_t wpm; uint16_t dot, dash, gap; };
-    const Row rows[] = {{10, 20, 60, 14}, {16, 12, 37, 9}, {22, 9, 27, 6}, {30, 6, 20, 5}, {44, 4, 13, 3}};
+constexpr double tickMs = 4.992537;
+
+// PARIS timing in ticks of 4.9925 ms: a dot 1200 / WPM ms, a dash weight / 200 dots, the
+// element gap ratio dots, the letter gap 3 and the word gap 7, each to the nearest tick.
+TEST_F(SpeedTest, SetSpeedGivesThePeriodsOfEachSpeedWeightAndRatio) {
+    struct Row { uint8_t wpm; uint16_t weight; double ratio; uint16_t dot, dash, gap, letter, word; };
+    const Row rows[] = {
+        {10, 600, 1.0, 24, 72, 24, 72, 168}, {16, 600, 1.0, 15, 45, 15, 45, 105},
+        {22, 600, 1.0, 11, 33, 11, 33, 76},  {30, 600, 1.0, 8, 24, 8, 24, 56},
+        {44, 600, 1.0, 5, 16, 5, 16, 38},
+        {22, 800, 1.5, 11, 44, 16, 33, 76},  // dash 4 dots (218 ms), gap 1.5 dots (82 ms)
+        {44, 400, 0.6, 5, 11, 3, 16, 38},    // dash 2 dots (55 ms), gap 0.6 dots (16 ms)
+        {0, 600, 1.0, 240, 721, 240, 721, 1683},  // 0 keys as 1 WPM
+    };
     for (const Row& row : rows) {
+        SCOPED_TRACE(int(row.wpm));
+        keyer.dashWeight = row.weight;
+        keyer.spaceRatio = row.ratio;
         SetSpeed(row.wpm);
-        EXPECT_EQ(keyer.dotTicks, row.dot) << int(row.wpm);
-        EXPECT_EQ(keyer.dashTicks, row.dash) << int(row.wpm);
-        EXPECT_EQ(keyer.gapTicks, row.gap) << int(row.wpm);
-        EXPECT_EQ(keyer.letterTicks, row.dash) << int(row.wpm);
+        EXPECT_EQ(keyer.dotTicks, row.dot);
+        EXPECT_EQ(keyer.dashTicks, row.dash);
+        EXPECT_EQ(keyer.gapTicks, row.gap);
+        EXPECT_EQ(keyer.letterTicks, row.letter);
+        EXPECT_EQ(keyer.wordTicks, row.word);
     }
 }
 
@@ -43,7 +58,7 @@ TEST_F(SpeedTest, SpeedKeysStepAndClamp) {
         keyer.speed = row.from;
         AdjustKeying(row.scan, false);
         EXPECT_EQ(keyer.speed, row.to) << int(row.from) << " key " << int(row.scan);
-        EXPECT_EQ(keyer.dotTicks, 200 / row.to);
+        EXPECT_NEAR(keyer.dotTicks * tickMs, 1200.0 / row.to, tickMs / 2) << "the dot of the new speed";
     }
 }
 

@@ -282,7 +282,7 @@ TEST_F(LogWindowTest, PagingHidesTheCursorAndGivesBackTheEditCursor) {
     }
 }
 
-// The key that stops a scroll arrives when the entry line reaches `stopAt`.
+// A key typed while the entry line stands on `stopAt`.
 static int stopAt = 0;
 static bool keyPushed = false;
 static bool (*headlessPoll)() = nullptr;
@@ -294,7 +294,9 @@ static bool PollKeyAtContact() {
     return headlessPoll();
 }
 
-TEST_F(LogWindowTest, ScrollingStopsOnAKeyAndDropsIt) {
+// A move to an end is one move: a key already waiting makes it one step; otherwise it goes
+// the whole way (no key can come between its steps), and a key is dropped either way.
+TEST_F(LogWindowTest, AMoveToAnEndStopsOnAWaitingKeyAndDropsIt) {
     struct Case {
         const char* name;
         Move move;
@@ -302,9 +304,10 @@ TEST_F(LogWindowTest, ScrollingStopsOnAKeyAndDropsIt) {
         int endQso, endRow, firstShown;
     };
     const Case cases[] = {
-        {"Ctrl-End", Move::last, 10, 1, 40, 40, 8, 33},
-        {"Ctrl-Home", Move::first, 90, 8, 60, 60, 1, 60},
-        {"key already waiting: one step", Move::last, 10, 8, 10, 11, 8, 4},
+        {"Ctrl-End past a contact a key would have stopped", Move::last, 10, 1, 40, 101, 8, 94},
+        {"Ctrl-Home past a contact a key would have stopped", Move::first, 90, 8, 60, 1, 1, 1},
+        {"Ctrl-End, key already waiting: one step", Move::last, 10, 8, 10, 11, 8, 4},
+        {"Ctrl-Home, key already waiting: one step", Move::first, 90, 1, 90, 89, 1, 89},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -56,21 +57,33 @@ std::vector<Change> KeyChanges(const std::string& path) {
     return changes;
 }
 
-TEST(KeyerInTmux, MessageOneIsKeyedAsLibcwHearsItWithEveryElementOnTheTick) {
-    ASSERT_TRUE(Ready()) << "tmux or " VARNO_BINARY " is missing";
-#ifndef VARNO_MORSE_DECODER
-    FAIL() << "the decoder (libcw-dev) is not built";
-#else
+// The keying of one speed: the decoded text, and the periods measured in dots.
+struct Keying {
+    std::string decoded;
+    double wpm = 0;           // PARIS: 1200 / the mean dot in ms
+    double letterGap = 0;     // the mean gap between characters, in dots
+    double wordGap = 0;       // the mean gap between words, in dots
+    double worstOffTick = 0;  // the largest distance of a change from the tick, in seconds
+    int marks = 0;
+    std::vector<int> markTicks;
+};
+
+// Message 1 keyed with F1 at `wpm` (set by DEFAULT.SET) and recorded with --keylog.
+Keying KeyMessageOne(int wpm) {
+    Keying keying;
     std::string directory = MakeContestDirectory();
+    std::ofstream(directory + "/DEFAULT.SET", std::ios::binary)
+        << wpm << "\r\n0\r\nTRUE\r\nTRUE\r\n500\r\n 1.0000000000E+00\r\n600\r\nFALSE\r\n90\r\n";
     const std::string keylog = directory + "/keys.log";
     TmuxSession session(directory, "'" VARNO_BINARY "' --tone none --keylog '" + keylog + "' TEST");
-    ASSERT_TRUE(session.WaitFor("Alt-H   HELP")) << session.Screen();
+    EXPECT_TRUE(session.WaitFor("Alt-H   HELP")) << session.Screen();
+    EXPECT_TRUE(session.WaitFor("CW SPEED  :  " + std::to_string(wpm) + " WPM")) << session.Screen();
     std::string first = session.Row(1);
     EXPECT_TRUE(std::regex_search(first, std::regex("Time - +[0-9][0-9]:[0-9][0-9]:[0-9][0-9]")))
         << "the clock shows with the first screen: " << first;
     session.Key("F1");
-    // The message takes about eight seconds; it is done when the recording line has stood
-    // still for two seconds with the key up.
+    // The message is done when the recording line has stood still for two seconds with
+    // the key up.
     const std::string partial = keylog + ".part~";
     size_t count = 0;
     int still = 0;
@@ -81,38 +94,76 @@ TEST(KeyerInTmux, MessageOneIsKeyedAsLibcwHearsItWithEveryElementOnTheTick) {
         still = resting ? still + 1 : 0;
         count = changes.size();
     }
-    ASSERT_EQ(still, 100) << FileText(partial);
+    EXPECT_EQ(still, 100) << FileText(partial);
     session.Key("M-x");
-    ASSERT_TRUE(session.WaitFor("Are you sure ?")) << session.Screen();
+    EXPECT_TRUE(session.WaitFor("Are you sure ?")) << session.Screen();
     session.Key("Y");
-    ASSERT_EQ(session.WaitForEnd(), "0") << session.Screen();
-
-    // At 22 WPM a dot is 9 steps of 5.49 ms on average (the system tick takes every 11th):
-    // 49.4 ms, which is 24 WPM to a receiver.
-    std::string decoded = Output("'" VARNO_MORSE_DECODER "' 24 < '" + keylog + "'");
-    EXPECT_EQ(decoded, "CQ TEST OK1XYZ OK1XYZ\n");
-
-    // Each key-down is a dot (9 steps) or a dash (27) plus the system ticks it spans (at
-    // most one for a dot, two or three for a dash); each key-up a whole number of ticks;
-    // all within 1 ms.
+    EXPECT_EQ(session.WaitForEnd(), "0") << session.Screen();
+#ifdef VARNO_MORSE_DECODER
+    keying.decoded = Output("'" VARNO_MORSE_DECODER "' " + std::to_string(wpm) + " < '" + keylog + "'");
+#endif
+    // Marks: dots are the shorter half. Gaps: those over 2 dots are between characters,
+    // those over 5 between words.
     std::vector<Change> changes = KeyChanges(keylog);
-    ASSERT_GT(changes.size(), 2u);
-    double worst = 0;
-    int marks = 0;
+    std::vector<double> marks, gaps;
     for (size_t i = 1; i + 1 < changes.size(); ++i) {
         double length = changes[i + 1].seconds - changes[i].seconds;
         double ticks = std::round(length / tickSeconds);
-        double error = std::fabs(length - ticks * tickSeconds);
-        worst = std::max(worst, error);
-        EXPECT_LT(error, 0.001) << "change " << i << ": " << length * 1000 << " ms";
+        keying.worstOffTick = std::max(keying.worstOffTick, std::fabs(length - ticks * tickSeconds));
         if (changes[i].key == 1) {
-            ++marks;
-            int n = static_cast<int>(ticks);
-            EXPECT_TRUE(n == 9 || n == 10 || n == 29 || n == 30) << "mark of " << n << " ticks";
+            marks.push_back(length);
+            keying.markTicks.push_back(static_cast<int>(ticks));
+        } else {
+            gaps.push_back(length);
         }
     }
-    EXPECT_GT(marks, 50);
-    std::printf("largest distance from the tick: %.3f ms over %zu changes\n", worst * 1000, changes.size());
+    keying.marks = static_cast<int>(marks.size());
+    if (marks.empty()) return keying;
+    double shortest = *std::min_element(marks.begin(), marks.end());
+    double dotSum = 0, letterSum = 0, wordSum = 0;
+    int dots = 0, letters = 0, words = 0;
+    for (double mark : marks)
+        if (mark < 2 * shortest) dotSum += mark, ++dots;
+    double dot = dotSum / dots;
+    for (double gap : gaps) {
+        if (gap > 5 * dot) wordSum += gap, ++words;
+        else if (gap > 2 * dot) letterSum += gap, ++letters;
+    }
+    keying.wpm = 1.2 / dot;
+    keying.letterGap = letters ? letterSum / letters / dot : 0;
+    keying.wordGap = words ? wordSum / words / dot : 0;
+    return keying;
+}
+
+// The speed on the panel is the speed keyed by PARIS timing, with letter gaps of 3 dots
+// and word gaps of 7, so that libcw's receiver set to that speed (not adapting) hears the
+// message; every change lies on the tick.
+TEST(KeyerInTmux, MessageOneIsKeyedAtThePanelsSpeedAsLibcwHearsIt) {
+    ASSERT_TRUE(Ready()) << "tmux or " VARNO_BINARY " is missing";
+#ifndef VARNO_MORSE_DECODER
+    FAIL() << "the decoder (libcw-dev) is not built";
+#else
+    for (int wpm : {20, 22, 26, 34, 40}) {
+        SCOPED_TRACE(std::to_string(wpm) + " WPM");
+        Keying keying = KeyMessageOne(wpm);
+        EXPECT_EQ(keying.decoded, "CQ TEST OK1XYZ OK1XYZ\n");
+        EXPECT_GT(keying.marks, 50);
+        // A dot is 1200 / WPM ms to the nearest tick: within half a tick of it.
+        double dotMs = 1200.0 / wpm, tickMs = tickSeconds * 1000;
+        EXPECT_NEAR(1200.0 / keying.wpm, dotMs, tickMs / 2 + 0.5) << keying.wpm << " WPM keyed";
+        EXPECT_NEAR(keying.letterGap, 3.0, 0.25);
+        EXPECT_NEAR(keying.wordGap, 7.0, 0.4);
+        EXPECT_LT(keying.worstOffTick, 0.001) << "every change on the tick";
+        // Each mark is a dot or a dash to the nearest tick, a tick more where it fell due
+        // on the slow tick, a tick less where it started a tick late after one that did.
+        const int dot = static_cast<int>(std::lround(dotMs / tickMs));
+        const int dash = static_cast<int>(std::lround(3 * dotMs / tickMs));
+        for (int n : keying.markTicks)
+            EXPECT_TRUE(std::abs(n - dot) <= 1 || std::abs(n - dash) <= 1) << "mark of " << n << " ticks";
+        std::printf("%d WPM: keyed %.2f WPM, letter gap %.2f dots, word gap %.2f dots, "
+                    "largest distance from the tick %.3f ms\n",
+                    wpm, keying.wpm, keying.letterGap, keying.wordGap, keying.worstOffTick * 1000);
+    }
 #endif
 }
 
