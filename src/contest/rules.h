@@ -35,7 +35,8 @@ struct CallValue {
     int points = 0;
     std::string country;         // the entry's country name; empty when not known
     std::string countryPrefix;   // the country's first prefix in the table ("DA", "OK")
-    std::string continent;       // "EU" for Europe, "" where the table does not say
+    std::string continent;       // "EU", "AS", "AF", "NA", "SA", "OC"; "" where not known (the classic
+                                 // rules tell Europe alone)
     std::string station;         // what besides band and mode makes two contacts one station
     Multiplier callMultiplier;   // the multiplier the call brings; an empty key for none
     bool sendsDistrict = false;  // the station sends an OK/OM district as its number
