@@ -39,6 +39,7 @@
 #include "platform/tone.h"
 #include "platform/version.h"
 #include "platform/video.h"
+#include "screen/text_helpers.h"
 
 static std::string endReport;
 
@@ -194,10 +195,7 @@ static bool ReadClusterPassword(const std::string& file, std::string& password, 
         return false;
     }
     std::vector<std::string> lines = SplitLines(*contents);
-    std::string first = lines.empty() ? std::string() : lines[0];
-    size_t start = first.find_first_not_of(" \t");
-    size_t end = first.find_last_not_of(" \t");
-    password = start == std::string::npos ? std::string() : first.substr(start, end - start + 1);
+    password = lines.empty() ? std::string() : TrimmedText(lines[0]);
     if (password.empty()) {
         error = "--cluster-password: '" + file + "' holds no password on its first line";
         return false;

@@ -170,9 +170,10 @@ static void PrepareRun() {
     if (!FileExists("VARNOC.DAT"))
         EndEarly("File VARNOC.DAT missing - proram aborted...", true, prefixTableMissingStatus);
     // A table cut short or empty would make every call "prefix unknown" with 0 points.
-    std::string problem = PrefixFileProblem(ReadWholeFile("VARNOC.DAT"));
+    std::string table = ReadWholeFile("VARNOC.DAT");
+    std::string problem = PrefixFileProblem(table);
     if (!problem.empty()) EndEarly("File VARNOC.DAT " + problem + " - program aborted...", true, prefixTableMissingStatus);
-    LoadPrefixTable();
+    LoadPrefixTableFrom(table);
     std::vector<std::string> lines = LoadSuperCheck(installedSuperCheckFiles);
     lines.insert(lines.begin(), LoadCallHistory());
     for (const std::string& line : lines) {

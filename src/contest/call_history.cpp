@@ -7,21 +7,9 @@
 
 #include "log/qso_log.h"
 #include "platform/files.h"
+#include "screen/text_helpers.h"
 
 CallHistory callHistory;
-
-static std::string Trimmed(std::string_view text) {
-    size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos) return {};
-    size_t last = text.find_last_not_of(" \t\r");
-    return std::string(text.substr(first, last - first + 1));
-}
-
-static std::string Upper(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
 
 // The fields of a line, split at commas and semicolons, trimmed; a trailing separator
 // ends the last field and adds none.
@@ -31,11 +19,11 @@ static std::vector<std::string> FieldsOf(std::string_view line) {
     while (start <= line.size()) {
         size_t end = line.find_first_of(",;", start);
         if (end == std::string_view::npos) {
-            std::string last = Trimmed(line.substr(start));
+            std::string last = TrimmedText(line.substr(start));
             if (!last.empty() || fields.empty()) fields.push_back(last);
             break;
         }
-        fields.push_back(Trimmed(line.substr(start, end - start)));
+        fields.push_back(TrimmedText(line.substr(start, end - start)));
         start = end + 1;
     }
     return fields;
@@ -49,7 +37,7 @@ static bool IsCallText(std::string_view call) {
 
 static int ColumnOf(const CallHistory& history, std::string_view name) {
     for (size_t i = 0; i < history.columns.size(); ++i)
-        if (Upper(history.columns[i]) == Upper(std::string(name))) return static_cast<int>(i);
+        if (UpperText(history.columns[i]) == UpperText(std::string(name))) return static_cast<int>(i);
     return -1;
 }
 
@@ -73,7 +61,7 @@ CallHistory ParseCallHistory(std::string_view text) {
     bool headerSeen = false;
     std::vector<std::string> lines = SplitLines(text);
     for (const std::string& line : lines) {
-        std::string trimmed = Trimmed(line);
+        std::string trimmed = TrimmedText(line);
         if (trimmed.empty()) continue;
         if (trimmed[0] == '#') {
             if (trimmed.rfind("# Call history written by VARNO", 0) != 0) history.comments.push_back(trimmed);
@@ -93,8 +81,8 @@ CallHistory ParseCallHistory(std::string_view text) {
         int callColumn = ColumnOf(history, "Call"), exchangeColumn = ColumnOf(history, "Exch1");
         if (callColumn < 0 || exchangeColumn < 0) continue;
         std::vector<std::string> row = FieldsOf(trimmed);
-        std::string call = Upper(FieldAt(row, callColumn));
-        std::string exchange = Upper(FieldAt(row, exchangeColumn));
+        std::string call = UpperText(FieldAt(row, callColumn));
+        std::string exchange = UpperText(FieldAt(row, exchangeColumn));
         if (!IsCallText(call) || exchange.size() > historyExchangeLimit) {
             ++history.damaged;
             history.damagedRows.push_back(trimmed);
@@ -131,7 +119,7 @@ std::string HistoryExchange(const CallHistory& history, std::string_view call) {
         auto found = history.rowOfCall.find(text);
         return found == history.rowOfCall.end() ? std::string() : FieldAt(history.rows[found->second], exchangeColumn);
     };
-    std::string whole = Upper(std::string(call));
+    std::string whole = UpperText(std::string(call));
     if (std::string exchange = exchangeOf(whole); !exchange.empty()) return exchange;
     std::string longest;
     for (size_t start = 0; start <= whole.size();) {
@@ -155,7 +143,7 @@ CallHistory MergeLogIntoHistory(CallHistory history) {
     auto exchangeColumn = static_cast<size_t>(ColumnOf(history, "Exch1"));
     for (int i = 1; i < qsoLog.nextQso; ++i) {
         const QsoRecord& record = RecordAt(i);
-        std::string call = Upper(record.call.Text()), exchange = Upper(record.nrr.Text());
+        std::string call = UpperText(record.call.Text()), exchange = UpperText(record.nrr.Text());
         if (!IsCallText(call) || exchange.empty() || IsSerial(exchange)) continue;
         auto found = history.rowOfCall.find(call);
         std::vector<std::string> row =

@@ -12,17 +12,11 @@
 #include "contest/prefix_table.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "screen/text_helpers.h"
 
 constexpr size_t dataLineWidth = 100;
 constexpr size_t prefixTextLimit = 9;
 constexpr size_t faultsReported = 10;
-
-static std::string Trim(std::string_view text) {
-    size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return {};
-    size_t last = text.find_last_not_of(" \t\r\n");
-    return std::string(text.substr(first, last - first + 1));
-}
 
 static std::vector<std::string> Split(std::string_view text, char separator) {
     std::vector<std::string> parts;
@@ -99,7 +93,7 @@ static bool AddAlias(CountryFile& file, std::string alias, int entity, std::stri
 }
 
 static bool IsNumber(const std::string& field) {
-    std::string text = Trim(field);
+    std::string text = TrimmedText(field);
     if (text.empty()) return false;
     size_t start = (text[0] == '-' || text[0] == '+') ? 1 : 0;
     return start < text.size() && std::all_of(text.begin() + static_cast<long>(start), text.end(),
@@ -108,19 +102,19 @@ static bool IsNumber(const std::string& field) {
 
 static bool IsContinent(const std::string& field) {
     static const std::set<std::string> continents = {"AF", "AN", "AS", "EU", "NA", "OC", "SA"};
-    return continents.count(Trim(field)) != 0;
+    return continents.count(TrimmedText(field)) != 0;
 }
 
 // The header fields an entity record must carry: zones, continent, coordinates and time
 // offset as the format writes them, and a primary prefix.
 static std::string HeaderProblem(const std::vector<std::string>& fields) {
     if (fields.size() != 9) return "an entity record without its eight header fields";
-    if (Trim(fields[0]).empty()) return "an entity without a name";
+    if (TrimmedText(fields[0]).empty()) return "an entity without a name";
     if (!IsNumber(fields[1]) || !IsNumber(fields[2])) return "a zone that is no number";
     if (!IsContinent(fields[3])) return "no continent (AF, AN, AS, EU, NA, OC, SA)";
     for (size_t i = 4; i <= 6; ++i)
         if (!IsNumber(fields[i])) return "a coordinate or time offset that is no number";
-    if (Trim(fields[7]).empty()) return "an entity without its primary prefix";
+    if (TrimmedText(fields[7]).empty()) return "an entity without its primary prefix";
     return {};
 }
 
@@ -149,22 +143,22 @@ bool ParseCountryFile(const std::string& text, CountryFile& file, std::string& e
         if (end == std::string::npos) {
             if (fields.size() < 9)
                 return fail(recordLine, "the file ends inside an entity record: it is cut short");
-            return fail(lineAt(text.size()), "the file ends inside the aliases of " + Trim(fields[0]) +
+            return fail(lineAt(text.size()), "the file ends inside the aliases of " + TrimmedText(fields[0]) +
                                                  " (no closing ;): it is cut short");
         }
         std::string problem = HeaderProblem(fields);
         if (!problem.empty()) return fail(recordLine, problem);
         CountryEntity entity;
-        for (char c : Trim(fields[0]))
+        for (char c : TrimmedText(fields[0]))
             if (c != ',') entity.name += c;
-        std::string primary = Trim(fields[7]);
+        std::string primary = TrimmedText(fields[7]);
         if (!primary.empty() && primary[0] == '*') primary.erase(0, 1);  // a WAE-only entity
         entity.okOm = primary == "OK" || primary == "OM";
-        entity.pointsDigit = PointsDigitOf(entity.okOm, Trim(fields[3]));
+        entity.pointsDigit = PointsDigitOf(entity.okOm, TrimmedText(fields[3]));
         int index = static_cast<int>(file.entities.size());
         file.entities.push_back(entity);
         for (const std::string& alias : Split(fields[8], ','))
-            if (!AddAlias(file, Trim(alias), index, error)) return fail(recordLine, error);
+            if (!AddAlias(file, TrimmedText(alias), index, error)) return fail(recordLine, error);
         line = lineAt(end);
         start = end + 1;
     }

@@ -31,13 +31,6 @@ int scorePostTimeoutSeconds = 30;
 
 // ---- The account ------------------------------------------------------------------------------
 
-static std::string Trim(std::string_view text) {
-    size_t start = text.find_first_not_of(" \t\r\n");
-    if (start == std::string_view::npos) return {};
-    size_t end = text.find_last_not_of(" \t\r\n");
-    return std::string(text.substr(start, end - start + 1));
-}
-
 // The file's contents when only its owner may read it; false with `error` and `barText`.
 static bool ReadAccountFile(const std::string& file, std::string& contents, std::string& error,
                             std::string& barText) {
@@ -69,8 +62,8 @@ bool ReadScoreAccount(const std::string& file, ScoreAccount& account, std::strin
     for (const std::string& line : SplitLines(contents)) {
         size_t equals = line.find('=');
         if (equals == std::string::npos) continue;
-        std::string key = UpperText(Trim(std::string_view(line).substr(0, equals)));
-        std::string value = Trim(std::string_view(line).substr(equals + 1));
+        std::string key = UpperText(TrimmedText(std::string_view(line).substr(0, equals)));
+        std::string value = TrimmedText(std::string_view(line).substr(equals + 1));
         if (key == "USER") account.user = value;
         if (key == "PASSWORD") account.password = value;
     }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "contest/prefix_table.h"
 #include "keyer/keyer.h"
@@ -126,8 +127,10 @@ void WipeEntry() {
     ShowStatistics(qsoLog.nextQso - 1);
 }
 
-void LoadPrefixTable(std::string today) {
-    for (const std::string& line : ParsePrefixFile(ReadWholeFile("VARNOC.DAT"))) {
+void LoadPrefixTable(std::string today) { LoadPrefixTableFrom(ReadWholeFile("VARNOC.DAT"), std::move(today)); }
+
+void LoadPrefixTableFrom(std::string_view contents, std::string today) {
+    for (const std::string& line : ParsePrefixFile(contents)) {
         WriteText(line);
         EndLine();
     }

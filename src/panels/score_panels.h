@@ -30,3 +30,5 @@ void WipeEntry();
 // a table whose version is more than a year before `today` ("yyyy-mm-dd", empty: the
 // clock's date) adds a line on how to refresh it.
 void LoadPrefixTable(std::string today = {});
+// The same over the file's contents, already read (start-up checks them first).
+void LoadPrefixTableFrom(std::string_view contents, std::string today = {});

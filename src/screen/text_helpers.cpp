@@ -38,6 +38,13 @@ std::string UpperText(std::string_view text) {
     return result;
 }
 
+std::string TrimmedText(std::string_view text) {
+    size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) return {};
+    size_t last = text.find_last_not_of(" \t\r\n");
+    return std::string(text.substr(first, last - first + 1));
+}
+
 int CharPos(std::string_view text, char ch) {
     size_t position = text.find(UpperChar(ch));
     return position == std::string_view::npos ? 0 : static_cast<int>(position) + 1;

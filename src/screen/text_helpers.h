@@ -14,6 +14,8 @@ void FlushKeys();
 std::string StripChar(std::string_view text, char ch);
 // a-z as A-Z; every other byte as it is.
 std::string UpperText(std::string_view text);
+// The text without the blanks, tabs and line ends at either end.
+std::string TrimmedText(std::string_view text);
 // 1-based position of the first `ch`, 0 when there is none.
 int CharPos(std::string_view text, char ch);
 // The value with `decimals` decimals, right-aligned in `width` columns (a wider one is not cut).
