@@ -61,10 +61,13 @@ double Percentile(std::vector<double> values, double p) {
     return values[std::clamp<size_t>(rank, 1, values.size()) - 1];
 }
 
+// The figures, and how many came with the first datagram (within 50 ms: the entry sent at
+// once) and how many took over a second.
 void Report(const char* what, const std::vector<double>& ms) {
+    long atOnce = std::count_if(ms.begin(), ms.end(), [](double v) { return v <= 50; });
     long over = std::count_if(ms.begin(), ms.end(), [](double v) { return v > 1000; });
-    std::printf("%-44s n=%-4zu p50 %6.0f ms  p95 %6.0f ms  max %6.0f ms  (over 1 s: %ld)\n", what, ms.size(),
-                Percentile(ms, 50), Percentile(ms, 95), Percentile(ms, 100), over);
+    std::printf("%-42s n=%-4zu p50 %5.0f ms  p95 %5.0f ms  max %5.0f ms  (within 50 ms: %ld, over 1 s: %ld)\n",
+                what, ms.size(), Percentile(ms, 50), Percentile(ms, 95), Percentile(ms, 100), atOnce, over);
 }
 
 }  // namespace

@@ -47,7 +47,13 @@ struct Shared {
     std::vector<Packet> inbox;
     PacketCounts counts;
     Packet summary;  // the foreground's latest, sent by the thread every second
+    std::vector<JournalEntry> again;  // this node's newest entries, to be sent once more
+    int64_t againAtUs = 0;            // when
 };
+
+// A new entry goes at once and once more this much later: a datagram lost on the way
+// (a tenth of them on a poor link) then costs this wait, not a summary's and a fill's.
+constexpr int64_t sendAgainAfterUs = 100'000;
 
 struct Net {
     bool on = false;
@@ -132,8 +138,16 @@ void ReceiveLoop() {
             nextSummaryUs = now + 1'000'000;
             PostNews();  // the status line's ages and counts move on
         }
+        std::vector<JournalEntry> again;
+        int64_t dueUs = nextSummaryUs;
+        {
+            std::lock_guard<std::mutex> hold(shared.lock);
+            if (!shared.again.empty() && now >= shared.againAtUs) again.swap(shared.again);
+            if (!shared.again.empty()) dueUs = std::min(dueUs, shared.againAtUs);
+        }
+        SendEntries(again);
         pollfd wait{net.socket, POLLIN, 0};
-        int waitMs = static_cast<int>(std::clamp<int64_t>((nextSummaryUs - now) / 1000, 1, 100));
+        int waitMs = static_cast<int>(std::clamp<int64_t>((dueUs - now) / 1000, 1, 100));
         if (::poll(&wait, 1, waitMs) <= 0) continue;
         bool posted = false;
         for (;;) {
@@ -359,6 +373,7 @@ void StartStationNet(const std::string& contest) {
         std::lock_guard<std::mutex> hold(shared.lock);
         shared.inbox.clear();
         shared.counts = PacketCounts{};
+        shared.again.clear();
     }
     std::string refusal = LoadStationKey(stationNetSettings.keyFile, net.key);
     if (!refusal.empty()) throw RunTimeError{"read the station key", stationNetSettings.keyFile, 0, refusal};
@@ -435,6 +450,11 @@ void StationRecordWritten(int n) {
     }
     AppendJournalEntries(net.file, written);
     SendEntries(written);
+    {
+        std::lock_guard<std::mutex> hold(shared.lock);
+        if (shared.again.empty()) shared.againAtUs = NowUs() + sendAgainAfterUs;
+        shared.again.insert(shared.again.end(), written.begin(), written.end());
+    }
     PublishSummary();
     net.logChanged = true;  // its place in the station's order is set by the rebuild
 }
