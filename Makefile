@@ -16,7 +16,7 @@ PREFIX       ?= /usr/local
 # What `make install` puts under PREFIX (and `make uninstall` takes away).
 INSTALLED    := bin/varno share/man/man1/varno.1 share/varno/VARNOC.DAT
 
-.PHONY: all deps readers build run test test-shuffled test-asan fuzz proofs bench install uninstall screenshot clean
+.PHONY: all deps readers build run test test-shuffled test-asan fuzz proofs bench bench-station-loss install uninstall screenshot clean
 
 all: build
 
@@ -99,8 +99,17 @@ proofs: build
 bench: build
 	@command -v cyclictest > /dev/null || { [ "$$(id -u)" = 0 ] && apt-get install -y -qq rt-tests; } || \
 	  echo "bench_tick compares with cyclictest: sudo apt-get install rt-tests"
-	@for b in $(BUILD)/bench_*; do [ "$${b##*/}" = bench_summary ] || { echo "== $$b"; $$b; }; done
+	@for b in $(BUILD)/bench_*; do case "$${b##*/}" in bench_summary|bench_station_loss) ;; \
+	  *) echo "== $$b"; $$b;; esac; done
 	@echo "== $(BUILD)/bench_summary"; $(BUILD)/bench_summary
+
+# The station network's delivery under a tenth of the packets lost on every link: three
+# hosts in network namespaces (root, ip and nft; skipped without them), a few minutes of
+# logging on each, the p50/p95/max from a contact's completion to every other host's log.
+# Apart from `make bench` (it builds hosts and takes minutes); BENCH_CONTACTS per host.
+BENCH_CONTACTS ?= 60
+bench-station-loss: build
+	$(BUILD)/bench_station_loss $(BENCH_CONTACTS)
 
 # The program, its manual page and the prefix table under PREFIX (DESTDIR for packaging).
 install: build

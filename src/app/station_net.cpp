@@ -724,6 +724,13 @@ bool StationCommand(std::string_view text) {
     return true;
 }
 
+bool StationContactOf(int slot, char& origin, uint32_t& sequence) {
+    if (!net.on || slot < 1 || slot > static_cast<int>(net.slotContacts.size())) return false;
+    origin = net.slotContacts[static_cast<size_t>(slot - 1)].origin;
+    sequence = net.slotContacts[static_cast<size_t>(slot - 1)].sequence;
+    return true;
+}
+
 // The status line on the log frame's bottom edge, drawn into the cells alone (the window,
 // colours and cursor of the editor stay as they are).
 static void ShowStationStatus() {

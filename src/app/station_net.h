@@ -42,6 +42,11 @@ void StopStationNet();
 // contact resolves the fork (the corrected record over every version that stood apart).
 void StationRecordWritten(int n);
 
+// The contact a slot of the log shows, named station-wide by the node that logged it and
+// that node's contact number: the same on every computer whatever slot a rebuild gives
+// it. False for a slot beyond the station's log, or without the network.
+bool StationContactOf(int slot, char& origin, uint32_t& sequence);
+
 // The entry-line editors' news hook part: files what came in; gives keyStationLog when the
 // log has changed and the entry line stands empty on the fresh record.
 constexpr uint16_t keyStationLog = 0xFE00;

@@ -4,9 +4,11 @@
 #include <string>
 
 #include "app/rig_follow.h"
+#include "app/station_net.h"
 #include "config/status_panel.h"
 #include "export/n1mm_broadcast.h"
 #include "export/score_post.h"
+#include "log/contest_files.h"
 #include "log/qso_log.h"
 #include "log/station_setup.h"
 #include "platform/console.h"
@@ -84,15 +86,27 @@ uint16_t OutputsNews(const FieldEdit& edit) {
     return key;
 }
 
-void NoteContactLogged(int qso) { BroadcastContact(ContactEvent::logged, qso); }
+// On a station network a contact is named by the node that logged it and that node's
+// number for it, not by its slot, which a rebuild of the station's log can move: the ID
+// its contactinfo went out under names it in every later replace or delete, whichever
+// computer's operator makes them. Without the network: empty, the ID of its number.
+static std::string StationIdOf(int qso) {
+    char origin = 0;
+    uint32_t sequence = 0;
+    if (!StationContactOf(qso, origin, sequence)) return {};
+    return StationContactId(contestName, station.stationCall, origin, sequence);
+}
+
+void NoteContactLogged(int qso) { BroadcastContact(ContactEvent::logged, qso, {}, StationIdOf(qso)); }
 
 void NoteContactEdited(int qso, std::string_view callBefore) {
     // A contact emptied of its call (in this run or an earlier one) and given one again is
     // back in the log: the other programs took it off with the emptying.
-    BroadcastContact(callBefore.empty() ? ContactEvent::logged : ContactEvent::edited, qso, callBefore);
+    BroadcastContact(callBefore.empty() ? ContactEvent::logged : ContactEvent::edited, qso, callBefore,
+                     StationIdOf(qso));
 }
 
 void NoteContactLeft(int qso, std::string_view callBefore) {
     if (!RecordAt(qso).call.Empty()) NoteContactEdited(qso, callBefore);
-    else if (!callBefore.empty()) BroadcastContact(ContactEvent::deleted, qso, callBefore);
+    else if (!callBefore.empty()) BroadcastContact(ContactEvent::deleted, qso, callBefore, StationIdOf(qso));
 }

@@ -25,7 +25,11 @@ uint16_t OutputsNews(const FieldEdit& edit);
 
 // The entry cycle: a contact logged; an earlier one completed again after an edit (its
 // call before the edit); an earlier one the keys changed and left without completing it,
-// which goes out as an edit, or as taken off the log when its call was emptied.
+// which goes out as an edit, or as taken off the log when its call was emptied. Only this
+// computer's operator's writes go out: on a station network the contacts other computers
+// logged or changed are sent by those computers, so a program that hears every computer
+// of the station hears each change once. Under the network each is told after the
+// station's journal has it (StationRecordWritten), which names the contact station-wide.
 void NoteContactLogged(int qso);
 void NoteContactEdited(int qso, std::string_view callBefore);
 void NoteContactLeft(int qso, std::string_view callBefore);

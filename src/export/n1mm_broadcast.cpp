@@ -56,8 +56,9 @@ static std::string WpxPrefixOf(std::string_view call) {
     return PrefixOfCall(call.substr(0, call.find('/')));
 }
 
-std::string ContactId(std::string_view contest, std::string_view stationCall, int qso) {
-    // FNV-1a over the names: the same contest of the same station gives the same IDs.
+// FNV-1a over the names (the same contest of the same station gives the same IDs), then
+// the 64 bits that tell its contacts apart.
+static std::string IdText(std::string_view contest, std::string_view stationCall, uint64_t contact) {
     uint64_t hash = 1469598103934665603ull;
     for (std::string_view part : {contest, std::string_view("|"), stationCall}) {
         for (char c : part) {
@@ -67,8 +68,17 @@ std::string ContactId(std::string_view contest, std::string_view stationCall, in
     }
     char text[33];
     std::snprintf(text, sizeof text, "%016llx%016llx", static_cast<unsigned long long>(hash),
-                  static_cast<unsigned long long>(qso));
+                  static_cast<unsigned long long>(contact));
     return text;
+}
+
+std::string ContactId(std::string_view contest, std::string_view stationCall, int qso) {
+    return IdText(contest, stationCall, static_cast<uint64_t>(qso));
+}
+
+std::string StationContactId(std::string_view contest, std::string_view stationCall, char origin,
+                             uint32_t sequence) {
+    return IdText(contest, stationCall, uint64_t{static_cast<unsigned char>(origin)} << 32 | sequence);
 }
 
 ContactValues ContactValuesOf(int qso) {
@@ -329,9 +339,10 @@ void StopBroadcasting() {
 
 bool BroadcastingOn() { return sender.running; }
 
-void BroadcastContact(ContactEvent event, int qso, std::string_view oldCall) {
+void BroadcastContact(ContactEvent event, int qso, std::string_view oldCall, std::string_view id) {
     if (!sender.running) return;
     ContactValues values = ContactValuesOf(qso);
+    if (!id.empty()) values.id = std::string(id);
     std::string xml;
     switch (event) {
         case ContactEvent::logged: xml = ContactXml("contactinfo", values, {}, stationName, RigInUse()); break;

@@ -51,6 +51,12 @@ struct ContactValues {
 ContactValues ContactValuesOf(int qso);
 // The contact's stable ID: the contest's and the station's names, and the contact's number.
 std::string ContactId(std::string_view contest, std::string_view stationCall, int qso);
+// A contact's ID on a station network: the same names, then the node that logged it and
+// that node's contact number, which stay the contact's on every computer while its number
+// in the log moves as other computers' contacts come in before it. The two forms never
+// give one ID: the node letter puts this one above every log number.
+std::string StationContactId(std::string_view contest, std::string_view stationCall, char origin,
+                             uint32_t sequence);
 
 // Code page 437 text as XML character data in UTF-8: & < > " ' escaped.
 std::string XmlText(std::string_view cp437);
@@ -76,9 +82,10 @@ void StartBroadcasting(const std::vector<DatagramTarget>& targets);
 void StopBroadcasting();
 bool BroadcastingOn();
 // Foreground: queues the datagram of a contact event; `oldCall` as for ContactXml (for a
-// deletion: the call the contact was logged with). The station's call for the radio's
+// deletion: the call the contact was logged with); `id` the contact's ID where it is not
+// ContactId of its number (a station network's). The station's call for the radio's
 // datagrams is taken at the start and with each contact.
-void BroadcastContact(ContactEvent event, int qso, std::string_view oldCall = {});
+void BroadcastContact(ContactEvent event, int qso, std::string_view oldCall = {}, std::string_view id = {});
 
 struct BroadcastCounts {
     uint64_t sent = 0;     // datagrams that went, one per destination

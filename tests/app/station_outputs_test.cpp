@@ -4,21 +4,28 @@
 // and read with libxml2, and the score posts taken by a local board: their figures those
 // of the statistics panel, basic authentication present, and a board that refuses or
 // stalls leaving the entry line to go on and the panel's edge saying so.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "app/logging_fixture.h"
+#include "app/station_net.h"
 #include "app/station_outputs.h"
 #include "config/status_panel.h"
 #include "export/equipment.h"
 #include "export/n1mm_broadcast.h"
 #include "export/score_post.h"
+#include "log/journal.h"
+#include "log/station_packets.h"
 #include "platform/clock.h"
 #include "platform/http_post.h"
 #include "platform/news.h"
@@ -60,6 +67,7 @@ protected:
         scorePostTimeoutSeconds = 30;
         radioInfoPeriodMs = 10'000;
         equipment.power = 0;
+        stationNetSettings = StationNetSettings{};
         StopStationOutputs();
         StopRig();
         LoggingTest::TearDown();
@@ -324,6 +332,113 @@ TEST_F(StationOutputsTest, ADestinationThatCannotBeReachedIsCountedAndSaidOnce) 
     EXPECT_EQ(ReadBroadcastCounts().lookUps, 2u) << "each name once: the name not found is not asked again at once";
     EXPECT_EQ(OutputsEndNote().rfind("broadcasts: 2 datagrams sent, 2 refused (the first: bad.invalid:12060: ", 0), 0u)
         << OutputsEndNote();
+}
+
+// A free UDP port of this machine (taken and given back: the program binds it at once).
+int FreeUdpPort() {
+    int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    int port = BindLoopback(fd);
+    close(fd);
+    return port;
+}
+
+void SendTo(int port, const std::vector<uint8_t>& bytes) {
+    int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    close(fd);
+}
+
+// Node A of a station network on loopback, with the test as node B. A logs OK1AAA; then
+// B's DL1BBB, logged half an hour earlier, comes in and the rebuilt log puts it first, so
+// OK1AAA moves from slot 1 to slot 2. A's operator then corrects OK1AAA, corrects B's
+// contact and wipes OK1AAA. Every datagram names the contact it names station-wide: the
+// correction and the wipe of OK1AAA the ID its contactinfo had; B's contact the ID B's own
+// contactinfo carries. A sends only what its operator wrote: B's contact came from the
+// network, and B's computer tells of it.
+TEST_F(StationOutputsTest, OnAStationNetworkAContactKeepsItsIdWhenARebuildMovesIt) {
+    // The network waits in real time: the system clock, moved to the contest's afternoon
+    // by the program's correction file.
+    UseSystemClock();
+    int64_t contest = EpochMicros(2026, 11, 14, 12, 30, 0) / 1'000'000;
+    int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                      std::chrono::system_clock::now().time_since_epoch()).count();
+    WriteBytes("VARNO.CLK", std::to_string(contest - now) + "\r\n");
+    WriteBytes("station.key", "the station key of the outputs test\n");
+    ASSERT_EQ(chmod((directory + "/station.key").c_str(), 0600), 0);
+    StationKey key;
+    ASSERT_EQ(LoadStationKey(directory + "/station.key", key), "");
+    const int port = FreeUdpPort();
+    ASSERT_GT(port, 0);
+    UdpListener listener;
+    broadcastTargets = {{"127.0.0.1", listener.Port()}};
+
+    Journal nodeB;
+    QsoRecord early = FreshRecord(1);
+    early.date.Set("141126");
+    early.time.Set("1200");
+    early.band.Set(BandText(4));
+    early.call.Set("DL1BBB");
+    early.rstSent.Set("599");
+    early.rstRcvd.Set("599");
+    early.nrr.Set("7");
+    early.mode.Set("CW");
+    Packet entries;
+    entries.kind = PacketKind::entries;
+    entries.sender = 'B';
+    entries.runMark = 1;
+    entries.entries = {LogEntry(nodeB, 'B', 1, early)};
+
+    Contact("OK1AAA", "BPZ");
+    WaitInScript([&listener] { return !OfRoot(ParseAll(listener.Datagrams()), "contactinfo").empty(); },
+                 "OK1AAA's contactinfo");
+    // B's entry, then a garbled datagram: once that is counted, the entry before it on the
+    // same socket is in A's inbox, and the news of it waits for the entry line.
+    PushAction([&] {
+        SendTo(port, EncodePacket(entries, ContestId("TEST"), key));
+        SendTo(port, std::vector<uint8_t>(40, 0x5A));
+        ASSERT_TRUE(WaitUntil([] { return StationStatusNow().dropped >= 1 && NewsPosted(); })) << "B heard";
+    });
+    PushPause();
+    PushAction([] {
+        EXPECT_EQ(RecordAt(1).call, "DL1BBB") << "B's earlier contact first";
+        EXPECT_EQ(RecordAt(2).call, "OK1AAA") << "A's contact moved to slot 2";
+    });
+    PushKey(keyUp);
+    PushKey(keyEnd);
+    PushKeys("\bB\r\r\r\r");  // OK1AAA becomes OK1AAB
+    PushKey(keyUp);
+    PushKey(keyUp);
+    PushKey(keyEnd);
+    PushKeys("\bC\r\r\r\r");  // B's DL1BBB becomes DL1BBC; the entry line on slot 2
+    PushKey(keyEnd);
+    PushKeys(std::string(6, '\b'));
+    PushKey(keyDown);  // OK1AAB left with its call emptied: wiped
+    WaitInScript([&listener] { return !OfRoot(ParseAll(listener.Datagrams()), "contactdelete").empty(); },
+                 "the wipe's contactdelete");
+    stationNetSettings = {'A', directory + "/station.key", static_cast<uint16_t>(port), 0, "127.0.0.1"};
+    EXPECT_EQ(Run({"TEST"}), scriptEndedStatus);
+    EXPECT_EQ(PendingScriptItems(), 0u);
+
+    std::vector<XmlElement> all = ParseAll(listener.Datagrams());
+    std::vector<XmlElement> logged = OfRoot(all, "contactinfo");
+    ASSERT_EQ(logged.size(), 1u) << "B's contact is B's computer's to tell";
+    std::string ownId = logged[0].Child("ID").value_or("");
+    ExpectFields(logged[0], {{"call", "OK1AAA"}, {"sntnr", "1"}}, "contactinfo");
+    std::string bId = StationContactId("TEST", "OK1XYZ", 'B', 1);
+    EXPECT_EQ(ownId, StationContactId("TEST", "OK1XYZ", 'A', 1));
+    std::vector<XmlElement> replaced = OfRoot(all, "contactreplace");
+    ASSERT_EQ(replaced.size(), 2u);
+    ExpectFields(replaced[0], {{"call", "OK1AAB"}, {"oldcall", "OK1AAA"}, {"sntnr", "2"}, {"ID", ownId}},
+                 "A's contact corrected in its new slot");
+    ExpectFields(replaced[1], {{"call", "DL1BBC"}, {"oldcall", "DL1BBB"}, {"sntnr", "1"}, {"ID", bId}},
+                 "B's contact corrected on A");
+    std::vector<XmlElement> deleted = OfRoot(all, "contactdelete");
+    ASSERT_EQ(deleted.size(), 1u);
+    ExpectFields(deleted[0], {{"call", "OK1AAB"}, {"ID", ownId}}, "A's contact wiped");
 }
 
 // The statistics panel as the operator reads it: per band QSOs, multipliers and points,

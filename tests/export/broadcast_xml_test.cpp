@@ -2,6 +2,8 @@
 // so that a name with & or < and a letter above 7Fh reach the other programs as typed.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "export/n1mm_broadcast.h"
 
 #ifdef VARNO_TEST_XML
@@ -47,6 +49,26 @@ TEST(BroadcastXml, AContactKeepsItsIdThroughEditsAndEachContactHasItsOwn) {
     for (std::string other : {ContactId("TEST", "OK1XYZ", 2), ContactId("TEST2", "OK1XYZ", 1),
                               ContactId("TEST", "OM3XYZ", 1), ContactId("TES", "TOK1XYZ", 1)})
         EXPECT_NE(first, other);
+    // The IDs earlier runs sent (a recorder may hold them): FNV-1a of "TEST|OK1XYZ", then
+    // the contact's number.
+    EXPECT_EQ(first, "a45bdd71602fc5490000000000000001");
+}
+
+// On a station network the ID names the node that logged the contact and its number
+// there: the same contest's names, and never the ID of any log number, of any other
+// node's contact or of another number of the same node.
+TEST(BroadcastXml, StationIdsNameNodeAndNumberAndMeetNoLogNumbersId) {
+    EXPECT_EQ(StationContactId("TEST", "OK1XYZ", 'B', 7), "a45bdd71602fc5490000004200000007");
+    std::set<std::string> ids;
+    size_t made = 0;
+    for (int n = 1; n <= 3000; ++n, ++made) ids.insert(ContactId("TEST", "OK1XYZ", n));
+    for (char node = 'A'; node <= 'H'; ++node)
+        for (uint32_t sequence = 1; sequence <= 3000; ++sequence, ++made) {
+            std::string id = StationContactId("TEST", "OK1XYZ", node, sequence);
+            EXPECT_EQ(id.size(), 32u);
+            ids.insert(id);
+        }
+    EXPECT_EQ(ids.size(), made) << "two contacts under one ID";
 }
 
 }  // namespace
