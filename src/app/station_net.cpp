@@ -747,9 +747,12 @@ uint16_t StationNews(const FieldEdit& edit) {
     TakeInbox();
     ShowStationStatus();
     ShowFreshNumber();  // the server lost or back: the number the contact will send
-    bool emptyFreshCall = edit.kind == FieldKind::call && qsoLog.currentQso == qsoLog.nextQso &&
-                          edit.text.empty();
-    return net.logChanged && emptyFreshCall ? keyStationLog : 0;
+    // In the fresh contact's call field, typed or not: the call the operator is typing is
+    // checked against the station's log as it is now (the typed text stays on the fresh
+    // record through the rebuild, the cursor at its end). Once the call is checked the
+    // contact is under way, and the log waits for its end.
+    bool freshCall = edit.kind == FieldKind::call && qsoLog.currentQso == qsoLog.nextQso;
+    return net.logChanged && freshCall ? keyStationLog : 0;
 }
 
 void ApplyStationLog() {

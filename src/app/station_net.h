@@ -48,7 +48,8 @@ void StationRecordWritten(int n);
 bool StationContactOf(int slot, char& origin, uint32_t& sequence);
 
 // The entry-line editors' news hook part: files what came in; gives keyStationLog when the
-// log has changed and the entry line stands empty on the fresh record.
+// log has changed and the entry line stands in the fresh record's call field (a call being
+// typed stays typed).
 constexpr uint16_t keyStationLog = 0xFE00;
 uint16_t StationNews(const FieldEdit& edit);
 // Between turns of the entry line: the log made again from the journal when it changed.

@@ -174,6 +174,27 @@ TEST_F(StationNetInTmux, ContactsOfBothNodesEndInByteIdenticalLogs) {
     EXPECT_EQ(FileText(directory + "/TEST.LOG").size(), 5u * 61);
 }
 
+// A call typed on A and not yet checked is logged meanwhile on B: A's log takes B's contact
+// while the call stays typed, so A's call check finds the dupe.
+TEST_F(StationNetInTmux, ACallBeingTypedIsCheckedAgainstTheStationsLogAsItIsNow) {
+    ASSERT_NO_FATAL_FAILURE(StartStation());
+    Type("a", "DL7DUP");
+    ASSERT_TRUE(WaitFor("a", "DL7DUP")) << Screen("a");
+    LogContact("b", "DL7DUP", "22", "002");
+    ASSERT_TRUE(WaitForSameLogs(1)) << Screen("a") << Screen("b");
+    // B's contact is A's first, above the entry line (now the second), which still holds
+    // the call.
+    ASSERT_TRUE(WaitFor("a", "002 ")) << Screen("a");
+    Type("a", "/P");
+    ASSERT_TRUE(WaitFor("a", "DL7DUP/P")) << Screen("a");
+    for (int i = 0; i < 2; ++i) Key("a", "BSpace");
+    Key("a", "Enter");
+    ASSERT_TRUE(WaitFor("a", "DUPLICAT")) << Screen("a");
+    Key("a", "M-w");
+    Quit("a");
+    Quit("b");
+}
+
 // A log of 3000 contacts on node A, kept before the station network (it becomes A's own);
 // node B starts empty and fetches all of it. The time it took is noted as a figure.
 TEST_F(StationNetInTmux, AnEmptyNodeFetchesAFullLog) {
