@@ -87,7 +87,10 @@ using FieldEditor = uint8_t (*)(int column, const uint8_t& row, int width, std::
 template <size_t maxLength>
 static uint8_t EditRecordField(FieldEditor editor, int column, int width, ShortString<maxLength>& field) {
     const QsoRecord& contact = RecordAt(qsoLog.currentQso);
-    NoteContact(contact.call.View(), contact.rstSent.View(), NumberText(qsoLog.currentQso));
+    // The serial keyed: the contact's place in the log, or under the station network the
+    // number the station gave it.
+    NoteContact(contact.call.View(), contact.rstSent.View(),
+                StationSerialsOn() ? contact.number.Text() : NumberText(qsoLog.currentQso));
     std::string before = field.Text();
     std::string text = before;
     uint8_t code = editor(column, qsoLog.entryRow, width, text);
@@ -160,7 +163,7 @@ static Step RefuseFullLog(const Turn& turn) {
 static Step CheckCall(const Turn& turn, uint8_t code) {
     QsoRecord& record = *turn.record;
     if (record.call == "QQ0QQ") ShowWelcome();
-    bool handled = RunCommand(record.call.View());
+    bool handled = RunCommand(record.call.View()) || StationCommand(record.call.View());
     UseLogWindow();
     WriteEntry(bandColumn, record.band.View());
     if (handled) {
@@ -218,7 +221,7 @@ static void ShowEnterSendsFor(Step step, const Turn& turn) {
 // After the call check: Enter sends the exchange (once) and goes to the NRR.
 static Step EsmAfterCheck(const Turn& turn, uint8_t code, Step next) {
     if (code != editAccept || !Esm(turn) || next != Step::rstSent) return next;
-    if (!ExchangeSent()) SendMessage(scanIns);
+    if (!ExchangeSent() && StationReadyToKey(scanIns)) SendMessage(scanIns);
     return Step::nrr;
 }
 
@@ -372,7 +375,9 @@ static void TellOutsidePeriod(const QsoRecord& record) {
 static void CompleteContact(const Turn& turn) {
     QsoRecord& record = *turn.record;
     int band = qsoLog.currentBand;
-    record.number.Set(NumberText(turn.qso));
+    // The number stored: the contact's place in the log, or under the station network the
+    // serial the station gave it (taken now when its exchange was not keyed from here).
+    record.number.Set(StationSerialsOn() ? StationSerialFor(turn.qso) : NumberText(turn.qso));
     if (turn.isNew) {
         ClockTime now = ReadClock();  // one reading: date and time of the same moment
         record.time.Set(TimeTextOf(now));

@@ -79,7 +79,9 @@ static void LoadOperatorKey(FieldEdit&, uint16_t) { LoadOperatorConfig(); }
 static void SaveNotebookKey(FieldEdit&, uint16_t) { SaveNotebook(); }
 static void PointsKey(FieldEdit&, uint16_t) { AdjustPoints(qsoLog.currentQso); }
 
-static void MessageKey(FieldEdit&, uint16_t key) { SendMessage(ScanOf(key)); }
+static void MessageKey(FieldEdit&, uint16_t key) {
+    if (StationReadyToKey(ScanOf(key))) SendMessage(ScanOf(key));
+}
 
 // Ins in the call field: the duplicate test of the call as typed comes first; on a
 // duplicate Ins itself keys message 9, so the test only shows what it found.
@@ -87,7 +89,7 @@ static void CallInsKey(FieldEdit& edit, uint16_t key) {
     DupeCheck found = CheckDupe(edit.text, RecordAt(qsoLog.currentQso).band.View());
     ShowWorkedBefore(found);
     SetDupeFlag(found.isDupe);
-    SendMessage(ScanOf(key));
+    if (StationReadyToKey(ScanOf(key))) SendMessage(ScanOf(key));
 }
 
 static void EditMessageKey(FieldEdit&, uint16_t key) { EditMessage(ScanOf(key)); }
@@ -180,7 +182,10 @@ static void ResetScoreKey(FieldEdit&, uint16_t) {
     Beep(1);
 }
 
-static void WipeKey(FieldEdit&, uint16_t) { WipeEntry(); }
+static void WipeKey(FieldEdit&, uint16_t) {
+    WipeEntry();
+    StationEntryWiped();
+}
 
 static void ArmTuKey(FieldEdit&, uint16_t) { ArmTu(); }
 

@@ -404,7 +404,8 @@ const ProgramOption programOptions[] = {
      }},
     {"--net-port", nullptr, "PORT", "the UDP port of the station network (default 7373)", TakeNetPort},
     {"--net-primary", nullptr, "ID",
-     "the node the clock offsets of the status line are taken from",
+     "the node that hands out serial numbers (needed when the station sends them)\n"
+     "and whose clock the status line's offsets are taken from",
      [](const std::string& v, ProgramOptions& o, std::string& e) {
          return TakeNodeLetter(v, "--net-primary", o.net.primary, e);
      }},
@@ -553,6 +554,7 @@ std::string UsageText() {
         "  *.SET             operator configurations (DEFAULT.SET is read at start)\n"
         "  NAME.FRQ          each contact's frequency, when a radio gave it\n"
         "  NAME.NET          the station network's journal, with --node\n"
+        "  NAME.SER          the serial numbers this computer used or handed out, with --node\n"
         "  NAME.KEY          the keyer the setup form chose (none: the key line)\n"
         "  NAME.CAT          the entry's band and power chosen on the setup form\n"
         "  NAME.LCK          the contest's lock: one program holds a contest at a time\n"

@@ -28,14 +28,18 @@
 #include "log/log_window.h"
 #include "log/qso_frequency.h"
 #include "log/qso_log.h"
+#include "log/serial_ledger.h"
 #include "log/station_packets.h"
 #include "panels/statistics.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/news.h"
 #include "platform/platform.h"
+#include "keyer/keyer.h"
+#include "platform/console.h"
 #include "platform/video.h"
 #include "screen/layout.h"
+#include "screen/windows.h"
 #include "app/log_load.h"
 
 StationNetSettings stationNetSettings;
@@ -75,6 +79,19 @@ struct Net {
     std::map<char, uint32_t> advertisedHigh;  // highest entry of each stream a peer holds
     std::map<char, char> advertisedBy;        // the peer that said so
     std::string refusal;                      // another computer runs as this node
+    // The serial numbers, for a station that sends them.
+    bool serials = false;
+    SerialLedger ledger;
+    SerialBook book;
+    bool serving = false;                     // past the start-up listen: the server answers
+    int64_t primaryHeardUs = 0;
+    uint32_t nextRequest = 0;
+    uint32_t pendingRequest = 0;              // the request asked and not answered yet
+    NumberWant pendingWant = NumberWant::one;
+    uint8_t pendingCount = 0;
+    int64_t pendingSentUs = 0;
+    uint32_t freshSerial = 0;                 // the number used for the contact at hand
+    std::vector<std::string> slotNumbers;     // the serial each logged slot was sent
     std::thread receiver;
     std::atomic<bool> stopping{false};
 };
@@ -111,6 +128,12 @@ void SendEntries(const std::vector<JournalEntry>& entries) {
 void PublishSummary() {
     Packet summary = Header(PacketKind::summary);
     summary.lamport = net.journal.lamport;
+    if (net.serials) {
+        summary.epoch = net.book.epoch;
+        summary.primary = net.book.primary;
+        summary.epochFirst = net.book.epochFirst;
+        summary.highestNumber = net.book.highest;
+    }
     for (char node = firstNode; node <= lastNode; ++node)
         if (uint32_t high = ContiguousHigh(net.journal, node)) summary.streams.push_back({node, high});
     std::lock_guard<std::mutex> hold(shared.lock);
@@ -176,6 +199,7 @@ void FileEntries(const std::vector<JournalEntry>& entries) {
     for (const JournalEntry& entry : entries) {
         Acceptance result = AcceptEntry(net.journal, entry);
         if (result == Acceptance::Added) added.push_back(entry);
+        if (result == Acceptance::Added && net.serials) NoteNumberSeen(net.book, SerialOfText(entry.record.number.View()));
         if (result == Acceptance::Conflict && entry.version.editor == stationNetSettings.node)
             net.refusal = std::string("another computer has written as node ") +
                           stationNetSettings.node;
@@ -207,6 +231,164 @@ void AskMissing() {
     }
 }
 
+// ---- Serial numbers ------------------------------------------------------------------------
+
+bool ServesNumbers() { return net.serials && net.book.primary == stationNetSettings.node; }
+
+// The server is heard: this node is it, or its summary came within the last three seconds
+// (one a second, so a lost one or two do not count as gone).
+bool ServerHeard() {
+    return ServesNumbers() || (net.primaryHeardUs != 0 && NowUs() - net.primaryHeardUs < 3'000'000);
+}
+
+// The server's own grant to itself, written before its numbers are used.
+void GrantToSelf(NumberWant want, uint8_t count) {
+    bool fresh = false;
+    LedgerEntry grant = GrantFor(net.book, stationNetSettings.node, ++net.nextRequest, want, count, fresh);
+    WriteLedgerEntry(net.ledger, net.book, grant);
+    // The station hears of the numbers at once: a promotion after this server is gone
+    // starts above them.
+    PublishSummary();
+    SendSummaryNow();
+}
+
+// Keeps the next number for a contact and a whole emergency block in hand: asked of the
+// server ahead of need, one request at a time, asked again every 250 ms until answered.
+void AskNumbers() {
+    if (!net.serials || !net.serving) return;
+    if (ServesNumbers()) {
+        if (net.book.held.empty()) GrantToSelf(NumberWant::one, 1);
+        if (uint8_t shortfall = BlockShortfall(net.book)) GrantToSelf(NumberWant::block, shortfall);
+        return;
+    }
+    if (!ServerHeard()) return;
+    int64_t now = NowUs();
+    if (net.pendingRequest == 0) {
+        if (!net.book.held.empty() && BlockShortfall(net.book) == 0) return;
+        net.pendingRequest = ++net.nextRequest;
+        net.pendingWant = net.book.held.empty() ? NumberWant::one : NumberWant::block;
+        net.pendingCount = net.book.held.empty() ? 1 : BlockShortfall(net.book);
+    } else if (now - net.pendingSentUs < 250'000) {
+        return;
+    }
+    Packet ask = Header(PacketKind::numberRequest);
+    ask.asked = net.book.primary;
+    ask.request = net.pendingRequest;
+    ask.want = net.pendingWant;
+    ask.count = net.pendingCount;
+    net.pendingSentUs = now;
+    Send(ask);
+}
+
+void HandleNumberRequest(const Packet& packet) {
+    if (!net.serving || !ServesNumbers() || packet.asked != stationNetSettings.node) return;
+    bool fresh = false;
+    LedgerEntry grant = GrantFor(net.book, packet.sender, packet.request, packet.want, packet.count, fresh);
+    if (fresh) WriteLedgerEntry(net.ledger, net.book, grant);  // on the disk before it is sent
+    Packet answer = Header(PacketKind::numberGrant);
+    answer.grant = grant;
+    Send(answer);
+}
+
+void HandleNumberGrant(const Packet& packet) {
+    const LedgerEntry& grant = packet.grant;
+    NoteNumberSeen(net.book, grant.first + grant.count - 1);
+    if (grant.node != stationNetSettings.node || grant.request != net.pendingRequest ||
+        packet.sender != net.book.primary)
+        return;
+    // The grant becomes this node's lease, named by the server that gave it.
+    LedgerEntry lease = grant;
+    lease.kind = LedgerKind::leased;
+    lease.node = packet.sender;
+    WriteLedgerEntry(net.ledger, net.book, lease);
+    net.pendingRequest = 0;
+}
+
+// A summary's view of the numbers: a newer primary is followed (and kept in the ledger, so
+// that a restart does not serve under an older one), its highest number noted.
+void NoteNumberView(const Packet& summary) {
+    if (!net.serials) return;
+    NoteNumberSeen(net.book, summary.highestNumber);
+    if (NewerPrimary(net.book, summary.epoch, summary.primary)) {
+        LedgerEntry followed;
+        followed.kind = LedgerKind::primary;
+        followed.node = summary.primary;
+        followed.epoch = summary.epoch;
+        followed.first = summary.epochFirst;
+        WriteLedgerEntry(net.ledger, net.book, followed);
+        net.pendingRequest = 0;  // an answer of the old server is no longer taken
+        net.primaryHeardUs = 0;
+        stationNetSettings.primary = summary.primary;
+    }
+    if (summary.sender == net.book.primary) net.primaryHeardUs = NowUs();
+}
+
+// The number the fresh contact will send: the one already keyed, else the next in hand,
+// else (the server not heard) the block's next; 0 when there is none.
+uint32_t UpcomingSerial() {
+    if (net.freshSerial) return net.freshSerial;
+    if (!net.book.held.empty()) return *net.book.held.begin();
+    if (!ServerHeard() && !net.book.block.empty()) return *net.book.block.begin();
+    return 0;
+}
+
+void TakeInbox();
+
+// The fresh contact's number: used (written to the ledger) before anything keys it. The
+// next in hand, else asked of the server and waited for (0.7 s at most), else while the
+// server is not heard the block's next. 0: no number to be had.
+uint32_t ReserveSerial() {
+    if (net.freshSerial) return net.freshSerial;
+    AskNumbers();
+    for (int64_t until = NowUs() + 700'000;
+         net.book.held.empty() && ServerHeard() && NowUs() < until;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        TakeInbox();
+        AskNumbers();
+    }
+    uint32_t number = !net.book.held.empty() ? *net.book.held.begin()
+                      : !net.book.block.empty() ? *net.book.block.begin()
+                                                : 0;
+    if (number == 0) return 0;
+    LedgerEntry used;
+    used.kind = LedgerKind::used;
+    used.node = stationNetSettings.node;
+    used.first = number;
+    WriteLedgerEntry(net.ledger, net.book, used);
+    net.freshSerial = number;
+    AskNumbers();
+    return number;
+}
+
+// The entry line's number cell, drawn over whatever is edited (its window and cursor stay).
+void ShowEntryNumber() {
+    if (qsoLog.currentQso != qsoLog.nextQso) return;
+    ConsoleState before = console;
+    UseLogWindow();
+    MoveCursor(numberColumn, qsoLog.entryRow);
+    std::string text = DisplayNumber(RecordAt(qsoLog.nextQso));
+    text.resize(4, ' ');
+    WriteText(text);
+    console = before;
+}
+
+// The fresh record shows the number it will send.
+void ShowFreshNumber() {
+    if (!net.serials) return;
+    uint32_t upcoming = UpcomingSerial();
+    QsoRecord& fresh = RecordAt(qsoLog.nextQso);
+    std::string text = upcoming ? NumberText(static_cast<int>(upcoming)) : std::string();
+    if (fresh.number == text) return;
+    fresh.number.Set(text);
+    ShowEntryNumber();
+}
+
+void SayOnBar(const std::string& text) {
+    ConsoleState before = console;
+    ShowMessageBar(messageBarRow, text);
+    console = before;
+}
+
 void NoteStreams(const Packet& summary) {
     for (const StreamHigh& stream : summary.streams)
         if (stream.high >= net.advertisedHigh[stream.editor]) {
@@ -231,8 +413,11 @@ void Handle(const Packet& packet) {
             peer.offsetMs = packet.clockMs - ProgramClockMicros() / 1000;
             peer.lastHeardMs = NowUs() / 1000;
             NoteStreams(packet);
+            NoteNumberView(packet);
             break;
         }
+        case PacketKind::numberRequest: HandleNumberRequest(packet); break;
+        case PacketKind::numberGrant: HandleNumberGrant(packet); break;
         case PacketKind::fillRequest:
             if (packet.asked == stationNetSettings.node)
                 SendEntries(StreamEntries(net.journal, packet.stream, packet.from, packet.to));
@@ -252,6 +437,7 @@ void TakeInbox() {
         AskMissing();
         PublishSummary();
     }
+    AskNumbers();
     if (!net.refusal.empty()) throw RunTimeError{"run the station network", "", 0, net.refusal};
 }
 
@@ -273,16 +459,21 @@ void RebuildSlots() {
     size_t count = std::min<size_t>(log.size(), qsoLog.capacity);
     net.slotContacts.clear();
     net.slotVersions.clear();
+    net.slotNumbers.clear();
     for (size_t i = 0; i < count; ++i) {
         RecordAt(static_cast<int>(i + 1)) = log[i].record;
+        // A contact's serial is the number it was sent, whatever its place in the log.
+        if (net.serials) RecordAt(static_cast<int>(i + 1)).number.Set(log[i].storedNumber);
+        net.slotNumbers.push_back(log[i].storedNumber);
         auto known = frequencies.find(ContactName(log[i].record));
         SetQsoFrequency(static_cast<int>(i + 1), known == frequencies.end() ? 0 : known->second);
         net.slotContacts.push_back(log[i].contact);
         net.slotVersions.push_back(log[i].version);
     }
     qsoLog.nextQso = static_cast<uint16_t>(count + 1);
-    fresh.number.Set(NumberText(qsoLog.nextQso));
+    fresh.number.Set(net.serials ? std::string() : NumberText(qsoLog.nextQso));
     RecordAt(qsoLog.nextQso) = fresh;
+    if (net.serials) ShowFreshNumber();
     net.logChanged = false;
 }
 
@@ -344,18 +535,20 @@ std::string CheckStationNetSettings(const StationNetSettings& settings) {
 }
 
 // The number sent changes from contact to contact: the station sends serials (a station
-// outside OK/OM under the 2024 rules), which the network does not hand out across the
-// station; two computers would send the same serial.
+// outside OK/OM under the 2024 rules), handed out across the station by the number server.
+// The contest's rules give a multi-operator entry one sequence of serials, not one per
+// transmitter, so every computer of the station draws from the one server.
 static bool SendsSerials() {
     const Rules& rules = CurrentRules();
     return rules.sentNumber && rules.sentNumber(1) != rules.sentNumber(2);
 }
 
 void StartStationNet(const std::string& contest) {
-    if (SendsSerials())
+    net.serials = SendsSerials();
+    if (net.serials && stationNetSettings.primary == 0)
         throw RunTimeError{"start the station network", "", 0,
-                           "this station sends serial numbers, which the station network does not "
-                           "yet hand out (two computers would send one twice); run it without --node"};
+                           "this station sends serial numbers: name the computer that hands them out "
+                           "with --net-primary (the same letter on every computer)"};
     // Nothing of an earlier run in this process stays.
     net.journal = Journal{};
     net.slotContacts.clear();
@@ -368,6 +561,14 @@ void StartStationNet(const std::string& contest) {
     net.advertisedHigh.clear();
     net.advertisedBy.clear();
     net.refusal.clear();
+    net.slotNumbers.clear();
+    net.book = SerialBook{};
+    net.book.self = stationNetSettings.node;
+    net.book.primary = stationNetSettings.primary;
+    net.serving = false;
+    net.primaryHeardUs = 0;
+    net.pendingRequest = 0;
+    net.freshSerial = 0;
     net.stopping.store(false);
     {
         std::lock_guard<std::mutex> hold(shared.lock);
@@ -380,6 +581,7 @@ void StartStationNet(const std::string& contest) {
     net.contest = ContestId(contest);
     std::random_device seed;
     net.runMark = (static_cast<uint64_t>(seed()) << 32) | seed();
+    net.nextRequest = seed();
     net.startedUs = NowUs();
     net.file = JournalFile{JournalFileName(contest)};
     LoadJournalFile(net.file, net.journal);
@@ -387,6 +589,15 @@ void StartStationNet(const std::string& contest) {
         if (entry.contact.origin == stationNetSettings.node)
             net.ownContacts = std::max(net.ownContacts, entry.contact.sequence);
     AdoptLogFile(contest);
+    if (net.serials) {
+        // Every number this computer took part in handing out, and every serial the station's
+        // contacts were sent (a number used and never logged stays used: it is burnt).
+        net.ledger = SerialLedger{SerialLedgerName(contest)};
+        LoadSerialLedger(net.ledger, net.book);
+        for (const JournalEntry& entry : net.journal.entries)
+            NoteNumberSeen(net.book, SerialOfText(entry.record.number.View()));
+        serialsInRecords = true;
+    }
     OpenSocket();
     PublishSummary();
     net.on = true;
@@ -407,6 +618,8 @@ void StartStationNet(const std::string& contest) {
     for (const JournalEntry& entry : net.journal.entries)
         if (entry.contact.origin == stationNetSettings.node)
             net.ownContacts = std::max(net.ownContacts, entry.contact.sequence);
+    net.serving = true;
+    AskNumbers();
     RebuildSlots();
     qsoLog.currentQso = static_cast<uint16_t>(qsoLog.nextQso - 1);  // as the log loader leaves it
     RescoreLog();
@@ -420,13 +633,20 @@ void StopStationNet() {
     ::close(net.socket);
     net.socket = -1;
     net.on = false;
+    net.serials = false;
+    serialsInRecords = false;
 }
 
 void StationRecordWritten(int n) {
     if (!net.on) return;
-    const QsoRecord& record = RecordAt(n);
+    QsoRecord& record = RecordAt(n);
     std::vector<JournalEntry> written;
-    if (n <= static_cast<int>(net.slotContacts.size())) {
+    bool logged = n <= static_cast<int>(net.slotContacts.size());
+    if (net.serials) {
+        record.number.Set(StationSerialFor(n));
+        if (!logged) net.freshSerial = 0;  // the next contact takes another
+    }
+    if (logged) {
         ContactKey contact = net.slotContacts[n - 1];
         const ContactState* forked = nullptr;
         std::vector<ContactState> states = ContactStates(net.journal);
@@ -447,6 +667,7 @@ void StationRecordWritten(int n) {
         written.push_back(LogEntry(net.journal, stationNetSettings.node, ++net.ownContacts, record));
         net.slotContacts.push_back(written.back().contact);
         net.slotVersions.push_back(written.back().version);
+        net.slotNumbers.push_back(record.number.Text());
     }
     AppendJournalEntries(net.file, written);
     SendEntries(written);
@@ -457,6 +678,70 @@ void StationRecordWritten(int n) {
     }
     PublishSummary();
     net.logChanged = true;  // its place in the station's order is set by the rebuild
+    if (net.serials && !logged && n + 1 <= qsoLog.capacity + 1) {
+        // The next fresh record shows the number it will send.
+        RecordAt(n + 1).number.Clear();
+        ShowFreshNumber();
+    }
+}
+
+bool StationSerialsOn() { return net.on && net.serials; }
+
+std::string StationSerialFor(int n) {
+    if (n <= static_cast<int>(net.slotNumbers.size())) return net.slotNumbers[static_cast<size_t>(n - 1)];
+    uint32_t serial = ReserveSerial();
+    if (serial == 0) SayOnBar("Logged with no serial number");
+    return serial ? NumberText(static_cast<int>(serial)) : std::string();
+}
+
+bool StationReadyToKey(uint8_t scanCode) {
+    if (!StationSerialsOn() || qsoLog.currentQso != qsoLog.nextQso || !MessageKeysSerial(scanCode))
+        return true;
+    uint32_t serial = ReserveSerial();
+    if (serial == 0) {
+        SayOnBar("No serial: server gone, block used");
+        return false;
+    }
+    QsoRecord& fresh = RecordAt(qsoLog.nextQso);
+    fresh.number.Set(NumberText(static_cast<int>(serial)));
+    NoteContactNumber(fresh.number.View());
+    ShowEntryNumber();
+    return true;
+}
+
+void StationEntryWiped() {
+    if (!StationSerialsOn() || net.freshSerial == 0) return;
+    net.freshSerial = 0;  // keyed for a contact that was not logged: burnt
+    ShowFreshNumber();
+}
+
+bool StationCommand(std::string_view text) {
+    if (!net.on || text != "PRIMARY") return false;
+    if (ServesNumbers() || (!net.serials && stationNetSettings.primary == stationNetSettings.node)) {
+        SayOnBar(std::string("Node ") + stationNetSettings.node + " is the primary already");
+        return true;
+    }
+    if (net.serials && ServerHeard()) {
+        SayOnBar(std::string("Node ") + net.book.primary + " is heard: not promoted");
+        return true;
+    }
+    if (!net.serials) {
+        // Without serials the primary is only the clock the offsets are shown from.
+        stationNetSettings.primary = stationNetSettings.node;
+        SayOnBar(std::string("Node ") + stationNetSettings.node + " is the primary now");
+        return true;
+    }
+    LedgerEntry promotion = PromotionEntry(net.book);
+    WriteLedgerEntry(net.ledger, net.book, promotion);
+    stationNetSettings.primary = stationNetSettings.node;
+    net.pendingRequest = 0;
+    AskNumbers();
+    PublishSummary();
+    SendSummaryNow();
+    ShowFreshNumber();
+    SayOnBar(std::string("Node ") + stationNetSettings.node + " primary: serials from " +
+             std::to_string(promotion.first));
+    return true;
 }
 
 bool StationContactOf(int slot, char& origin, uint32_t& sequence) {
@@ -481,9 +766,13 @@ uint16_t StationNews(const FieldEdit& edit) {
     if (!net.on) return 0;
     TakeInbox();
     ShowStationStatus();
-    bool emptyFreshCall = edit.kind == FieldKind::call && qsoLog.currentQso == qsoLog.nextQso &&
-                          edit.text.empty();
-    return net.logChanged && emptyFreshCall ? keyStationLog : 0;
+    ShowFreshNumber();  // the server lost or back: the number the contact will send
+    // In the fresh contact's call field, typed or not: the call the operator is typing is
+    // checked against the station's log as it is now (the typed text stays on the fresh
+    // record through the rebuild, the cursor at its end). Once the call is checked the
+    // contact is under way, and the log waits for its end.
+    bool freshCall = edit.kind == FieldKind::call && qsoLog.currentQso == qsoLog.nextQso;
+    return net.logChanged && freshCall ? keyStationLog : 0;
 }
 
 void ApplyStationLog() {
@@ -510,6 +799,11 @@ StationStatus StationStatusNow() {
                 (status.firstFork == 0 || static_cast<int>(slot + 1) < status.firstFork))
                 status.firstFork = static_cast<int>(slot + 1);
     }
+    if (net.serials) {
+        if (ServerHeard()) status.numbers = "SERVER";
+        else if (!net.book.block.empty()) status.numbers = "BLOCK " + std::to_string(net.book.block.size());
+        else status.numbers = "NONE";
+    }
     std::lock_guard<std::mutex> hold(shared.lock);
     status.dropped = shared.counts.Dropped();
     return status;
@@ -524,7 +818,9 @@ static std::string OffsetText(int64_t ms) {
 }
 
 std::string StationStatusText(const StationStatus& status) {
-    std::string text = std::string("NODE ") + stationNetSettings.node + " PEERS";
+    std::string text = std::string("NODE ") + stationNetSettings.node;
+    if (!status.numbers.empty()) text += " NR " + status.numbers;
+    text += " PEERS";
     int64_t now = NowUs() / 1000;
     // Offsets from the primary when one is named and heard (this node's own among them),
     // else from this computer's clock.

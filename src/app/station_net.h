@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "log/journal.h"
@@ -47,11 +48,30 @@ void StationRecordWritten(int n);
 bool StationContactOf(int slot, char& origin, uint32_t& sequence);
 
 // The entry-line editors' news hook part: files what came in; gives keyStationLog when the
-// log has changed and the entry line stands empty on the fresh record.
+// log has changed and the entry line stands in the fresh record's call field (a call being
+// typed stays typed).
 constexpr uint16_t keyStationLog = 0xFE00;
 uint16_t StationNews(const FieldEdit& edit);
 // Between turns of the entry line: the log made again from the journal when it changed.
 void ApplyStationLog();
+
+// Serial numbers, for a station that sends them (log/serial_ledger.h): true while the
+// network hands them out.
+bool StationSerialsOn();
+// The serial of record n: a logged contact's as it was sent; for the fresh contact the
+// number keyed for it, or the next to be had now (empty: none could be had).
+std::string StationSerialFor(int n);
+// Before a message key sends: a message that keys the serial number of the fresh contact
+// gets the number first (used, and on the disk, before the keyer has it). False when there
+// is none to be had (the server not heard, the emergency block used up): the bar says so
+// and the message is not sent.
+bool StationReadyToKey(uint8_t scanCode);
+// The fresh entry was wiped: a number keyed for it is burnt, the next contact gets another.
+void StationEntryWiped();
+// The commands of the station network typed into the call field; true when `text` was one.
+// PRIMARY: this computer becomes the primary (hands out the numbers from above every number
+// it has seen), refused while the primary is heard.
+bool StationCommand(std::string_view text);
 
 // What the status line shows.
 struct StationPeer {
@@ -64,6 +84,8 @@ struct StationStatus {
     int forksOpen = 0;
     int firstFork = 0;      // the log number of the first forked contact in the log (0: none)
     long dropped = 0;
+    std::string numbers;    // where serials come from: "SERVER", "BLOCK 7", "NONE"; empty
+                            // for a station that sends none
 };
 StationStatus StationStatusNow();
 std::string StationStatusText(const StationStatus& status);

@@ -7,6 +7,7 @@
 
 #include "contest/continents.h"
 #include "contest/editions.h"
+#include "log/serial_ledger.h"
 #include "log/station_setup.h"
 #include "screen/layout.h"
 #include "screen/text_helpers.h"
@@ -450,7 +451,13 @@ std::string StatisticsRow(const MultiplierList lists[bandCount + 1]) {
 
 std::string SentDistrict(int) { return station.district; }
 
-std::string SentSerial(int qso) { return SerialNumberOf(qso); }
+// The serial is the contact's place in the log; under the station network, the number the
+// station gave it (none: a contact logged when there was no number to be had).
+std::string SentSerial(int qso) {
+    if (!serialsInRecords) return SerialNumberOf(qso);
+    uint32_t serial = SerialOfText(RecordAt(qso).number.View());
+    return serial ? SerialNumberOf(static_cast<int>(serial)) : std::string();
+}
 
 std::string DistrictSent(std::string_view district) { return std::string(district); }
 

@@ -102,6 +102,8 @@ uint16_t KeyerToneWanted();
 
 // Message keys: F1-F10, F12 and Ins as their scan codes (3Bh-44h, 86h, 52h).
 void SendMessage(uint8_t scanCode);
+// Whether the message that key would send now keys the serial number (holds %3).
+bool MessageKeysSerial(uint8_t scanCode);
 // Shift-F1-F10, Shift-F12 (54h-5Dh, 88h): the macro help and the editor windows, a line
 // read, the message stored under the lock. Draws and waits for keys; closes its windows.
 void EditMessage(uint8_t scanCode);
@@ -139,6 +141,7 @@ bool SendDupeMessage(const std::string& message9);
 void NoteContact(std::string_view call, std::string_view rstSent, std::string_view number);
 void NoteContactCall(std::string_view call);
 void NoteContactRstSent(std::string_view rstSent);
+void NoteContactNumber(std::string_view number);
 
 // The exchange flow as the call field drives it.
 // A character typed into the call: the CQ loop held (the operator answers a station);

@@ -85,6 +85,12 @@ static std::string MessageText(uint8_t scanCode, int message) {
     return text;
 }
 
+bool MessageKeysSerial(uint8_t scanCode) {
+    std::lock_guard lock(keyerLock);
+    int message = MessageOfKey(scanCode);
+    return message != 0 && station.cwMessage[message].find("%3") != std::string::npos;
+}
+
 // F1-F10, F12 and Ins. A CQ message still queued or being sent is aborted first, and any
 // message key holds the CQ loop; F1 releases it again.
 void SendMessage(uint8_t scanCode) {
@@ -205,6 +211,10 @@ void NoteContactCall(std::string_view call) {
 
 void NoteContactRstSent(std::string_view rstSent) {
     WithKeyerLock([&] { keyer.contactRstSent.assign(rstSent.substr(0, 3)); });
+}
+
+void NoteContactNumber(std::string_view number) {
+    WithKeyerLock([&] { keyer.contactNumber.assign(number.substr(0, 4)); });
 }
 
 // ---- The message editor ---------------------------------------------------------------------

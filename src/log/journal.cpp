@@ -136,7 +136,8 @@ std::vector<RebuiltContact> RebuildLog(const Journal& journal) {
     std::vector<RebuiltContact> log;
     for (const ContactState& state : ContactStates(journal))
         if (!state.winner->tombstone)
-            log.push_back({state.contact, state.winner->version, state.winner->record});
+            log.push_back({state.contact, state.winner->version, state.winner->record,
+                           state.winner->record.number.Text()});
     std::stable_sort(log.begin(), log.end(), [](const RebuiltContact& a, const RebuiltContact& b) {
         return std::make_tuple(TimeOrder(a.record), a.contact) <
                std::make_tuple(TimeOrder(b.record), b.contact);

@@ -95,6 +95,7 @@ struct RebuiltContact {
     ContactKey contact;
     Version version;
     QsoRecord record;
+    std::string storedNumber;  // the number field as its version stored it (a serial sent)
 };
 std::vector<RebuiltContact> RebuildLog(const Journal& journal);
 int OpenForks(const Journal& journal);

@@ -48,6 +48,10 @@ std::vector<uint8_t> EncodePacket(const Packet& packet, const std::array<char, 8
             Put(out, static_cast<uint64_t>(packet.clockMs), 8);
             Put(out, packet.lamport, 8);
             Put(out, packet.uptimeMs, 4);
+            Put(out, packet.epoch, 4);
+            out.push_back(static_cast<uint8_t>(packet.primary));
+            Put(out, packet.epochFirst, 4);
+            Put(out, packet.highestNumber, 4);
             out.push_back(static_cast<uint8_t>(packet.streams.size()));
             for (const StreamHigh& stream : packet.streams) {
                 out.push_back(static_cast<uint8_t>(stream.editor));
@@ -59,6 +63,20 @@ std::vector<uint8_t> EncodePacket(const Packet& packet, const std::array<char, 8
             out.push_back(static_cast<uint8_t>(packet.stream));
             Put(out, packet.from, 4);
             Put(out, packet.to, 4);
+            break;
+        case PacketKind::numberRequest:
+            out.push_back(static_cast<uint8_t>(packet.asked));
+            Put(out, packet.request, 4);
+            out.push_back(static_cast<uint8_t>(packet.want));
+            out.push_back(packet.count);
+            break;
+        case PacketKind::numberGrant:
+            out.push_back(static_cast<uint8_t>(packet.grant.node));
+            Put(out, packet.grant.request, 4);
+            Put(out, packet.grant.epoch, 4);
+            out.push_back(static_cast<uint8_t>(packet.grant.want));
+            Put(out, packet.grant.first, 4);
+            out.push_back(packet.grant.count);
             break;
         case PacketKind::entries:
             out.push_back(static_cast<uint8_t>(packet.entries.size()));
@@ -123,6 +141,11 @@ PacketVerdict DecodePacket(const uint8_t* bytes, size_t size, const std::array<c
             read.clockMs = static_cast<int64_t>(in.Get(8));
             read.lamport = in.Get(8);
             read.uptimeMs = static_cast<uint32_t>(in.Get(4));
+            read.epoch = static_cast<uint32_t>(in.Get(4));
+            read.primary = static_cast<char>(in.Get(1));
+            read.epochFirst = static_cast<uint32_t>(in.Get(4));
+            read.highestNumber = static_cast<uint32_t>(in.Get(4));
+            if (read.primary != 0 && !IsNodeLetter(read.primary)) return PacketVerdict::garbled;
             size_t count = in.Get(1);
             if (count > nodeCount) return PacketVerdict::garbled;
             for (size_t i = 0; i < count; ++i) {
@@ -141,6 +164,32 @@ PacketVerdict DecodePacket(const uint8_t* bytes, size_t size, const std::array<c
                 read.from > read.to)
                 return PacketVerdict::garbled;
             break;
+        case PacketKind::numberRequest: {
+            read.asked = static_cast<char>(in.Get(1));
+            read.request = static_cast<uint32_t>(in.Get(4));
+            uint8_t want = static_cast<uint8_t>(in.Get(1));
+            read.count = static_cast<uint8_t>(in.Get(1));
+            if (!IsNodeLetter(read.asked) || (want != 1 && want != 2) || read.count == 0 ||
+                read.count > emergencyBlockSize)
+                return PacketVerdict::garbled;
+            read.want = static_cast<NumberWant>(want);
+            break;
+        }
+        case PacketKind::numberGrant: {
+            LedgerEntry& grant = read.grant;
+            grant.kind = LedgerKind::granted;
+            grant.node = static_cast<char>(in.Get(1));
+            grant.request = static_cast<uint32_t>(in.Get(4));
+            grant.epoch = static_cast<uint32_t>(in.Get(4));
+            uint8_t want = static_cast<uint8_t>(in.Get(1));
+            grant.first = static_cast<uint32_t>(in.Get(4));
+            grant.count = static_cast<uint8_t>(in.Get(1));
+            if (!IsNodeLetter(grant.node) || (want != 1 && want != 2) || grant.count == 0 ||
+                grant.count > emergencyBlockSize || grant.first == 0)
+                return PacketVerdict::garbled;
+            grant.want = static_cast<NumberWant>(want);
+            break;
+        }
         case PacketKind::entries: {
             size_t count = in.Get(1);
             if (count == 0 || count > entriesPerPacket) return PacketVerdict::garbled;

@@ -6,7 +6,7 @@
 //   offset bytes
 //    0      2   "VN"
 //    2      1   protocol version (stationProtocol)
-//    3      1   kind: 1 summary, 2 fill request, 3 entries
+//    3      1   kind: 1 summary, 2 fill request, 3 entries, 4 number request, 5 number grant
 //    4      8   contest id: the contest's name, upper case, blank padded
 //   12      1   sender node (A..H)
 //   13      8   sender's run mark (random at each start: two computers with one letter
@@ -16,9 +16,13 @@
 //   23+n   32   HMAC-SHA256 of bytes 0 .. 22+n
 //
 // Bodies: a summary is the sender's wall clock (ms since 1970, UTC, its time adjustment
-// included), its Lamport counter, how long it has run (ms), and (editor, highest contiguous entry) for each stream it
-// holds; a fill request names the node asked, a stream and a range of it; entries are a
-// count and that many journal entries (log/journal.h bytes), a new one or a fill reply.
+// included), its Lamport counter, how long it has run (ms), the number server it follows
+// (epoch, node) and the highest serial number it knows given out, and (editor, highest
+// contiguous entry) for each stream it holds; a fill request names the node asked, a stream
+// and a range of it; entries are a count and that many journal entries (log/journal.h
+// bytes), a new one or a fill reply; a number request names the server asked, the asker's
+// request id, one number or a block, and how many; a grant names the grantee, its request
+// id, the server's epoch, one or block, the first number and how many (log/serial_ledger.h).
 #pragma once
 
 #include <array>
@@ -27,8 +31,9 @@
 #include <vector>
 
 #include "log/journal.h"
+#include "log/serial_ledger.h"
 
-constexpr uint8_t stationProtocol = 1;
+constexpr uint8_t stationProtocol = 2;
 constexpr size_t packetHeaderSize = 23;
 constexpr size_t packetMacSize = 32;
 // Entries per packet: a datagram stays under the 1500-byte Ethernet frame.
@@ -36,7 +41,8 @@ constexpr size_t entriesPerPacket = 14;
 constexpr size_t maxPacketSize = packetHeaderSize + 1 + entriesPerPacket * journalEntrySize +
                                  packetMacSize;
 
-enum class PacketKind : uint8_t { summary = 1, fillRequest = 2, entries = 3 };
+enum class PacketKind : uint8_t { summary = 1, fillRequest = 2, entries = 3, numberRequest = 4,
+                                  numberGrant = 5 };
 
 struct StreamHigh {
     char editor = 0;
@@ -52,7 +58,17 @@ struct Packet {
     uint64_t lamport = 0;
     uint32_t uptimeMs = 0;  // how long the sender has run: of two with one letter, the
                             // later started gives way
+    uint32_t epoch = 0;         // the number server followed: its epoch and node
+    char primary = 0;
+    uint32_t epochFirst = 0;    // the first number of that epoch
+    uint32_t highestNumber = 0;
     std::vector<StreamHigh> streams;
+    // number request (asked: the server)
+    uint32_t request = 0;
+    NumberWant want = NumberWant::one;
+    uint8_t count = 0;
+    // number grant: the server's ledger entry (node: the grantee)
+    LedgerEntry grant;
     // fill request
     char asked = 0;
     char stream = 0;

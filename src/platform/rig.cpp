@@ -217,19 +217,27 @@ static const HamlibLoad& LoadHamlib() {
         }
         HamlibCalls& c = load.calls;
         std::string& p = load.problem;
-        bool all = Find(library, "rig_set_debug", c.set_debug, p) &
-                   Find(library, "rig_set_debug_callback", c.set_debug_callback, p) &
-                   Find(library, "rig_load_all_backends", c.load_all_backends, p) &
-                   Find(library, "rig_list_foreach", c.list_foreach, p) &
-                   Find(library, "rig_strstatus", c.strstatus, p) &
-                   Find(library, "rig_token_lookup", c.token_lookup, p) &
-                   Find(library, "rig_set_conf", c.set_conf, p) & Find(library, "rig_init", c.init, p) &
-                   Find(library, "rig_open", c.open, p) & Find(library, "rig_cleanup", c.cleanup, p) &
-                   Find(library, "rig_set_cache_timeout_ms", c.set_cache_timeout_ms, p) &
-                   Find(library, "rig_get_freq", c.get_freq, p) & Find(library, "rig_get_mode", c.get_mode, p) &
-                   Find(library, "rig_strrmode", c.strrmode, p) & Find(library, "rig_close", c.close, p) &
-                   Find(library, "rig_set_freq", c.set_freq, p) & Find(library, "rig_set_level", c.set_level, p) &
-                   Find(library, "rig_send_morse", c.send_morse, p) & Find(library, "rig_stop_morse", c.stop_morse, p);
+        // Every name is looked for, none skipped after a missing one: each call is filled or null.
+        bool all = true;
+        all = Find(library, "rig_set_debug", c.set_debug, p) && all;
+        all = Find(library, "rig_set_debug_callback", c.set_debug_callback, p) && all;
+        all = Find(library, "rig_load_all_backends", c.load_all_backends, p) && all;
+        all = Find(library, "rig_list_foreach", c.list_foreach, p) && all;
+        all = Find(library, "rig_strstatus", c.strstatus, p) && all;
+        all = Find(library, "rig_token_lookup", c.token_lookup, p) && all;
+        all = Find(library, "rig_set_conf", c.set_conf, p) && all;
+        all = Find(library, "rig_init", c.init, p) && all;
+        all = Find(library, "rig_open", c.open, p) && all;
+        all = Find(library, "rig_cleanup", c.cleanup, p) && all;
+        all = Find(library, "rig_set_cache_timeout_ms", c.set_cache_timeout_ms, p) && all;
+        all = Find(library, "rig_get_freq", c.get_freq, p) && all;
+        all = Find(library, "rig_get_mode", c.get_mode, p) && all;
+        all = Find(library, "rig_strrmode", c.strrmode, p) && all;
+        all = Find(library, "rig_close", c.close, p) && all;
+        all = Find(library, "rig_set_freq", c.set_freq, p) && all;
+        all = Find(library, "rig_set_level", c.set_level, p) && all;
+        all = Find(library, "rig_send_morse", c.send_morse, p) && all;
+        all = Find(library, "rig_stop_morse", c.stop_morse, p) && all;
         if (!all) return;  // the library stays loaded: nothing of it is called
         c.set_debug(RIG_DEBUG_NONE);
         c.set_debug_callback(DropHamlibMessage, nullptr);

@@ -40,6 +40,9 @@ public:
     std::vector<Host> hosts;
     TmuxServer tmux;
     const int port = 7373;
+    // A station outside OK/OM (DL1XYZ under the current rules, the clock at the contest),
+    // which sends serials: node A hands them out, the exchange message (Ins) keys them.
+    bool sendsSerials = false;
 
     explicit StationHostsLab(const std::string& label) : tmux(label, "xterm-256color") {}
     ~StationHostsLab() { Close(); }
@@ -94,9 +97,18 @@ public:
             !Run(In(host, "ip link set " + inside + " up")) || !Run(In(host, "ip link set lo up")))
             return Failed("the link of " + host.ns);
         std::ofstream(host.directory + "/VARNOC.DAT", std::ios::binary) << prefixes;
-        std::string text = "OK1XYZ\r\n\r\nPRA\r\nJAN NOVAK\r\nHOME 1\r\nPORTABLE 2\r\nMULTI-OP\r\n1020\r\n";
-        for (int n = 1; n <= 12; ++n) text += "MESSAGE " + std::to_string(n) + "\r\n";
+        std::string text = sendsSerials ? "DL1XYZ\r\n\r\n\r\n" : "OK1XYZ\r\n\r\nPRA\r\n";
+        text += "JAN NOVAK\r\nHOME 1\r\nPORTABLE 2\r\nMULTI-OP\r\n1020\r\n";
+        for (int n = 1; n <= 12; ++n)
+            text += sendsSerials && n == 10 ? "%2 %3\r\n" : "MESSAGE " + std::to_string(n) + "\r\n";
         std::ofstream(host.directory + "/TEST.PAR", std::ios::binary) << text << "0\r\n";
+        if (sendsSerials) {
+            std::ofstream(host.directory + "/TEST.RUL", std::ios::binary) << "2024\r\n";
+            // The program's clock through its correction file: 14 November 2026 13:00 UTC.
+            int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                              std::chrono::system_clock::now().time_since_epoch()).count();
+            std::ofstream(host.directory + "/VARNO.CLK", std::ios::binary) << (1'794'661'200 - now) << "\r\n";
+        }
         return true;
     }
 
@@ -107,9 +119,10 @@ public:
                               In(host, "env LC_ALL=C.UTF-8 TERM=xterm-256color " + Quoted(VARNO_BINARY) +
                                            " --tone none --node " + session + " --net-key " + Quoted(keyFile) +
                                            " --net-port " + std::to_string(port) + " --net-broadcast " + subnet +
-                                           ".255 TEST");
+                                           ".255" + (sendsSerials ? " --net-primary A" : "") + " TEST");
         tmux.Start(session, command);
-        return tmux.WaitFor(session, "NODE " + session + " PEERS") || Failed("node " + session + " did not start");
+        return tmux.WaitFor(session, "NODE " + session + (sendsSerials ? " NR " : " PEERS")) ||
+               Failed("node " + session + " did not start");
     }
 
     // The host's own nftables table of faults, made anew.
@@ -135,6 +148,7 @@ public:
         std::string session(1, host.node);
         tmux.Type(session, call);
         if (!tmux.WaitFor(session, call)) return Failed(call + " typed on " + session);
+        if (sendsSerials) tmux.Key(session, "IC");  // the exchange keyed: its serial taken
         for (int i = 0; i < 3; ++i) tmux.Key(session, "Enter");
         tmux.Type(session, std::to_string(nrr));
         tmux.Key(session, "Enter");

@@ -2,15 +2,20 @@
 // a veth on one bridge, faults are nftables rules inside a host, and each host runs the real
 // program in tmux (tests/e2e/station_hosts.h). A host cut off for a minute while every host
 // logs, corrections and a wipe on both sides of a cut, and a station losing a tenth of its
-// packets on every link all end with byte-identical logs on every host. Needs root, ip and
-// nft (make deps installs nftables); skipped without them.
+// packets on every link all end with byte-identical logs on every host, and a station that
+// sends serials sends none twice across a cut. Needs root, ip and nft (make deps installs
+// nftables); skipped without them.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "e2e/station_hosts.h"
+#include "log/qso_log.h"
+#include "log/serial_ledger.h"
 
 namespace {
 
@@ -135,6 +140,69 @@ TEST_F(StationHosts, ATenthOfThePacketsLostOnEveryLinkLosesNoContact) {
     long dropped = 0;
     for (const Host& host : hosts) dropped += Dropped(host);
     EXPECT_GT(dropped, 0) << "the loss rules dropped nothing: the test proved nothing";
+}
+
+// What a host's ledger (NAME.SER) says: its numbers in hand and every number it used.
+SerialBook LedgerOf(const StationHostsLab::Host& host) {
+    SerialBook book;
+    book.self = host.node;
+    std::string bytes = FileText(host.directory + "/TEST.SER");
+    for (size_t at = 0; at + ledgerEntrySize <= bytes.size(); at += ledgerEntrySize) {
+        LedgerEntry entry;
+        if (DecodeLedgerEntry(reinterpret_cast<const uint8_t*>(bytes.data() + at), entry))
+            ApplyLedgerEntry(book, entry);
+    }
+    return book;
+}
+
+// A station outside OK/OM on three hosts, A handing out the serials. C is cut off while
+// all go on logging with the exchange keyed: C keys the number it holds and then its
+// emergency block, A and B draw from A; after the heal C's block is made whole from A.
+// One log on every host, every contact with a serial, no serial twice in it, and no number
+// used twice by the three ledgers.
+TEST_F(StationHosts, AStationSendingSerialsSendsNoneTwiceAcrossACut) {
+    lab.sendsSerials = true;
+    for (char node : {'A', 'B', 'C'}) ASSERT_NO_FATAL_FAILURE(AddHost(node));
+    for (const Host& host : hosts) ASSERT_NO_FATAL_FAILURE(StartHost(host));
+    for (const char* session : {"A", "B", "C"}) ASSERT_TRUE(WaitFor(session, "NR SERVER")) << Screen(session);
+    ASSERT_TRUE(WaitFor("C", "PEERS A")) << Screen("C");
+    std::vector<std::string> calls;
+    auto logOn = [&](size_t h) {
+        calls.push_back("F" + std::to_string(calls.size() + 1) + std::string(1, hosts[h].node) + "X");
+        Log(hosts[h], calls.back(), static_cast<int>(calls.size()));
+    };
+    for (size_t h : {0u, 1u, 2u}) ASSERT_NO_FATAL_FAILURE(logOn(h));
+    ASSERT_TRUE(WaitForOneLog(calls.size())) << Logs();
+
+    ASSERT_NO_FATAL_FAILURE(SetFault(hosts[2], Fault::cut));
+    ASSERT_TRUE(WaitFor("C", "NR BLOCK 10")) << Screen("C");
+    for (size_t n = 0; n < 6; ++n) {
+        ASSERT_NO_FATAL_FAILURE(logOn(2));
+        ASSERT_NO_FATAL_FAILURE(logOn(n % 2));
+    }
+    EXPECT_TRUE(WaitFor("C", "NR BLOCK 5") || WaitFor("C", "NR BLOCK 4")) << Screen("C");
+    ASSERT_NO_FATAL_FAILURE(SetFault(hosts[2], Fault::none));
+    ASSERT_TRUE(WaitFor("C", "NR SERVER")) << Screen("C");
+    EXPECT_TRUE(TmuxServer::WaitUntil([&] { return LedgerOf(hosts[2]).block.size() == emergencyBlockSize; }))
+        << "C's block not made whole after the heal";
+    for (size_t h : {2u, 0u, 1u}) ASSERT_NO_FATAL_FAILURE(logOn(h));
+    ASSERT_TRUE(lab.WaitForOneLog(calls.size(), std::chrono::seconds(10))) << lab.Problem();
+
+    std::string log = FileText(hosts[0].directory + "/TEST.LOG");
+    std::set<uint32_t> serials;
+    for (size_t at = 0; at + sizeof(QsoRecord) <= log.size(); at += sizeof(QsoRecord)) {
+        QsoRecord record;
+        std::memcpy(&record, log.data() + at, sizeof record);
+        uint32_t serial = SerialOfText(record.number.View());
+        EXPECT_GT(serial, 0u) << record.call.Text();
+        EXPECT_TRUE(serials.insert(serial).second) << serial << " twice in the log";
+    }
+    EXPECT_EQ(serials.size(), calls.size());
+    std::multiset<uint32_t> used;
+    for (const Host& host : hosts)
+        for (uint32_t n : LedgerOf(host).used) used.insert(n);
+    for (uint32_t n : used) EXPECT_EQ(used.count(n), 1u) << n << " used by two hosts";
+    for (uint32_t serial : serials) EXPECT_EQ(used.count(serial), 1u) << serial << " logged, never used";
 }
 
 }  // namespace

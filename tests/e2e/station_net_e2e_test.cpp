@@ -12,8 +12,13 @@
 #include <fstream>
 #include <string>
 
+#include <cstring>
+#include <set>
+#include <vector>
+
 #include "e2e/program_in_tmux.h"
 #include "log/qso_log.h"
+#include "log/serial_ledger.h"
 
 namespace {
 
@@ -38,12 +43,13 @@ protected:
 
     // Starts node `node` of the station in `dir` (a contest whose setup is there); its
     // exit status goes to `session`.status, what it says at the end to `session`.err.
-    void StartNode(const std::string& session, const std::string& dir, char node) {
+    void StartNode(const std::string& session, const std::string& dir, char node,
+                   const std::string& more = "") {
         ::unlink((directory + "/" + session + ".status").c_str());
         std::string options = node == 0 ? std::string()  // the program without the network
                                         : std::string("--node ") + node + " --net-key '" + keyFile +
                                               "' --net-port " + std::to_string(port) +
-                                              " --net-broadcast 127.255.255.255";
+                                              " --net-broadcast 127.255.255.255 " + more;
         std::string command = "cd '" + dir + "' && env LC_ALL=C.UTF-8 TERM=xterm-256color '" VARNO_BINARY
                               "' --tone none " + options + " TEST 2> '" + directory + "/" + session +
                               ".err'; echo \\$? > '" + directory + "/" +
@@ -58,6 +64,38 @@ protected:
         for (int n = 1; n <= 12; ++n) text += "MESSAGE " + std::to_string(n) + "\r\n";
         for (const std::string& dir : {directory, second})
             std::ofstream(dir + "/TEST.PAR", std::ios::binary) << text << "0\r\n";
+    }
+
+    // A station outside OK/OM (DL1XYZ, the current rules, the clock at the contest) whose
+    // exchange message (Ins) keys the report and the serial.
+    void WriteDxSetups() {
+        ClockAtContest();
+        std::string text = "DL1XYZ\r\n\r\n\r\nJAN NOVAK\r\nHOME 1\r\nPORTABLE 2\r\nMULTI-ONE\r\n1020\r\n";
+        for (int n = 1; n <= 12; ++n) text += n == 10 ? "%2 %3\r\n" : "MESSAGE " + std::to_string(n) + "\r\n";
+        std::ofstream(second + "/VARNO.CLK", std::ios::binary) << FileText(directory + "/VARNO.CLK");
+        for (const std::string& dir : {directory, second}) {
+            std::ofstream(dir + "/TEST.PAR", std::ios::binary) << text << "0\r\n";
+            std::ofstream(dir + "/TEST.RUL", std::ios::binary) << "2024\r\n";
+        }
+    }
+
+    // A contact of the station outside OK/OM: the call typed, the exchange keyed with Ins
+    // (the serial is taken then), the reports and the number received entered; done when
+    // the computer's own log file holds `records` contacts.
+    void LogKeyed(const std::string& session, const std::string& call, const std::string& nrr,
+                  size_t records) {
+        const std::string& dir = session == "run" ? directory : second;
+        Type(session, call);
+        ASSERT_TRUE(WaitFor(session, call)) << Screen(session);
+        Key(session, "IC");
+        for (int step = 0; step < 3; ++step) Key(session, "Enter");
+        Type(session, nrr);
+        Key(session, "Enter");
+        for (int attempt = 0; attempt < 500; ++attempt) {
+            if (FileText(dir + "/TEST.LOG").size() >= records * 61) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        FAIL() << call << " not logged on " << session << "\n" << Screen(session);
     }
 
     // Nodes A and B, each hearing the other.
@@ -134,6 +172,27 @@ TEST_F(StationNetInTmux, ContactsOfBothNodesEndInByteIdenticalLogs) {
     Quit("b");
     EXPECT_EQ(FileText(directory + "/TEST.LOG"), FileText(second + "/TEST.LOG"));
     EXPECT_EQ(FileText(directory + "/TEST.LOG").size(), 5u * 61);
+}
+
+// A call typed on A and not yet checked is logged meanwhile on B: A's log takes B's contact
+// while the call stays typed, so A's call check finds the dupe.
+TEST_F(StationNetInTmux, ACallBeingTypedIsCheckedAgainstTheStationsLogAsItIsNow) {
+    ASSERT_NO_FATAL_FAILURE(StartStation());
+    Type("a", "DL7DUP");
+    ASSERT_TRUE(WaitFor("a", "DL7DUP")) << Screen("a");
+    LogContact("b", "DL7DUP", "22", "002");
+    ASSERT_TRUE(WaitForSameLogs(1)) << Screen("a") << Screen("b");
+    // B's contact is A's first, above the entry line (now the second), which still holds
+    // the call.
+    ASSERT_TRUE(WaitFor("a", "002 ")) << Screen("a");
+    Type("a", "/P");
+    ASSERT_TRUE(WaitFor("a", "DL7DUP/P")) << Screen("a");
+    for (int i = 0; i < 2; ++i) Key("a", "BSpace");
+    Key("a", "Enter");
+    ASSERT_TRUE(WaitFor("a", "DUPLICAT")) << Screen("a");
+    Key("a", "M-w");
+    Quit("a");
+    Quit("b");
 }
 
 // A log of 3000 contacts on node A, kept before the station network (it becomes A's own);
@@ -219,18 +278,112 @@ TEST_F(StationNetInTmux, ContactsLoggedWithoutTheNetworkJoinTheJournal) {
     Quit("a");
 }
 
-// A station outside OK/OM sends serials; the network does not hand them out yet, so two
-// computers would send one twice: --node refuses to start.
-TEST_F(StationNetInTmux, AStationSendingSerialsIsRefused) {
-    std::string text = "DL1XYZ\r\n\r\n\r\nJAN NOVAK\r\nHOME 1\r\nPORTABLE 2\r\nSINGLE-OP\r\n1020\r\n";
-    for (int n = 1; n <= 12; ++n) text += "MESSAGE " + std::to_string(n) + "\r\n";
-    std::ofstream(directory + "/TEST.PAR", std::ios::binary) << text << "0\r\n";
-    std::ofstream(directory + "/TEST.RUL", std::ios::binary) << "2024\r\n";
+// A station outside OK/OM sends serials, handed out by the primary's number server: a
+// computer started without --net-primary does not know where to ask and is refused.
+TEST_F(StationNetInTmux, AStationSendingSerialsNeedsItsPrimary) {
+    WriteDxSetups();
     StartNode("dx", directory, 'A');
     EXPECT_EQ(WaitForEnd("dx"), "1") << Screen("dx");
-    EXPECT_NE(FileText(directory + "/dx.err").find("sends serial numbers"), std::string::npos)
+    EXPECT_NE(FileText(directory + "/dx.err").find("name the computer that hands them out with --net-primary"),
+              std::string::npos)
         << FileText(directory + "/dx.err");
     EXPECT_FALSE(std::ifstream(directory + "/TEST.NET").good()) << "no journal begun";
+}
+
+// The serials of a logged contact as the log file holds them (the network keeps the number
+// sent in the record's number field).
+std::vector<uint32_t> LoggedSerials(const std::string& log) {
+    std::vector<uint32_t> serials;
+    for (size_t at = 0; at + sizeof(QsoRecord) <= log.size(); at += sizeof(QsoRecord)) {
+        QsoRecord record;
+        std::memcpy(&record, log.data() + at, sizeof record);
+        serials.push_back(SerialOfText(record.number.View()));
+    }
+    return serials;
+}
+
+// Every number a computer's ledger says it used (keyed or logged).
+std::vector<uint32_t> UsedNumbers(const std::string& ledger) {
+    std::vector<uint32_t> used;
+    for (size_t at = 0; at + ledgerEntrySize <= ledger.size(); at += ledgerEntrySize) {
+        LedgerEntry entry;
+        if (DecodeLedgerEntry(reinterpret_cast<const uint8_t*>(ledger.data() + at), entry) &&
+            entry.kind == LedgerKind::used)
+            used.push_back(entry.first);
+    }
+    return used;
+}
+
+// A two-computer station outside OK/OM whose primary dies: the other keys the numbers it
+// holds and then its emergency block, refuses once the block is used up, goes on as the
+// primary after PRIMARY, and the old primary, restarted, follows it. No number is used
+// twice across the station, every contact has a serial, and both logs end the same.
+// (Sessions "run" and "mult", not "a" and "b": tmux takes a bare target for a window of
+// the newest session first, and once A is started again "b" names its shell's window.)
+TEST_F(StationNetInTmux, ATwoComputerStationWhosePrimaryDiesNeverSendsANumberTwice) {
+    WriteDxSetups();
+    StartNode("run", directory, 'A', "--net-primary A");
+    ASSERT_TRUE(WaitFor("run", "NODE A NR SERVER PEERS")) << Screen("run");
+    StartNode("mult", second, 'B', "--net-primary A");
+    ASSERT_TRUE(WaitFor("mult", "NODE B NR SERVER PEERS A")) << Screen("mult");
+    size_t logged = 0;
+    for (const auto& [atA, atB] : {std::pair{"OK1ABC", "DL2BBB"}, std::pair{"OK2ABC", "W1AW"}}) {
+        ASSERT_NO_FATAL_FAILURE(LogKeyed("run", atA, "BPZ", ++logged));
+        ASSERT_NO_FATAL_FAILURE(LogKeyed("mult", atB, "7", ++logged));
+    }
+    ASSERT_TRUE(WaitForSameLogs(logged)) << Screen("run") << Screen("mult");
+
+    int pid = ProgramPid("run");
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid, SIGKILL), 0);
+    ASSERT_FALSE(WaitForEnd("run").empty());
+    Tmux("kill-session -t run");
+    ASSERT_TRUE(WaitFor("mult", "NR BLOCK 10")) << Screen("mult");
+    // B keys what it holds: the number asked ahead of A, then the ten of its block.
+    int fromBlock = 0;
+    while (Screen("mult").find("NR NONE") == std::string::npos && fromBlock < 12) {
+        ASSERT_NO_FATAL_FAILURE(LogKeyed("mult", "DL" + std::to_string(fromBlock) + "AAA", "1", ++logged));
+        ++fromBlock;
+    }
+    EXPECT_GE(fromBlock, 10);
+    EXPECT_LE(fromBlock, 11);
+    // Nothing left: the exchange is not keyed and the bar says why.
+    Type("mult", "DL9ZZZ");
+    ASSERT_TRUE(WaitFor("mult", "DL9ZZZ")) << Screen("mult");
+    Key("mult", "IC");
+    ASSERT_TRUE(WaitFor("mult", "NO SERIAL: SERVER GONE, BLOCK USED")) << Screen("mult");
+    Key("mult", "M-w");
+    // B takes over the numbers, above every one it has seen.
+    uint32_t highest = 0;
+    for (uint32_t n : UsedNumbers(FileText(second + "/TEST.SER"))) highest = std::max(highest, n);
+    Type("mult", "PRIMARY");
+    Key("mult", "Enter");
+    ASSERT_TRUE(WaitFor("mult", "NODE B PRIMARY: SERIALS FROM")) << Screen("mult");
+    ASSERT_TRUE(WaitFor("mult", "NR SERVER")) << Screen("mult");
+    ASSERT_NO_FATAL_FAILURE(LogKeyed("mult", "DL9ZZZ", "2", ++logged));
+    EXPECT_GT(LoggedSerials(FileText(second + "/TEST.LOG")).back(), highest);
+
+    // A back: it follows B and draws its numbers from it.
+    StartNode("run", directory, 'A', "--net-primary A");
+    ASSERT_TRUE(WaitFor("run", "NODE A NR SERVER PEERS B")) << Screen("run");
+    ASSERT_TRUE(WaitForSameLogs(logged)) << Screen("run") << Screen("mult");
+    ASSERT_NO_FATAL_FAILURE(LogKeyed("run", "JA1ABC", "3", ++logged));
+    ASSERT_TRUE(WaitForSameLogs(logged)) << Screen("run") << Screen("mult");
+    Quit("run");
+    Quit("mult");
+
+    std::vector<uint32_t> serials = LoggedSerials(FileText(directory + "/TEST.LOG"));
+    ASSERT_EQ(serials.size(), logged);
+    std::vector<uint32_t> used = UsedNumbers(FileText(directory + "/TEST.SER"));
+    for (uint32_t n : UsedNumbers(FileText(second + "/TEST.SER"))) used.push_back(n);
+    std::set<uint32_t> distinct(used.begin(), used.end());
+    EXPECT_EQ(distinct.size(), used.size()) << "a number used twice across the station";
+    for (uint32_t serial : serials) {
+        EXPECT_GT(serial, 0u);
+        EXPECT_TRUE(distinct.contains(serial)) << serial << " logged, never used";
+    }
+    EXPECT_EQ(std::set<uint32_t>(serials.begin(), serials.end()).size(), serials.size());
+    EXPECT_EQ(FileText(directory + "/TEST.LOG"), FileText(second + "/TEST.LOG"));
 }
 
 TEST_F(StationNetInTmux, ASecondComputerWithARunningLetterIsRefused) {

@@ -1,6 +1,7 @@
 // The station packet reader on any bytes, twice: as they came (the check refuses nearly all)
 // and signed afresh with the station key, so that the body reader sees every shape. What it
-// accepts writes back to the same bytes, and every entry it gives is a valid journal entry.
+// accepts writes back to the same bytes, every entry it gives is a valid journal entry, and a
+// number grant names a node and one to ten numbers from 1.
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
@@ -37,6 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                    PacketVerdict::accepted);
         FUZZ_CHECK(reread.kind == packet.kind && reread.entries.size() == packet.entries.size() &&
                    reread.streams.size() == packet.streams.size());
+        // A grant or request names a node and one to ten numbers, and reads back the same.
+        FUZZ_CHECK(reread.grant == packet.grant && reread.request == packet.request &&
+                   reread.count == packet.count && reread.highestNumber == packet.highestNumber);
+        if (packet.kind == PacketKind::numberGrant)
+            FUZZ_CHECK(IsNodeLetter(packet.grant.node) && packet.grant.first > 0 &&
+                       packet.grant.count >= 1 && packet.grant.count <= emergencyBlockSize);
     }
     return 0;
 }

@@ -36,6 +36,9 @@ std::vector<Packet> SamplePackets() {
     summary.lamport = 42;
     summary.uptimeMs = 3'600'000;
     summary.streams = {{'A', 10}, {'B', 3000}, {'H', 1}};
+    summary.epoch = 3;
+    summary.primary = 'C';
+    summary.highestNumber = 1234;
     Packet fill;
     fill.kind = PacketKind::fillRequest;
     fill.sender = 'H';
@@ -47,7 +50,18 @@ std::vector<Packet> SamplePackets() {
     entries.kind = PacketKind::entries;
     entries.sender = 'C';
     entries.entries = {first, gone};
-    return {summary, fill, entries};
+    Packet ask;
+    ask.kind = PacketKind::numberRequest;
+    ask.sender = 'D';
+    ask.asked = 'C';
+    ask.request = 0xDEADBEEF;
+    ask.want = NumberWant::block;
+    ask.count = 7;
+    Packet grant;
+    grant.kind = PacketKind::numberGrant;
+    grant.sender = 'C';
+    grant.grant = LedgerEntry{LedgerKind::granted, 'D', NumberWant::block, 3, 0xDEADBEEF, 1235, 7};
+    return {summary, fill, entries, ask, grant};
 }
 
 TEST(StationPackets, EveryKindReadsBackAsWritten) {
@@ -72,6 +86,13 @@ TEST(StationPackets, EveryKindReadsBackAsWritten) {
         EXPECT_EQ(got.stream, sent.stream);
         EXPECT_EQ(got.from, sent.from);
         EXPECT_EQ(got.to, sent.to);
+        EXPECT_EQ(got.epoch, sent.epoch);
+        EXPECT_EQ(got.primary, sent.primary);
+        EXPECT_EQ(got.highestNumber, sent.highestNumber);
+        EXPECT_EQ(got.request, sent.request);
+        EXPECT_EQ(got.want, sent.want);
+        EXPECT_EQ(got.count, sent.count);
+        EXPECT_EQ(got.grant, sent.grant);
         ASSERT_EQ(got.entries.size(), sent.entries.size());
         for (size_t i = 0; i < sent.entries.size(); ++i) {
             EXPECT_EQ(got.entries[i].version, sent.entries[i].version);
@@ -105,6 +126,12 @@ TEST(StationPackets, ForeignAndDamagedPacketsAreRefusedByTheirReason) {
     emptyEntries.sender = 'A';
     Packet backwardsFill = SamplePackets()[1];
     backwardsFill.from = 20;
+    Packet oversizedAsk = SamplePackets()[3];
+    oversizedAsk.count = emergencyBlockSize + 1;
+    Packet grantOfNothing = SamplePackets()[4];
+    grantOfNothing.grant.first = 0;
+    Packet grantToNoNode = SamplePackets()[4];
+    grantToNoNode.grant.node = 'Q';
     const std::vector<Row> rows = {
         {"the packet as written", good, PacketVerdict::accepted},
         {"cut by one byte", truncated, PacketVerdict::garbled},
@@ -124,6 +151,12 @@ TEST(StationPackets, ForeignAndDamagedPacketsAreRefusedByTheirReason) {
          PacketVerdict::garbled},
         {"signed, a fill range backwards", EncodePacket(backwardsFill, contest, stationKey),
          PacketVerdict::garbled},
+        {"signed, more numbers asked than a block", EncodePacket(oversizedAsk, contest, stationKey),
+         PacketVerdict::garbled},
+        {"signed, a grant from number 0", EncodePacket(grantOfNothing, contest, stationKey),
+         PacketVerdict::garbled},
+        {"signed, a grant to no node", EncodePacket(grantToNoNode, contest, stationKey),
+         PacketVerdict::garbled},
     };
     PacketCounts counts;
     for (const Row& row : rows) {
@@ -133,9 +166,9 @@ TEST(StationPackets, ForeignAndDamagedPacketsAreRefusedByTheirReason) {
         counts.Count(verdict);
     }
     EXPECT_EQ(counts.accepted, 1);
-    EXPECT_EQ(counts.garbled, 8);
+    EXPECT_EQ(counts.garbled, 11);
     EXPECT_EQ(counts.wrongVersion + counts.wrongKey + counts.wrongContest, 3);
-    EXPECT_EQ(counts.Dropped(), 11);
+    EXPECT_EQ(counts.Dropped(), 14);
 }
 
 TEST(StationPackets, NoDamagedByteGetsAPacketAccepted) {
