@@ -400,9 +400,9 @@ static void CompleteContact(const Turn& turn) {
     // fails is said once, apart.
     bool wasUnwritten = !unwrittenRecords.empty();
     if (!WriteLogRecord(turn.qso) || wasUnwritten || frequencyProblemToSay) ShowLogWriteState();
-    StationRecordWritten(turn.qso);
     if (turn.isNew) NoteContactLogged(turn.qso);
     else NoteContactEdited(turn.qso, turn.callBefore);
+    StationRecordWritten(turn.qso);
     ShowStatistics(turn.isNew ? qsoLog.nextQso : qsoLog.nextQso - 1);
     UseLogWindow();
     FinishExchange(record.call.Text());
@@ -471,8 +471,8 @@ static void KeepLeftContact(const Turn& turn, const QsoRecord& before) {
     }
     bool wasUnwritten = !unwrittenRecords.empty();
     if (!WriteLogRecord(turn.qso) || wasUnwritten) ShowLogWriteState();
-    StationRecordWritten(turn.qso);
     NoteContactLeft(turn.qso, turn.callBefore);
+    StationRecordWritten(turn.qso);
     UseLogWindow();
 }
 

@@ -745,9 +745,12 @@ bool StationCommand(std::string_view text) {
 }
 
 bool StationContactOf(int slot, char& origin, uint32_t& sequence) {
-    if (!net.on || slot < 1 || slot > static_cast<int>(net.slotContacts.size())) return false;
-    origin = net.slotContacts[static_cast<size_t>(slot - 1)].origin;
-    sequence = net.slotContacts[static_cast<size_t>(slot - 1)].sequence;
+    int logged = static_cast<int>(net.slotContacts.size());
+    if (!net.on || slot < 1 || slot > logged + 1) return false;
+    ContactKey contact = slot <= logged ? net.slotContacts[static_cast<size_t>(slot - 1)]
+                                        : ContactKey{stationNetSettings.node, net.ownContacts + 1};
+    origin = contact.origin;
+    sequence = contact.sequence;
     return true;
 }
 

@@ -44,7 +44,8 @@ void StationRecordWritten(int n);
 
 // The contact a slot of the log shows, named station-wide by the node that logged it and
 // that node's contact number: the same on every computer whatever slot a rebuild gives
-// it. False for a slot beyond the station's log, or without the network.
+// it. The fresh slot just past the log names the contact this node's next logging makes
+// (StationRecordWritten files it under that name). False beyond, or without the network.
 bool StationContactOf(int slot, char& origin, uint32_t& sequence);
 
 // The entry-line editors' news hook part: files what came in; gives keyStationLog when the

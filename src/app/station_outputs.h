@@ -28,8 +28,7 @@ uint16_t OutputsNews(const FieldEdit& edit);
 // which goes out as an edit, or as taken off the log when its call was emptied. Only this
 // computer's operator's writes go out: on a station network the contacts other computers
 // logged or changed are sent by those computers, so a program that hears every computer
-// of the station hears each change once. Under the network each is told after the
-// station's journal has it (StationRecordWritten), which names the contact station-wide.
+// of the station hears each change once.
 void NoteContactLogged(int qso);
 void NoteContactEdited(int qso, std::string_view callBefore);
 void NoteContactLeft(int qso, std::string_view callBefore);

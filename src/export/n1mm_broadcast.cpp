@@ -17,6 +17,7 @@
 #include "log/contest_files.h"
 #include "log/qso_frequency.h"
 #include "log/qso_log.h"
+#include "log/serial_ledger.h"
 #include "log/station_setup.h"
 #include "platform/news.h"
 #include "platform/rig.h"
@@ -99,7 +100,9 @@ ContactValues ContactValuesOf(int qso) {
     values.stationPrefix = WpxPrefixOf(station.stationCall);
     values.rstSent = record.rstSent.Text();
     values.rstRcvd = record.rstRcvd.Text();
-    values.numberSent = qso;
+    // The serial sent: the contact's place in the log, or under the station network the
+    // number the station gave it (a contact's place there moves with the others' contacts).
+    values.numberSent = serialsInRecords ? static_cast<int>(SerialOfText(record.number.View())) : qso;
     std::string nrr = record.nrr.Text();
     if (AllDigits(nrr)) values.numberRcvd = NumberOf(nrr);
     else values.district = nrr;

@@ -35,7 +35,8 @@ struct ContactValues {
     std::string stationPrefix;  // the WPX prefix of the station's own call
     std::string continent;      // "EU", or empty where the table does not tell
     std::string rstSent, rstRcvd;
-    int numberSent = 0;         // the contact's number in the log
+    int numberSent = 0;         // the serial sent: the contact's number in the log, or the
+                                // station network's for it
     int numberRcvd = 0;         // a serial received; 0 for a district
     std::string district;       // the district received, else empty
     bool countryMultiplier = false;   // the contact brought its country or prefix new on its band

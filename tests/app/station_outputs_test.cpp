@@ -358,7 +358,9 @@ void SendTo(int port, const std::vector<uint8_t>& bytes) {
 // contact and wipes OK1AAA. Every datagram names the contact it names station-wide: the
 // correction and the wipe of OK1AAA the ID its contactinfo had; B's contact the ID B's own
 // contactinfo carries. A sends only what its operator wrote: B's contact came from the
-// network, and B's computer tells of it.
+// network, and B's computer tells of it. The number sent is the contact's place in the
+// log for an OK station, and for a station sending serials (its own primary here) the
+// serial the station gave it, which does not move with the slot.
 TEST_F(StationOutputsTest, OnAStationNetworkAContactKeepsItsIdWhenARebuildMovesIt) {
     // The network waits in real time: the system clock, moved to the contest's afternoon
     // by the program's correction file.
@@ -371,74 +373,99 @@ TEST_F(StationOutputsTest, OnAStationNetworkAContactKeepsItsIdWhenARebuildMovesI
     ASSERT_EQ(chmod((directory + "/station.key").c_str(), 0600), 0);
     StationKey key;
     ASSERT_EQ(LoadStationKey(directory + "/station.key", key), "");
-    const int port = FreeUdpPort();
-    ASSERT_GT(port, 0);
-    UdpListener listener;
-    broadcastTargets = {{"127.0.0.1", listener.Port()}};
+    const struct {
+        const char* contest;
+        const char* call;
+        const char* district;
+        char primary;
+        // sntnr of OK1AAA corrected and of DL1BBB corrected; empty: the serial OK1AAA was
+        // logged with (the server's choice)
+        const char* sent[2];
+    } cases[] = {
+        {"NETOK", "OK1XYZ", "APA", 0, {"2", "1"}},
+        {"NETDX", "DL1XYZ", "", 'A', {"", "50"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.contest);
+        std::string name = c.contest;
+        WriteBytes(name + ".PAR", SetupText(c.call, c.district));
+        WriteBytes(name + ".RUL", "2024\r\n");
+        WriteBytes(name + ".LOG", "");
+        const int port = FreeUdpPort();
+        ASSERT_GT(port, 0);
+        UdpListener listener;
+        broadcastTargets = {{"127.0.0.1", listener.Port()}};
 
-    Journal nodeB;
-    QsoRecord early = FreshRecord(1);
-    early.date.Set("141126");
-    early.time.Set("1200");
-    early.band.Set(BandText(4));
-    early.call.Set("DL1BBB");
-    early.rstSent.Set("599");
-    early.rstRcvd.Set("599");
-    early.nrr.Set("7");
-    early.mode.Set("CW");
-    Packet entries;
-    entries.kind = PacketKind::entries;
-    entries.sender = 'B';
-    entries.runMark = 1;
-    entries.entries = {LogEntry(nodeB, 'B', 1, early)};
+        Journal nodeB;
+        QsoRecord early = FreshRecord(50);  // B's serial 50, where the station sends serials
+        early.date.Set("141126");
+        early.time.Set("1200");
+        early.band.Set(BandText(4));
+        early.call.Set("DL1BBB");
+        early.rstSent.Set("599");
+        early.rstRcvd.Set("599");
+        early.nrr.Set("7");
+        early.mode.Set("CW");
+        Packet entries;
+        entries.kind = PacketKind::entries;
+        entries.sender = 'B';
+        entries.runMark = 1;
+        entries.entries = {LogEntry(nodeB, 'B', 1, early)};
 
-    Contact("OK1AAA", "BPZ");
-    WaitInScript([&listener] { return !OfRoot(ParseAll(listener.Datagrams()), "contactinfo").empty(); },
-                 "OK1AAA's contactinfo");
-    // B's entry, then a garbled datagram: once that is counted, the entry before it on the
-    // same socket is in A's inbox, and the news of it waits for the entry line.
-    PushAction([&] {
-        SendTo(port, EncodePacket(entries, ContestId("TEST"), key));
-        SendTo(port, std::vector<uint8_t>(40, 0x5A));
-        ASSERT_TRUE(WaitUntil([] { return StationStatusNow().dropped >= 1 && NewsPosted(); })) << "B heard";
-    });
-    PushPause();
-    PushAction([] {
-        EXPECT_EQ(RecordAt(1).call, "DL1BBB") << "B's earlier contact first";
-        EXPECT_EQ(RecordAt(2).call, "OK1AAA") << "A's contact moved to slot 2";
-    });
-    PushKey(keyUp);
-    PushKey(keyEnd);
-    PushKeys("\bB\r\r\r\r");  // OK1AAA becomes OK1AAB
-    PushKey(keyUp);
-    PushKey(keyUp);
-    PushKey(keyEnd);
-    PushKeys("\bC\r\r\r\r");  // B's DL1BBB becomes DL1BBC; the entry line on slot 2
-    PushKey(keyEnd);
-    PushKeys(std::string(6, '\b'));
-    PushKey(keyDown);  // OK1AAB left with its call emptied: wiped
-    WaitInScript([&listener] { return !OfRoot(ParseAll(listener.Datagrams()), "contactdelete").empty(); },
-                 "the wipe's contactdelete");
-    stationNetSettings = {'A', directory + "/station.key", static_cast<uint16_t>(port), 0, "127.0.0.1"};
-    EXPECT_EQ(Run({"TEST"}), scriptEndedStatus);
-    EXPECT_EQ(PendingScriptItems(), 0u);
+        Contact("OK1AAA", "BPZ");
+        WaitInScript([&listener] { return !OfRoot(ParseAll(listener.Datagrams()), "contactinfo").empty(); },
+                     "OK1AAA's contactinfo");
+        // B's entry, then a garbled datagram: once that is counted, the entry before it on
+        // the same socket is in A's inbox, and the news of it waits for the entry line.
+        PushAction([&] {
+            SendTo(port, EncodePacket(entries, ContestId(name), key));
+            SendTo(port, std::vector<uint8_t>(40, 0x5A));
+            ASSERT_TRUE(WaitUntil([] { return StationStatusNow().dropped >= 1 && NewsPosted(); })) << "B heard";
+        });
+        PushPause();
+        PushAction([] {
+            EXPECT_EQ(RecordAt(1).call, "DL1BBB") << "B's earlier contact first";
+            EXPECT_EQ(RecordAt(2).call, "OK1AAA") << "A's contact moved to slot 2";
+        });
+        PushKey(keyUp);
+        PushKey(keyEnd);
+        PushKeys("\bB\r\r\r\r");  // OK1AAA becomes OK1AAB
+        PushKey(keyUp);
+        PushKey(keyUp);
+        PushKey(keyEnd);
+        PushKeys("\bC\r\r\r\r");  // B's DL1BBB becomes DL1BBC; the entry line on slot 2
+        PushKey(keyEnd);
+        PushKeys(std::string(6, '\b'));
+        PushKey(keyDown);  // OK1AAB left with its call emptied: wiped
+        WaitInScript([&listener] { return !OfRoot(ParseAll(listener.Datagrams()), "contactdelete").empty(); },
+                     "the wipe's contactdelete");
+        stationNetSettings = {'A', directory + "/station.key", static_cast<uint16_t>(port), c.primary, "127.0.0.1"};
+        EXPECT_EQ(Run({c.contest}), scriptEndedStatus);
+        EXPECT_EQ(PendingScriptItems(), 0u);
+        ClearKeyScript();
+        StopStationOutputs();
 
-    std::vector<XmlElement> all = ParseAll(listener.Datagrams());
-    std::vector<XmlElement> logged = OfRoot(all, "contactinfo");
-    ASSERT_EQ(logged.size(), 1u) << "B's contact is B's computer's to tell";
-    std::string ownId = logged[0].Child("ID").value_or("");
-    ExpectFields(logged[0], {{"call", "OK1AAA"}, {"sntnr", "1"}}, "contactinfo");
-    std::string bId = StationContactId("TEST", "OK1XYZ", 'B', 1);
-    EXPECT_EQ(ownId, StationContactId("TEST", "OK1XYZ", 'A', 1));
-    std::vector<XmlElement> replaced = OfRoot(all, "contactreplace");
-    ASSERT_EQ(replaced.size(), 2u);
-    ExpectFields(replaced[0], {{"call", "OK1AAB"}, {"oldcall", "OK1AAA"}, {"sntnr", "2"}, {"ID", ownId}},
-                 "A's contact corrected in its new slot");
-    ExpectFields(replaced[1], {{"call", "DL1BBC"}, {"oldcall", "DL1BBB"}, {"sntnr", "1"}, {"ID", bId}},
-                 "B's contact corrected on A");
-    std::vector<XmlElement> deleted = OfRoot(all, "contactdelete");
-    ASSERT_EQ(deleted.size(), 1u);
-    ExpectFields(deleted[0], {{"call", "OK1AAB"}, {"ID", ownId}}, "A's contact wiped");
+        std::vector<XmlElement> all = ParseAll(listener.Datagrams());
+        std::vector<XmlElement> logged = OfRoot(all, "contactinfo");
+        ASSERT_EQ(logged.size(), 1u) << "B's contact is B's computer's to tell";
+        std::string ownId = logged[0].Child("ID").value_or("");
+        std::string sent = logged[0].Child("sntnr").value_or("");
+        ExpectFields(logged[0], {{"call", "OK1AAA"}, {"sntnr", *c.sent[0] ? "1" : sent}}, "contactinfo");
+        EXPECT_NE(sent, "0");
+        std::string bId = StationContactId(name, c.call, 'B', 1);
+        EXPECT_EQ(ownId, StationContactId(name, c.call, 'A', 1));
+        std::vector<XmlElement> replaced = OfRoot(all, "contactreplace");
+        ASSERT_EQ(replaced.size(), 2u);
+        ExpectFields(replaced[0],
+                     {{"call", "OK1AAB"}, {"oldcall", "OK1AAA"}, {"sntnr", *c.sent[0] ? c.sent[0] : sent}, {"ID", ownId},
+                      {"SentExchange", logged[0].Child("SentExchange").value_or("")}},
+                     "A's contact corrected in its new slot");
+        ExpectFields(replaced[1], {{"call", "DL1BBC"}, {"oldcall", "DL1BBB"}, {"sntnr", c.sent[1]}, {"ID", bId}},
+                     "B's contact corrected on A");
+        std::vector<XmlElement> deleted = OfRoot(all, "contactdelete");
+        ASSERT_EQ(deleted.size(), 1u);
+        ExpectFields(deleted[0], {{"call", "OK1AAB"}, {"ID", ownId}}, "A's contact wiped");
+    }
 }
 
 // The statistics panel as the operator reads it: per band QSOs, multipliers and points,
