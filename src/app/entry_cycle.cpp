@@ -400,9 +400,8 @@ static void CompleteContact(const Turn& turn) {
     // fails is said once, apart.
     bool wasUnwritten = !unwrittenRecords.empty();
     if (!WriteLogRecord(turn.qso) || wasUnwritten || frequencyProblemToSay) ShowLogWriteState();
-    // The outputs are told before the station network files the record: filing a new
-    // contact puts the next serial on the fresh record, which is still this one until the
-    // entry line moves down below.
+    // The outputs are told, then the station network files the record (a new contact's
+    // station-wide name, this node and its next contact number, is known before filing).
     if (turn.isNew) NoteContactLogged(turn.qso);
     else NoteContactEdited(turn.qso, turn.callBefore);
     StationRecordWritten(turn.qso);

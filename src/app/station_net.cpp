@@ -679,9 +679,10 @@ void StationRecordWritten(int n) {
     PublishSummary();
     net.logChanged = true;  // its place in the station's order is set by the rebuild
     if (net.serials && !logged && n + 1 <= qsoLog.capacity + 1) {
-        // The next fresh record shows the number it will send.
-        RecordAt(n + 1).number.Clear();
-        ShowFreshNumber();
+        // The next fresh record shows the number it will send when its turn starts (the
+        // entry line still stands on this one, which the log counts from the next step on).
+        uint32_t upcoming = UpcomingSerial();
+        RecordAt(n + 1).number.Set(upcoming ? NumberText(static_cast<int>(upcoming)) : std::string());
     }
 }
 
