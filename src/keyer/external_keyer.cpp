@@ -389,6 +389,9 @@ void StopExternalKeyer() {
     WithKeyerLock([] {
         keyerLink.running = false;
         keyer.externalKeyer = false;
+        // What the ended link had still to say belongs to the run that had it.
+        keyerLink.notice.clear();
+        keyerLink.nameNews = keyerLink.speedNews = false;
         if (!keyer.sendBuffer.empty() && keyer.sendBuffer.front() == inFlightMarker) keyer.sendBuffer.erase(0, 1);
     });
 }
