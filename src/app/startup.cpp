@@ -392,9 +392,7 @@ static void ShowForegroundNotices() {
     if (failure == 0 || tickFailureSaid) return;
     tickFailureSaid = true;
     StopSending();
-    ConsoleState before = console;
-    ShowMessageBar(messageBarRow, std::string("KEYER STOPPED: ") + std::strerror(failure));
-    console = before;
+    SayOnMessageBar(std::string("KEYER STOPPED: ") + std::strerror(failure));
 }
 
 // The PC name of a stored port register (COM1-COM4, LPT1-LPT3), else the number itself.

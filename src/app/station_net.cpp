@@ -323,13 +323,17 @@ void NoteNumberView(const Packet& summary) {
     if (summary.sender == net.book.primary) net.primaryHeardUs = NowUs();
 }
 
-// The number the fresh contact will send: the one already keyed, else the next in hand,
-// else (the server not heard) the block's next; 0 when there is none.
-uint32_t UpcomingSerial() {
-    if (net.freshSerial) return net.freshSerial;
-    if (!net.book.held.empty()) return *net.book.held.begin();
-    if (!ServerHeard() && !net.book.block.empty()) return *net.book.block.begin();
-    return 0;
+// A serial as the record's number field holds it ("  57"); empty for none (0).
+std::string SerialText(uint32_t serial) { return serial ? NumberText(static_cast<int>(serial)) : std::string(); }
+
+// The number the fresh contact will send, as its number field shows it: the one already
+// keyed, else the next in hand, else (the server not heard) the block's next; empty when
+// there is none.
+std::string UpcomingSerialText() {
+    if (net.freshSerial) return SerialText(net.freshSerial);
+    if (!net.book.held.empty()) return SerialText(*net.book.held.begin());
+    if (!ServerHeard() && !net.book.block.empty()) return SerialText(*net.book.block.begin());
+    return {};
 }
 
 void TakeInbox();
@@ -360,32 +364,22 @@ uint32_t ReserveSerial() {
     return number;
 }
 
-// The entry line's number cell, drawn over whatever is edited (its window and cursor stay).
-void ShowEntryNumber() {
+// The fresh record shows the number it will send, and so does the entry line's number
+// cell while it stands on that record (drawn over whatever is edited: its window and
+// cursor stay).
+void ShowFreshNumber() {
+    if (!net.serials) return;
+    std::string text = UpcomingSerialText();
+    QsoRecord& fresh = RecordAt(qsoLog.nextQso);
+    if (fresh.number == text) return;
+    fresh.number.Set(text);
     if (qsoLog.currentQso != qsoLog.nextQso) return;
     ConsoleState before = console;
     UseLogWindow();
     MoveCursor(numberColumn, qsoLog.entryRow);
-    std::string text = DisplayNumber(RecordAt(qsoLog.nextQso));
-    text.resize(4, ' ');
-    WriteText(text);
-    console = before;
-}
-
-// The fresh record shows the number it will send.
-void ShowFreshNumber() {
-    if (!net.serials) return;
-    uint32_t upcoming = UpcomingSerial();
-    QsoRecord& fresh = RecordAt(qsoLog.nextQso);
-    std::string text = upcoming ? NumberText(static_cast<int>(upcoming)) : std::string();
-    if (fresh.number == text) return;
-    fresh.number.Set(text);
-    ShowEntryNumber();
-}
-
-void SayOnBar(const std::string& text) {
-    ConsoleState before = console;
-    ShowMessageBar(messageBarRow, text);
+    std::string cell = DisplayNumber(fresh);
+    cell.resize(4, ' ');
+    WriteText(cell);
     console = before;
 }
 
@@ -681,8 +675,7 @@ void StationRecordWritten(int n) {
     if (net.serials && !logged && n + 1 <= qsoLog.capacity + 1) {
         // The next fresh record shows the number it will send when its turn starts (the
         // entry line still stands on this one, which the log counts from the next step on).
-        uint32_t upcoming = UpcomingSerial();
-        RecordAt(n + 1).number.Set(upcoming ? NumberText(static_cast<int>(upcoming)) : std::string());
+        RecordAt(n + 1).number.Set(UpcomingSerialText());
     }
 }
 
@@ -691,22 +684,19 @@ bool StationSerialsOn() { return net.on && net.serials; }
 std::string StationSerialFor(int n) {
     if (n <= static_cast<int>(net.slotNumbers.size())) return net.slotNumbers[static_cast<size_t>(n - 1)];
     uint32_t serial = ReserveSerial();
-    if (serial == 0) SayOnBar("Logged with no serial number");
-    return serial ? NumberText(static_cast<int>(serial)) : std::string();
+    if (serial == 0) SayOnMessageBar("Logged with no serial number");
+    return SerialText(serial);
 }
 
 bool StationReadyToKey(uint8_t scanCode) {
     if (!StationSerialsOn() || qsoLog.currentQso != qsoLog.nextQso || !MessageKeysSerial(scanCode))
         return true;
-    uint32_t serial = ReserveSerial();
-    if (serial == 0) {
-        SayOnBar("No serial: server gone, block used");
+    if (ReserveSerial() == 0) {
+        SayOnMessageBar("No serial: server gone, block used");
         return false;
     }
-    QsoRecord& fresh = RecordAt(qsoLog.nextQso);
-    fresh.number.Set(NumberText(static_cast<int>(serial)));
-    NoteContactNumber(fresh.number.View());
-    ShowEntryNumber();
+    ShowFreshNumber();  // the number just taken
+    NoteContactNumber(RecordAt(qsoLog.nextQso).number.View());
     return true;
 }
 
@@ -719,17 +709,17 @@ void StationEntryWiped() {
 bool StationCommand(std::string_view text) {
     if (!net.on || text != "PRIMARY") return false;
     if (ServesNumbers() || (!net.serials && stationNetSettings.primary == stationNetSettings.node)) {
-        SayOnBar(std::string("Node ") + stationNetSettings.node + " is the primary already");
+        SayOnMessageBar(std::string("Node ") + stationNetSettings.node + " is the primary already");
         return true;
     }
     if (net.serials && ServerHeard()) {
-        SayOnBar(std::string("Node ") + net.book.primary + " is heard: not promoted");
+        SayOnMessageBar(std::string("Node ") + net.book.primary + " is heard: not promoted");
         return true;
     }
     if (!net.serials) {
         // Without serials the primary is only the clock the offsets are shown from.
         stationNetSettings.primary = stationNetSettings.node;
-        SayOnBar(std::string("Node ") + stationNetSettings.node + " is the primary now");
+        SayOnMessageBar(std::string("Node ") + stationNetSettings.node + " is the primary now");
         return true;
     }
     LedgerEntry promotion = PromotionEntry(net.book);
@@ -740,7 +730,7 @@ bool StationCommand(std::string_view text) {
     PublishSummary();
     SendSummaryNow();
     ShowFreshNumber();
-    SayOnBar(std::string("Node ") + stationNetSettings.node + " primary: serials from " +
+    SayOnMessageBar(std::string("Node ") + stationNetSettings.node + " primary: serials from " +
              std::to_string(promotion.first));
     return true;
 }

@@ -53,16 +53,9 @@ std::string OutputsEndNote() {
 
 bool StationOutputsOn() { return BroadcastingOn() || ScorePostingOn() || !startNotice.empty(); }
 
-// The message bar over whatever is edited: the field keeps its window and cursor.
-static void SayOnBar(const std::string& text) {
-    ConsoleState before = console;
-    ShowMessageBar(messageBarRow, text);
-    console = before;
-}
-
 uint16_t OutputsNews(const FieldEdit& edit) {
     if (!startNotice.empty()) {
-        SayOnBar(startNotice);
+        SayOnMessageBar(startNotice);
         startNotice.clear();
     }
     uint16_t key = 0;
@@ -80,7 +73,7 @@ uint16_t OutputsNews(const FieldEdit& edit) {
         BroadcastCounts counts = ReadBroadcastCounts();
         if (counts.failed > 0) {
             broadcastFailureSaid = true;
-            SayOnBar("No broadcast to " + counts.firstFailureTarget);
+            SayOnMessageBar("No broadcast to " + counts.firstFailureTarget);
         }
     }
     return key;

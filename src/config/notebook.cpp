@@ -145,11 +145,7 @@ static void StepDown() {
 }
 
 // A message on the bar below the log while the notebook window stays the current one.
-static void SayFromWindow(std::string_view message) {
-    ConsoleState before = console;
-    ShowMessageBar(messageBarRow, message);
-    console = before;
-}
+static void SayFromWindow(std::string_view message) { SayOnMessageBar(message); }
 
 // Enter in a remark ends the line: the next entry on the next row (the window scrolls on
 // the bottom row), counted in use. Entry 1000 has none after it: the edit stays on it,

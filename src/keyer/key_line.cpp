@@ -366,9 +366,7 @@ void ShowKeyerNotices() {
     portNotice.clear();
     ShowExternalKeyerNews();
     if (notice.empty()) return;
-    ConsoleState before = console;
-    ShowMessageBar(messageBarRow, notice);
-    console = before;
+    SayOnMessageBar(notice);
 }
 
 static void SoundTone(uint16_t hz) {

@@ -5,26 +5,34 @@
 
 std::string JournalFileName(const std::string& contest) { return contest + ".NET"; }
 
+EntryFileRead ReadEntryFile(const std::string& name, size_t entrySize,
+                            const std::function<void(const uint8_t*)>& take) {
+    EntryFileRead read;
+    if (!FileExists(name)) return read;
+    std::string bytes = ReadWholeFile(name);
+    size_t whole = bytes.size() / entrySize * entrySize;
+    for (size_t at = 0; at < whole; at += entrySize) take(reinterpret_cast<const uint8_t*>(bytes.data() + at));
+    read.appendAt = whole;
+    read.tornBytes = bytes.size() - whole;
+    return read;
+}
+
 JournalLoad LoadJournalFile(JournalFile& file, Journal& journal) {
     JournalLoad load;
-    file.appendAt = 0;
-    if (!FileExists(file.name)) return load;
-    std::string bytes = ReadWholeFile(file.name);
-    size_t whole = bytes.size() / journalEntrySize * journalEntrySize;
-    for (size_t at = 0; at < whole; at += journalEntrySize) {
+    EntryFileRead read = ReadEntryFile(file.name, journalEntrySize, [&](const uint8_t* bytes) {
         JournalEntry entry;
-        if (!DecodeEntry(reinterpret_cast<const uint8_t*>(bytes.data() + at), entry)) {
+        if (!DecodeEntry(bytes, entry)) {
             ++load.garbled;
-            continue;
+            return;
         }
         switch (AcceptEntry(journal, entry)) {
             case Acceptance::Added: ++load.entries; break;
             case Acceptance::Conflict: ++load.conflicts; break;
             case Acceptance::Duplicate: break;
         }
-    }
-    load.tornBytes = bytes.size() - whole;
-    file.appendAt = whole;
+    });
+    load.tornBytes = read.tornBytes;
+    file.appendAt = read.appendAt;
     return load;
 }
 

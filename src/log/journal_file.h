@@ -4,6 +4,8 @@
 // entry are skipped and reported, and the next append covers the torn tail.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,16 @@ struct JournalLoad {
     int conflicts = 0;        // stream places held twice with other contents
     uint64_t tornBytes = 0;   // a partial entry at the end
 };
+
+// A file of fixed-size entries appended one after another (the journal, the serial ledger):
+// `take` gets each whole entry in order. Gives where the next entry goes (after the last
+// whole one) and the bytes of a torn tail beyond it; no file gives 0 and 0.
+struct EntryFileRead {
+    uint64_t appendAt = 0;
+    uint64_t tornBytes = 0;
+};
+EntryFileRead ReadEntryFile(const std::string& name, size_t entrySize,
+                            const std::function<void(const uint8_t*)>& take);
 
 // The journal file's name for a contest ("TEST" -> "TEST.NET").
 std::string JournalFileName(const std::string& contest);

@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "log/journal.h"
+#include "log/journal_file.h"
 #include "platform/files.h"
 
 bool serialsInRecords = false;
@@ -160,21 +161,17 @@ std::string SerialLedgerName(const std::string& contest) { return contest + ".SE
 
 LedgerLoad LoadSerialLedger(SerialLedger& ledger, SerialBook& book) {
     LedgerLoad load;
-    ledger.appendAt = 0;
-    if (!FileExists(ledger.name)) return load;
-    std::string bytes = ReadWholeFile(ledger.name);
-    size_t whole = bytes.size() / ledgerEntrySize * ledgerEntrySize;
-    for (size_t at = 0; at < whole; at += ledgerEntrySize) {
+    EntryFileRead read = ReadEntryFile(ledger.name, ledgerEntrySize, [&](const uint8_t* bytes) {
         LedgerEntry entry;
-        if (!DecodeLedgerEntry(reinterpret_cast<const uint8_t*>(bytes.data() + at), entry)) {
+        if (!DecodeLedgerEntry(bytes, entry)) {
             ++load.garbled;
-            continue;
+            return;
         }
         ApplyLedgerEntry(book, entry);
         ++load.entries;
-    }
-    load.tornBytes = bytes.size() - whole;
-    ledger.appendAt = whole;
+    });
+    load.tornBytes = read.tornBytes;
+    ledger.appendAt = read.appendAt;
     return load;
 }
 

@@ -115,6 +115,12 @@ struct Reader {
 };
 }  // namespace
 
+// One number or a block, and one to ten of them.
+static bool NumbersOfAWant(uint8_t want, uint8_t count) {
+    return (want == static_cast<uint8_t>(NumberWant::one) || want == static_cast<uint8_t>(NumberWant::block)) &&
+           count >= 1 && count <= emergencyBlockSize;
+}
+
 PacketVerdict DecodePacket(const uint8_t* bytes, size_t size, const std::array<char, 8>& contest,
                            const StationKey& key, Packet& packet) {
     if (size < packetHeaderSize + packetMacSize || size > maxPacketSize || bytes[0] != 'V' ||
@@ -169,9 +175,7 @@ PacketVerdict DecodePacket(const uint8_t* bytes, size_t size, const std::array<c
             read.request = static_cast<uint32_t>(in.Get(4));
             uint8_t want = static_cast<uint8_t>(in.Get(1));
             read.count = static_cast<uint8_t>(in.Get(1));
-            if (!IsNodeLetter(read.asked) || (want != 1 && want != 2) || read.count == 0 ||
-                read.count > emergencyBlockSize)
-                return PacketVerdict::garbled;
+            if (!IsNodeLetter(read.asked) || !NumbersOfAWant(want, read.count)) return PacketVerdict::garbled;
             read.want = static_cast<NumberWant>(want);
             break;
         }
@@ -184,8 +188,7 @@ PacketVerdict DecodePacket(const uint8_t* bytes, size_t size, const std::array<c
             uint8_t want = static_cast<uint8_t>(in.Get(1));
             grant.first = static_cast<uint32_t>(in.Get(4));
             grant.count = static_cast<uint8_t>(in.Get(1));
-            if (!IsNodeLetter(grant.node) || (want != 1 && want != 2) || grant.count == 0 ||
-                grant.count > emergencyBlockSize || grant.first == 0)
+            if (!IsNodeLetter(grant.node) || !NumbersOfAWant(want, grant.count) || grant.first == 0)
                 return PacketVerdict::garbled;
             grant.want = static_cast<NumberWant>(want);
             break;

@@ -5,6 +5,7 @@
 #include "platform/console.h"
 #include "platform/keys.h"
 #include "platform/video.h"
+#include "screen/layout.h"
 #include "screen/text_helpers.h"
 #include "screen/windows.h"
 
@@ -184,4 +185,10 @@ void ShowMessageBar(int row, std::string_view message) {
     memory->width = length + 2;
     ReadCellRun(barColumn, row - 1, memory->width, memory->shown);
     std::copy(under, under + memory->width, memory->under);
+}
+
+void SayOnMessageBar(std::string_view message) {
+    ConsoleState before = console;
+    ShowMessageBar(messageBarRow, message);
+    console = before;
 }

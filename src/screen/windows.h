@@ -70,6 +70,9 @@ void CursorHalfBlock();
 // A one-line message from column 14 of the row, magenta, upper-cased; where a longer bar
 // stood before, its tail gives back what it covered.
 void ShowMessageBar(int row, std::string_view message);
+// The bar below the log window (messageBarRow) said over whatever is being edited: the
+// current window, colours and cursor stay as they were.
+void SayOnMessageBar(std::string_view message);
 // Replaces the file whole (temporary file, sync, rename). A failure leaves the earlier file
 // as it was and is said on the message bar at `row` (the file and the system's reason);
 // gives whether the file was written. The run goes on either way.

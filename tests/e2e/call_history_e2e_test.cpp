@@ -39,10 +39,7 @@ TEST_F(CallHistoryInTmux, TheHistoryIsOfferedTakenNotedAndWrittenBack) {
     Type("run", "HISTORY");
     Key("run", "Enter");
     ASSERT_TRUE(WaitFor("run", "CALLHIST.TXT OK: 2 CALLS")) << Screen("run");
-    Key("run", "M-x");
-    ASSERT_TRUE(WaitFor("run", "Are you sure ?")) << Screen("run");
-    Key("run", "y");
-    EXPECT_EQ(WaitForEnd("run"), "0") << Screen("run");
+    ASSERT_NO_FATAL_FAILURE(Quit("run", "y"));
 
     std::string log = FileText(directory + "/TEST.LOG");
     ASSERT_EQ(log.size(), 122u);

@@ -45,13 +45,6 @@ protected:
         LogContact("run", "DL1ABC", "1", "002");
     }
 
-    void Quit() {
-        Key("run", "M-x");
-        ASSERT_TRUE(WaitFor("run", "Are you sure ?")) << Screen("run");
-        Key("run", "y");
-        EXPECT_EQ(WaitForEnd("run"), "0") << Screen("run");
-    }
-
     // Waits until the entry line (screen row 11, the second of the log window) holds `call`.
     bool EntryCallIs(const std::string& call) {
         for (int attempt = 0; attempt < 500; ++attempt) {
@@ -94,7 +87,7 @@ TEST_F(ClusterInTmux, DockedBandMapAt120x40) {
     ASSERT_TRUE(WaitFor("run", "RIG  7012.0 CW")) << Screen("run");
     ASSERT_TRUE(WaitFor("run", "40 m band map")) << "the docked map follows the band\n" << Screen("run");
     EXPECT_TRUE(EntryCallIs("DL1ABC")) << Screen("run");
-    Quit();
+    Quit("run", "y");
 }
 
 TEST_F(ClusterInTmux, BandMapWindowAt80x25) {
@@ -126,7 +119,7 @@ TEST_F(ClusterInTmux, BandMapWindowAt80x25) {
     Key("run", "C-g");
     ASSERT_TRUE(WaitFor("run", "RIG 14020.0 CW")) << Screen("run");
     EXPECT_TRUE(EntryCallIs("DL2XYZ")) << Screen("run");
-    Quit();
+    Quit("run", "y");
 }
 
 // A node flooding the program at 120 x 40 (its store filled to the capacity at once, then
@@ -151,7 +144,7 @@ TEST_F(ClusterInTmux, ContactsTypedThroughAFloodAreLoggedWhole) {
     ASSERT_TRUE(WaitFor("run", "║    " + numberOf(typed + 2) + " ")) << Screen("run");
     EXPECT_GT(sent.load(), 3000) << "the flood ran on while the contacts were typed";
     stop = true;
-    Quit();
+    Quit("run", "y");
     const std::string log = FileText(directory + "/TEST.LOG");
     ASSERT_EQ(log.size(), static_cast<size_t>(typed + 1) * 61);
     for (int n = 0; n < typed; ++n) {

@@ -93,10 +93,7 @@ TEST_F(ExportsInTmux, PrintLogAdifAndLogResWriteTheFourFilesAndSaySo) {
     Type("run", "LOG/RES");
     Key("run", "Enter");
     ASSERT_TRUE(WaitFor("run", "CONVERTED OK -> TEST.RES !")) << Screen("run");
-    Key("run", "M-x");
-    ASSERT_TRUE(WaitFor("run", "Are you sure ?")) << Screen("run");
-    Key("run", "Y");
-    EXPECT_EQ(WaitForEnd("run"), "0") << Screen("run");
+    ASSERT_NO_FATAL_FAILURE(Quit("run"));
 
     std::string log = FileText(directory + "/TEST.LOG");
     ASSERT_EQ(log.size(), 2u * 61) << "the commands are not logged";

@@ -100,10 +100,7 @@ TEST_F(KeyersInTmux, CwdaemonKeysF1AndEscAbortsTheMessageAfterIt) {
     // Mid-message: the abort came before the daemon said the message was keyed.
     std::string log = daemon.Log();
     EXPECT_LT(log.find("<ESC>4"), log.find("echoing \"h2\"")) << log;
-    Key("cwd", "M-x");
-    ASSERT_TRUE(WaitFor("cwd", "Are you sure ?")) << Screen("cwd");
-    Key("cwd", "Y");
-    EXPECT_EQ(WaitForEnd("cwd"), "0") << Screen("cwd");
+    ASSERT_NO_FATAL_FAILURE(Quit("cwd"));
     daemon.Stop();
 }
 

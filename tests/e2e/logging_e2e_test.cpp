@@ -19,10 +19,7 @@ TEST_F(LoggingInTmux, ANewContestIsSetUpLoggedQuitAndShownAgain) {
     LogContact("first", "OK1ABC", "1", "002");
     LogContact("first", "DL1ABC", "22", "003");
     LogContact("first", "W1AW", "333", "004");
-    Key("first", "M-x");
-    ASSERT_TRUE(WaitFor("first", "Are you sure ?")) << Screen("first");
-    Key("first", "Y");
-    EXPECT_EQ(WaitForEnd("first"), "0") << Screen("first");
+    ASSERT_NO_FATAL_FAILURE(Quit("first"));
 
     std::string log = FileText(directory + "/TEST.LOG");
     ASSERT_EQ(log.size(), 183u);
@@ -58,10 +55,7 @@ TEST_F(LoggingInTmux, ANewContestIsSetUpLoggedQuitAndShownAgain) {
     EXPECT_NE(rows[11].find("W1AW"), std::string::npos) << rows[11];
     EXPECT_NE(rows[12].find(" 004 "), std::string::npos) << rows[12];
     EXPECT_EQ(Tmux("display -p -t second '#{cursor_y}'"), "12\n") << "the entry line is on row 4";
-    Key("second", "M-x");
-    ASSERT_TRUE(WaitFor("second", "Are you sure ?")) << Screen("second");
-    Key("second", "y");
-    EXPECT_EQ(WaitForEnd("second"), "0") << Screen("second");
+    ASSERT_NO_FATAL_FAILURE(Quit("second", "y"));
     EXPECT_EQ(FileText(directory + "/TEST.LOG"), log) << "an unchanged log is written back as it was";
 }
 
@@ -87,10 +81,7 @@ TEST_F(LoggingInTmux, ANoteSavedWithCtrlNIsThereAfterARestart) {
     ASSERT_TRUE(WaitForGone("first", "NOTATNIK-POMOC")) << Screen("first");
     Key("first", "C-n");
     ASSERT_TRUE(WaitFor("first", "NOTATNIK ZAPISANY -> TEST.NOT")) << Screen("first");
-    Key("first", "M-x");
-    ASSERT_TRUE(WaitFor("first", "Are you sure ?")) << Screen("first");
-    Key("first", "y");
-    EXPECT_EQ(WaitForEnd("first"), "0") << Screen("first");
+    ASSERT_NO_FATAL_FAILURE(Quit("first", "y"));
     std::string record = std::string("\x06OK1ABC") + std::string(8, '\0') + "\x07QRV 80M" + std::string(12, '\0');
     EXPECT_EQ(FileText(directory + "/TEST.NOT"), record) << "one 35-byte record";
 
@@ -109,10 +100,7 @@ TEST_F(LoggingInTmux, ANoteSavedWithCtrlNIsThereAfterARestart) {
     ASSERT_GE(rows.size(), 10u);
     EXPECT_NE(rows[9].find(" 001 "), std::string::npos) << rows[9];
     EXPECT_NE(rows[9].find("OK1ABC"), std::string::npos) << rows[9];
-    Key("second", "M-x");
-    ASSERT_TRUE(WaitFor("second", "Are you sure ?")) << Screen("second");
-    Key("second", "y");
-    EXPECT_EQ(WaitForEnd("second"), "0") << Screen("second");
+    ASSERT_NO_FATAL_FAILURE(Quit("second", "y"));
 }
 
 }  // namespace

@@ -66,10 +66,7 @@ TEST_F(OutputsInTmux, AContactReachesTheListenerAndTheBoardAndTheEdgeSaysPostOk)
     EXPECT_EQ(contact->Child("ismultiplier1"), "1") << "DL1 is new on 20 m by the classic rules";
     EXPECT_EQ(contact->Child("ismultiplier2"), "0");
 
-    Key("run", "M-x");
-    ASSERT_TRUE(WaitFor("run", "Are you sure ?")) << Screen("run");
-    Key("run", "y");
-    EXPECT_EQ(WaitForEnd("run"), "0") << Screen("run");
+    ASSERT_NO_FATAL_FAILURE(Quit("run", "y"));
     EXPECT_EQ(FileText(directory + "/TEST.LOG").size(), 61u);
     EXPECT_EQ(FileText(directory + "/TEST.LOG").find("tajne"), std::string::npos);
 }

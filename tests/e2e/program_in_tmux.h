@@ -109,6 +109,14 @@ protected:
         return "";
     }
 
+    // Alt-X, the confirmation answered with `yes` ("Y" or "y"), and the orderly end: status 0.
+    void Quit(const std::string& session, const std::string& yes = "Y") {
+        Key(session, "M-x");
+        ASSERT_TRUE(WaitFor(session, "Are you sure ?")) << Screen(session);
+        Key(session, yes);
+        EXPECT_EQ(WaitForEnd(session), "0") << Screen(session);
+    }
+
     void Type(const std::string& session, const std::string& text) {
         Tmux("send-keys -t " + session + " -l '" + text + "'");
     }

@@ -52,10 +52,7 @@ TEST_F(RigInTmux, TheBandFollowsTheRadioTheContactKeepsItsFrequencyAndTheRadioMa
     ASSERT_TRUE(daemon.Start());
     ASSERT_TRUE(WaitFor("run", "RIG 145000.0 NO BAND")) << "connected again\n" << Screen("run");
 
-    Key("run", "M-x");
-    ASSERT_TRUE(WaitFor("run", "Are you sure ?")) << Screen("run");
-    Key("run", "y");
-    EXPECT_EQ(WaitForEnd("run"), "0") << Screen("run");
+    ASSERT_NO_FATAL_FAILURE(Quit("run", "y"));
     std::string log = FileText(directory + "/TEST.LOG");
     ASSERT_EQ(log.size(), 2u * 61);
     std::vector<std::string> side = Lines(FileText(directory + "/TEST.FRQ"));

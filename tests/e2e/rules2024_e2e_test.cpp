@@ -33,10 +33,7 @@ TEST_F(Rules2024InTmux, ANewContestOfThe2024RulesScoresCountriesAndDistricts) {
     // (2 + 3 + 3) points x 5 multipliers: the countries OK, OM and DL, the districts BPZ and BAA.
     ASSERT_TRUE(WaitFor("first", "SCORE         40")) << Screen("first");
     EXPECT_NE(Screen("first").find("CTRY   3 DIST   2"), std::string::npos) << Screen("first");
-    Key("first", "M-x");
-    ASSERT_TRUE(WaitFor("first", "Are you sure ?")) << Screen("first");
-    Key("first", "Y");
-    EXPECT_EQ(WaitForEnd("first"), "0") << Screen("first");
+    ASSERT_NO_FATAL_FAILURE(Quit("first"));
 
     EXPECT_EQ(FileText(directory + "/TEST.RUL"), "2024\r\n");
     std::string log = FileText(directory + "/TEST.LOG");
@@ -92,10 +89,7 @@ TEST_F(Rules2024InTmux, AGermanStationScoresByTheCurrentRulesAndSendsSerials) {
         Key("dx", "Enter");
     }
     ASSERT_TRUE(WaitFor("dx", "CABRILLO LOG OK -> TEST.CBR !")) << Screen("dx");
-    Key("dx", "M-x");
-    ASSERT_TRUE(WaitFor("dx", "Are you sure ?")) << Screen("dx");
-    Key("dx", "Y");
-    EXPECT_EQ(WaitForEnd("dx"), "0") << Screen("dx");
+    ASSERT_NO_FATAL_FAILURE(Quit("dx"));
 
     EXPECT_EQ(FileText(directory + "/TEST.RUL"), "2024\r\n");
     EXPECT_EQ(FileText(directory + "/TEST.CAT"), "ALL LOW\r\n");

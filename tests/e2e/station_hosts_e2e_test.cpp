@@ -8,14 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "e2e/station_files.h"
 #include "e2e/station_hosts.h"
-#include "log/qso_log.h"
-#include "log/serial_ledger.h"
 
 namespace {
 
@@ -146,12 +144,8 @@ TEST_F(StationHosts, ATenthOfThePacketsLostOnEveryLinkLosesNoContact) {
 SerialBook LedgerOf(const StationHostsLab::Host& host) {
     SerialBook book;
     book.self = host.node;
-    std::string bytes = FileText(host.directory + "/TEST.SER");
-    for (size_t at = 0; at + ledgerEntrySize <= bytes.size(); at += ledgerEntrySize) {
-        LedgerEntry entry;
-        if (DecodeLedgerEntry(reinterpret_cast<const uint8_t*>(bytes.data() + at), entry))
-            ApplyLedgerEntry(book, entry);
-    }
+    for (const LedgerEntry& entry : LedgerEntries(FileText(host.directory + "/TEST.SER")))
+        ApplyLedgerEntry(book, entry);
     return book;
 }
 
@@ -188,13 +182,9 @@ TEST_F(StationHosts, AStationSendingSerialsSendsNoneTwiceAcrossACut) {
     for (size_t h : {2u, 0u, 1u}) ASSERT_NO_FATAL_FAILURE(logOn(h));
     ASSERT_TRUE(lab.WaitForOneLog(calls.size(), std::chrono::seconds(10))) << lab.Problem();
 
-    std::string log = FileText(hosts[0].directory + "/TEST.LOG");
     std::set<uint32_t> serials;
-    for (size_t at = 0; at + sizeof(QsoRecord) <= log.size(); at += sizeof(QsoRecord)) {
-        QsoRecord record;
-        std::memcpy(&record, log.data() + at, sizeof record);
-        uint32_t serial = SerialOfText(record.number.View());
-        EXPECT_GT(serial, 0u) << record.call.Text();
+    for (uint32_t serial : LoggedSerials(FileText(hosts[0].directory + "/TEST.LOG"))) {
+        EXPECT_GT(serial, 0u);
         EXPECT_TRUE(serials.insert(serial).second) << serial << " twice in the log";
     }
     EXPECT_EQ(serials.size(), calls.size());

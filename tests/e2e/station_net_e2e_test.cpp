@@ -9,16 +9,15 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
-#include <string>
-
-#include <cstring>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "e2e/program_in_tmux.h"
+#include "e2e/station_files.h"
 #include "log/qso_log.h"
-#include "log/serial_ledger.h"
 
 namespace {
 
@@ -116,13 +115,6 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return false;
-    }
-
-    void Quit(const std::string& session) {
-        Key(session, "M-x");
-        ASSERT_TRUE(WaitFor(session, "Are you sure ?")) << Screen(session);
-        Key(session, "Y");
-        EXPECT_EQ(WaitForEnd(session), "0") << Screen(session);
     }
 
     // The pid of the program a session runs.
@@ -290,27 +282,11 @@ TEST_F(StationNetInTmux, AStationSendingSerialsNeedsItsPrimary) {
     EXPECT_FALSE(std::ifstream(directory + "/TEST.NET").good()) << "no journal begun";
 }
 
-// The serials of a logged contact as the log file holds them (the network keeps the number
-// sent in the record's number field).
-std::vector<uint32_t> LoggedSerials(const std::string& log) {
-    std::vector<uint32_t> serials;
-    for (size_t at = 0; at + sizeof(QsoRecord) <= log.size(); at += sizeof(QsoRecord)) {
-        QsoRecord record;
-        std::memcpy(&record, log.data() + at, sizeof record);
-        serials.push_back(SerialOfText(record.number.View()));
-    }
-    return serials;
-}
-
 // Every number a computer's ledger says it used (keyed or logged).
 std::vector<uint32_t> UsedNumbers(const std::string& ledger) {
     std::vector<uint32_t> used;
-    for (size_t at = 0; at + ledgerEntrySize <= ledger.size(); at += ledgerEntrySize) {
-        LedgerEntry entry;
-        if (DecodeLedgerEntry(reinterpret_cast<const uint8_t*>(ledger.data() + at), entry) &&
-            entry.kind == LedgerKind::used)
-            used.push_back(entry.first);
-    }
+    for (const LedgerEntry& entry : LedgerEntries(ledger))
+        if (entry.kind == LedgerKind::used) used.push_back(entry.first);
     return used;
 }
 

@@ -34,10 +34,7 @@ TEST_F(TwoProgramsInTmux, TheSecondProgramOnAContestIsRefusedAndTheFirstLosesNot
 
     LogContact("first", "DL1ABC", "22", "003");
     LogContact("first", "W1AW", "333", "004");
-    Key("first", "M-x");
-    ASSERT_TRUE(WaitFor("first", "Are you sure ?")) << Screen("first");
-    Key("first", "Y");
-    EXPECT_EQ(WaitForEnd("first"), "0") << Screen("first");
+    ASSERT_NO_FATAL_FAILURE(Quit("first"));
     std::string log = FileText(directory + "/TEST.LOG");
     ASSERT_EQ(log.size(), 3u * 61) << "every contact of the first program";
     EXPECT_EQ(log.substr(21, 7), "\x06OK1ABC");
@@ -46,10 +43,7 @@ TEST_F(TwoProgramsInTmux, TheSecondProgramOnAContestIsRefusedAndTheFirstLosesNot
 
     StartProgram("third");
     ASSERT_TRUE(WaitFor("third", "W1AW")) << Screen("third");
-    Key("third", "M-x");
-    ASSERT_TRUE(WaitFor("third", "Are you sure ?")) << Screen("third");
-    Key("third", "Y");
-    EXPECT_EQ(WaitForEnd("third"), "0") << Screen("third");
+    ASSERT_NO_FATAL_FAILURE(Quit("third"));
 }
 
 }  // namespace
